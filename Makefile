@@ -1,0 +1,51 @@
+# Sonitap: `make run` builds and starts the program, `make test` runs every test layer.
+# Both install whatever is missing first (scripts/install-deps.sh).
+
+BUILD_DIR ?= build
+JOBS      ?= $(shell nproc)
+
+.PHONY: all deps ui host build run test test-cpp test-ui test-browser test-e2e bench sounds clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+# The renderer page build (Vite) lands in out/; the host embeds out/ and ui/sounds/.
+ui: deps
+	cd ui && npm run build
+
+host: deps ui
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+build: host
+
+run: build
+	$(BUILD_DIR)/sonitap
+
+test: build test-cpp test-ui test-browser test-e2e
+
+test-cpp:
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+test-ui:
+	cd ui && npm test
+
+test-browser:
+	cd ui && npm run test:browser
+
+test-e2e:
+	e2e/run-all.sh $(BUILD_DIR)
+
+bench: build
+	bench/run-all.sh $(BUILD_DIR)
+
+# Regenerates the committed sound library from the generator's source.
+sounds: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) --target soundgen -j $(JOBS)
+	$(BUILD_DIR)/tools/soundgen/soundgen ui
+
+clean:
+	rm -rf $(BUILD_DIR) out

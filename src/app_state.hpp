@@ -1,0 +1,23 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace sonitap {
+
+// The one shared state record of the process. Every field is its own atomic and no field
+// depends on another, so relaxed loads and stores are enough and no lock is ever taken:
+// the listener thread reads the gate flags for every input event.
+struct AppState {
+  std::atomic<std::uint64_t> eventsReceivedFromHook{0};
+  std::atomic<std::uint64_t> eventsSentToRenderer{0};
+  std::atomic<bool> globalCapture{true};
+  std::atomic<bool> miniKeyboardOverlayVisible{false};
+  std::atomic<bool> keepMiniKeyboardOnClose{false};
+  std::atomic<bool> nativeReady{false};
+};
+
+using SharedAppState = std::shared_ptr<AppState>;
+
+}  // namespace sonitap

@@ -1,0 +1,29 @@
+#pragma once
+
+// The system-wide input capture: the listener thread, the capture gate and counters, and
+// the capture-related effects the command table relies on.
+
+#include <memory>
+#include <string>
+
+#include "app_state.hpp"
+#include "capture/listener.hpp"
+#include "shell/app.hpp"
+
+namespace sonitap::capture {
+
+// Starts the detached listener thread running `listener` with the capture callback, then
+// (without waiting for the thread) emits "global-capture-state" {"running":true} if the
+// window "main" exists. Called once from the setup step on the main thread. Throws
+// std::system_error when the thread cannot be created.
+void start_capture_service(shell::App& app, SharedAppState state,
+                           std::unique_ptr<Listener> listener);
+
+// "get_hook_state": {"hookRunning":…,"nativeReady":…,"eventsReceivedFromHook":…,
+// "eventsSentToRenderer":…} in this key order, read field by field.
+std::string hook_state_json(const AppState& state);
+
+// Emits "global-capture-state" with {"running":running}; the result may be ignored.
+bool emit_capture_state(shell::App& app, bool running);
+
+}  // namespace sonitap::capture
