@@ -1,0 +1,39 @@
+/** Payload of "global-key": a key press or release seen by the host's listener. */
+export interface GlobalKeyPayload {
+  type: "keydown" | "keyup";
+  code: string;
+  keycode: number;
+  rawcode: number;
+}
+
+/**
+ * Payload of "global-mouse". Buttons: 1 left, 2 right, 3 middle, 0 any other.
+ * Only the fields of the message's type are present.
+ */
+export interface GlobalMousePayload {
+  type: "mousedown" | "mouseup" | "mousemove" | "wheel";
+  button?: number;
+  amount?: number;
+  rotation?: number;
+  direction?: number;
+  x?: number;
+  y?: number;
+}
+
+/** Payload of "global-capture-state": the user's global capture switch. */
+export interface GlobalCaptureStatePayload {
+  running: boolean;
+}
+
+/** Payload of "window-state-change". */
+export interface WindowStatePayload {
+  minimized: boolean;
+}
+
+/** The host's diagnostic view of its listener, answered by "get_hook_state". */
+export interface HookState {
+  hookRunning: boolean;
+  nativeReady: boolean;
+  eventsReceivedFromHook: number;
+  eventsSentToRenderer: number;
+}

@@ -1,0 +1,159 @@
+import type {
+  GlobalCaptureStatePayload,
+  GlobalKeyPayload,
+  GlobalMousePayload,
+  HookState,
+  WindowStatePayload,
+} from "./bridgeTypes";
+
+export type Unsubscribe = () => void;
+
+/** The page's client of the host bridge: window commands, capture control and host events. */
+export interface DesktopAPI {
+  minimize(): void;
+  maximize(): void;
+  close(keepMiniKeyboardOpen?: boolean): void;
+  setKeepMiniKeyboardOnClose(enabled: boolean): void;
+  setMiniKeyboardOverlayVisible(visible: boolean): void;
+  setGlobalCapture(enabled: boolean): void;
+  getHookState(): Promise<HookState>;
+  getResourcesPath(): Promise<string>;
+  onWindowStateChange(callback: (payload: WindowStatePayload) => void): Unsubscribe;
+  onGlobalKey(callback: (payload: GlobalKeyPayload) => void): Unsubscribe;
+  onGlobalMouse(callback: (payload: GlobalMousePayload) => void): Unsubscribe;
+  onGlobalCaptureState(callback: (payload: GlobalCaptureStatePayload) => void): Unsubscribe;
+  notifyVisualSettingsChanged(): void;
+  onVisualSettingsChanged(callback: () => void): Unsubscribe;
+}
+
+export const SHELL_PROTOCOL = "sonitap:";
+export const RENDERER_READY_EVENT = "renderer-ready";
+export const VISUAL_SETTINGS_CHANGED_EVENT = "visual-settings-changed";
+
+// The bridge is read at call time: the host injects it before page scripts,
+// but tests and the dev server may install or remove it later.
+function bridge(): SonitapBridge | undefined {
+  return typeof window === "undefined" ? undefined : window.__SONITAP__;
+}
+
+/** True inside the desktop shell: its bridge is present or the page came from its content scheme. */
+export function isDesktopShell(): boolean {
+  if (typeof window === "undefined") return false;
+  return window.__SONITAP__ !== undefined || window.location?.protocol === SHELL_PROTOCOL;
+}
+
+function swallow(result: unknown): void {
+  if (result && typeof (result as Promise<unknown>).then === "function") {
+    (result as Promise<unknown>).then(undefined, () => {});
+  }
+}
+
+/** Sends a command without waiting for it; host failures never reach the caller. */
+function fireCommand(command: string, args?: Record<string, unknown>): void {
+  const host = bridge();
+  if (!host || typeof host.invoke !== "function") return;
+  try {
+    swallow(args === undefined ? host.invoke(command) : host.invoke(command, args));
+  } catch {
+    /* a command the host cannot take is simply not sent */
+  }
+}
+
+function emitEvent(event: string): void {
+  const host = bridge();
+  if (!host || typeof host.emit !== "function") return;
+  try {
+    swallow(host.emit(event));
+  } catch {
+    /* nobody waits for a broadcast */
+  }
+}
+
+/**
+ * Registers a listener with the host. The unsubscribe function is returned
+ * before the host has confirmed the registration; calling it early still
+ * guarantees the callback never runs again, and the late registration is
+ * removed as soon as its id arrives.
+ */
+function subscribe<T>(event: string, callback: (payload: T) => void): Unsubscribe {
+  const host = bridge();
+  if (!host || typeof host.listen !== "function") return () => {};
+
+  let active = true;
+  let listenerId: number | undefined;
+
+  const remove = (id: number) => {
+    try {
+      host.unlisten?.(event, id);
+    } catch {
+      /* the host has already forgotten it */
+    }
+  };
+
+  const handler = (payload: unknown) => {
+    if (active) callback(payload as T);
+  };
+
+  try {
+    Promise.resolve(host.listen(event, handler)).then(
+      (id) => {
+        if (active) listenerId = id;
+        else remove(id);
+      },
+      () => {
+        active = false;
+      },
+    );
+  } catch {
+    return () => {};
+  }
+
+  return () => {
+    if (!active) return;
+    active = false;
+    if (listenerId !== undefined) remove(listenerId);
+  };
+}
+
+function createDesktopAPI(): DesktopAPI {
+  return {
+    minimize: () => fireCommand("window_minimize"),
+    maximize: () => fireCommand("window_toggle_maximize"),
+    close: (keepMiniKeyboardOpen = false) => fireCommand("window_close", { keepMiniKeyboardOpen }),
+    setKeepMiniKeyboardOnClose: (enabled) => fireCommand("set_keep_mini_keyboard_on_close", { enabled }),
+    setMiniKeyboardOverlayVisible: (visible) => fireCommand("set_mini_keyboard_overlay_visible", { visible }),
+    setGlobalCapture: (enabled) => fireCommand("set_global_capture", { enabled }),
+    getHookState: async () => {
+      const host = bridge();
+      if (!host || typeof host.invoke !== "function") throw new Error("host bridge unavailable");
+      return (await host.invoke("get_hook_state")) as HookState;
+    },
+    getResourcesPath: async () => "/sounds",
+    onWindowStateChange: (callback) => subscribe("window-state-change", callback),
+    onGlobalKey: (callback) => subscribe("global-key", callback),
+    onGlobalMouse: (callback) => subscribe("global-mouse", callback),
+    onGlobalCaptureState: (callback) => subscribe("global-capture-state", callback),
+    notifyVisualSettingsChanged: () => emitEvent(VISUAL_SETTINGS_CHANGED_EVENT),
+    onVisualSettingsChanged: (callback) => subscribe(VISUAL_SETTINGS_CHANGED_EVENT, () => callback()),
+  };
+}
+
+/**
+ * The page's bridge client, or undefined outside the desktop shell. Built once
+ * and published as both `desktopAPI` and `electronAPI`.
+ */
+export function getDesktopAPI(): DesktopAPI | undefined {
+  if (typeof window === "undefined") return undefined;
+  if (window.desktopAPI) return window.desktopAPI;
+  if (window.electronAPI) return window.electronAPI;
+  if (!isDesktopShell()) return undefined;
+  const api = createDesktopAPI();
+  window.desktopAPI = api;
+  window.electronAPI = api;
+  return api;
+}
+
+/** Tells every window that this page's sound engine is up; nothing outside the shell. */
+export function notifyRendererReady(): void {
+  if (isDesktopShell()) emitEvent(RENDERER_READY_EVENT);
+}

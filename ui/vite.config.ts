@@ -1,0 +1,68 @@
+import { defineConfig, type Plugin } from "vite";
+import react from "@vitejs/plugin-react";
+import { createReadStream, existsSync, statSync, cpSync, copyFileSync, mkdirSync } from "node:fs";
+import { dirname, extname, resolve, sep } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const uiRoot = dirname(fileURLToPath(import.meta.url));
+const outDir = resolve(uiRoot, "../out");
+const soundsDir = resolve(uiRoot, "sounds");
+
+const SOUND_TYPES: Record<string, string> = {
+  ".wav": "audio/wav",
+  ".mp3": "audio/mpeg",
+  ".ogg": "audio/ogg",
+  ".md": "text/markdown; charset=utf-8",
+};
+
+/**
+ * The sound library lives in ui/sounds/ (generated and committed separately from
+ * ui/public/), so it is copied into the build output and served by the dev
+ * server under the same /sounds/ address the host uses.
+ */
+function soundLibrary(): Plugin {
+  return {
+    name: "sonitap-sound-library",
+    configureServer(server) {
+      server.middlewares.use("/sounds", (req, res, next) => {
+        const urlPath = decodeURIComponent((req.url ?? "/").split("?")[0]);
+        const file = resolve(soundsDir, "." + urlPath);
+        // Refuse anything that escapes the library folder ("..", encoded or not).
+        if (file !== soundsDir && !file.startsWith(soundsDir + sep)) return next();
+        if (!existsSync(file) || !statSync(file).isFile()) return next();
+        res.setHeader("Content-Type", SOUND_TYPES[extname(file).toLowerCase()] ?? "application/octet-stream");
+        createReadStream(file).pipe(res);
+      });
+    },
+    closeBundle() {
+      if (existsSync(soundsDir)) {
+        cpSync(soundsDir, resolve(outDir, "sounds"), { recursive: true });
+      }
+      // The not-found page is also reachable as /404/ (same bytes).
+      const notFound = resolve(outDir, "404.html");
+      if (existsSync(notFound)) {
+        mkdirSync(resolve(outDir, "404"), { recursive: true });
+        copyFileSync(notFound, resolve(outDir, "404", "index.html"));
+      }
+    },
+  };
+}
+
+export default defineConfig({
+  root: uiRoot,
+  base: "/",
+  publicDir: resolve(uiRoot, "public"),
+  plugins: [react(), soundLibrary()],
+  server: { port: 3000, strictPort: true },
+  build: {
+    outDir,
+    emptyOutDir: true,
+    rolldownOptions: {
+      input: {
+        main: resolve(uiRoot, "index.html"),
+        miniKeyboardOverlay: resolve(uiRoot, "mini-keyboard-overlay/index.html"),
+        notFound: resolve(uiRoot, "404.html"),
+      },
+    },
+  },
+});
