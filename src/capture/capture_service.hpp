@@ -26,4 +26,13 @@ std::string hook_state_json(const AppState& state);
 // Emits "global-capture-state" with {"running":running}; the result may be ignored.
 bool emit_capture_state(shell::App& app, bool running);
 
+// The capture callback: runs on the listener thread for every event the listener
+// delivers, one at a time. Marks the host ready, applies the capture gate, counts the
+// event and emits its message. Takes no lock and never waits.
+void handle_input_event(shell::App& app, AppState& state, const InputEvent& event);
+
+// "set_global_capture": stores the flag, then emits "global-capture-state" with it, also
+// when the value did not change. The emission's failure is ignored.
+void set_global_capture(shell::App& app, AppState& state, bool enabled);
+
 }  // namespace sonitap::capture

@@ -1,0 +1,96 @@
+#include "capture/capture_service.hpp"
+
+#include <thread>
+#include <utility>
+
+#include "capture/input_messages.hpp"
+
+namespace sonitap::capture {
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+bool dispatch(shell::App& app, const InputEvent& event) {
+  using Kind = InputEvent::Kind;
+  switch (event.kind) {
+    case Kind::KeyPress:
+      return emit_key_event(app, KeyMessageType::KeyDown, event.virtual_key);
+    case Kind::KeyRelease:
+      return emit_key_event(app, KeyMessageType::KeyUp, event.virtual_key);
+    case Kind::ButtonPress:
+      return emit_mouse_event(
+          app, GlobalMousePayload::button_message(MouseMessageType::MouseDown, event.button));
+    case Kind::ButtonRelease:
+      return emit_mouse_event(
+          app, GlobalMousePayload::button_message(MouseMessageType::MouseUp, event.button));
+    case Kind::MouseMove:
+      return emit_mouse_event(app, GlobalMousePayload::move_message(event.x, event.y));
+    case Kind::Wheel:
+      // The pages only know a vertical wheel; a horizontal step goes out as a zero turn.
+      return emit_mouse_event(app, GlobalMousePayload::wheel_message(event.delta_y));
+  }
+  return false;
+}
+
+}  // namespace
+
+void handle_input_event(shell::App& app, AppState& state, const InputEvent& event) {
+  // Readiness says the listener works at all, so it is set before the gate is looked at.
+  state.nativeReady.store(true, kRelaxed);
+  if (!state.globalCapture.load(kRelaxed) && !state.miniKeyboardOverlayVisible.load(kRelaxed))
+    return;
+  state.eventsReceivedFromHook.fetch_add(1, kRelaxed);
+  bool sent = false;
+  try {
+    sent = dispatch(app, event);
+  } catch (...) {
+    // Nothing may unwind into the listener's C callback; a failed emission is just unsent.
+  }
+  if (sent) state.eventsSentToRenderer.fetch_add(1, kRelaxed);
+}
+
+void start_capture_service(shell::App& app, SharedAppState state,
+                           std::unique_ptr<Listener> listener) {
+  std::thread([&app, state = std::move(state), listener = std::move(listener)] {
+    if (!listener) return;
+    AppState* shared = state.get();
+    try {
+      // listen() only returns when listening could not start; that failure stays silent
+      // and shows only as "nativeReady" remaining false.
+      (void)listener->listen(
+          [&app, shared](const InputEvent& event) { handle_input_event(app, *shared, event); });
+    } catch (...) {
+    }
+  }).detach();
+
+  if (app.window(shell::kMainWindow) != nullptr) (void)emit_capture_state(app, true);
+}
+
+std::string hook_state_json(const AppState& state) {
+  const bool global_capture = state.globalCapture.load(kRelaxed);
+  const bool overlay_visible = state.miniKeyboardOverlayVisible.load(kRelaxed);
+  const bool native_ready = state.nativeReady.load(kRelaxed);
+  const auto received = state.eventsReceivedFromHook.load(kRelaxed);
+  const auto sent = state.eventsSentToRenderer.load(kRelaxed);
+
+  PayloadWriter out;
+  out.begin();
+  out.key("hookRunning");
+  out.boolean(global_capture || overlay_visible);
+  out.key("nativeReady");
+  out.boolean(native_ready);
+  out.key("eventsReceivedFromHook");
+  out.unsigned_integer(received);
+  out.key("eventsSentToRenderer");
+  out.unsigned_integer(sent);
+  out.end();
+  return std::string(out.text());
+}
+
+void set_global_capture(shell::App& app, AppState& state, bool enabled) {
+  state.globalCapture.store(enabled, kRelaxed);
+  (void)emit_capture_state(app, enabled);
+}
+
+}  // namespace sonitap::capture
