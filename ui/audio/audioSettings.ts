@@ -1,0 +1,38 @@
+import type { OmLoopVariant } from "./omLoop";
+
+/** Every user choice that concerns sound, plus the two capture options the host must know. */
+export interface AudioSettings {
+  volume: number;
+  pitch: number;
+  playbackRate: number;
+  reverb: boolean;
+  reverbAmount: number;
+  stereoSpread: boolean;
+  randomPitch: boolean;
+  randomPitchAmount: number;
+  enabled: boolean;
+  activeProfile: string;
+  globalCapture: boolean;
+  keepMiniKeyboardOnClose: boolean;
+  omLoopEnabled: boolean;
+  omLoopVolume: number;
+  omLoopVariant: OmLoopVariant;
+}
+
+export const DEFAULT_AUDIO_SETTINGS: Readonly<AudioSettings> = Object.freeze({
+  volume: 0.8,
+  pitch: 1,
+  playbackRate: 1,
+  reverb: false,
+  reverbAmount: 0.2,
+  stereoSpread: true,
+  randomPitch: true,
+  randomPitchAmount: 0.05,
+  enabled: true,
+  activeProfile: "nadayoga",
+  globalCapture: true,
+  keepMiniKeyboardOnClose: false,
+  omLoopEnabled: false,
+  omLoopVolume: 0.35,
+  omLoopVariant: "heart",
+});

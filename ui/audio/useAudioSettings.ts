@@ -1,0 +1,98 @@
+import { create } from "zustand";
+import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "./audioSettings";
+import { isOmLoopVariant } from "./omLoop";
+
+export const AUDIO_SETTINGS_STORAGE_KEY = "brimtone-settings";
+
+/** The live record may carry fields written by other versions; they are kept and saved back. */
+export type StoredAudioSettings = AudioSettings & Record<string, unknown>;
+
+export interface AudioSettingsStore {
+  settings: StoredAudioSettings;
+  /** True once the stored settings have been read (at once, when the store is first used). */
+  loaded: boolean;
+  /** Shallow merge of the given fields; saved whole right away. */
+  updateSettings: (partial: Partial<AudioSettings>) => void;
+  /** Back to the defaults; the stored record is removed. */
+  resetSettings: () => void;
+  /** Re-reads the stored record over the defaults. */
+  loadSettings: () => void;
+}
+
+function storage(): Storage | undefined {
+  try {
+    return typeof window === "undefined" ? undefined : window.localStorage;
+  } catch {
+    return undefined;
+  }
+}
+
+/**
+ * Lays a stored record over the defaults. A field of the wrong type falls back
+ * to its default (a hand-edited or foreign record must not reach the engine as
+ * a string volume or a null switch); unknown fields are kept as they are.
+ */
+export function mergeStoredSettings(stored: unknown): StoredAudioSettings {
+  const merged: StoredAudioSettings = { ...DEFAULT_AUDIO_SETTINGS };
+  if (stored === null || typeof stored !== "object" || Array.isArray(stored)) return merged;
+  const defaults = DEFAULT_AUDIO_SETTINGS as unknown as Record<string, unknown>;
+  for (const [key, value] of Object.entries(stored as Record<string, unknown>)) {
+    if (!Object.prototype.hasOwnProperty.call(defaults, key)) {
+      merged[key] = value;
+      continue;
+    }
+    const expected = typeof defaults[key];
+    if (typeof value !== expected) continue;
+    if (expected === "number" && !Number.isFinite(value)) continue;
+    if (key === "omLoopVariant" && !isOmLoopVariant(value)) continue;
+    merged[key] = value;
+  }
+  return merged;
+}
+
+/** Reads the stored settings; anything unreadable yields the defaults, silently. */
+export function readStoredSettings(): StoredAudioSettings {
+  try {
+    const text = storage()?.getItem(AUDIO_SETTINGS_STORAGE_KEY);
+    if (text == null) return { ...DEFAULT_AUDIO_SETTINGS };
+    return mergeStoredSettings(JSON.parse(text));
+  } catch {
+    return { ...DEFAULT_AUDIO_SETTINGS };
+  }
+}
+
+function writeStoredSettings(settings: StoredAudioSettings): void {
+  try {
+    storage()?.setItem(AUDIO_SETTINGS_STORAGE_KEY, JSON.stringify(settings));
+  } catch {
+    /* storage full or unavailable: the record stays current in memory */
+  }
+}
+
+function removeStoredSettings(): void {
+  try {
+    storage()?.removeItem(AUDIO_SETTINGS_STORAGE_KEY);
+  } catch {
+    /* the old record will simply be read again at the next start */
+  }
+}
+
+/**
+ * The main window's audio settings. Only the main interface uses this store,
+ * so the stored record is read when the store is first created; nothing is
+ * written until the first change.
+ */
+export const useAudioSettings = create<AudioSettingsStore>()((set, get) => ({
+  settings: readStoredSettings(),
+  loaded: true,
+  updateSettings: (partial) => {
+    const settings = { ...get().settings, ...partial };
+    set({ settings });
+    writeStoredSettings(settings);
+  },
+  resetSettings: () => {
+    set({ settings: { ...DEFAULT_AUDIO_SETTINGS } });
+    removeStoredSettings();
+  },
+  loadSettings: () => set({ settings: readStoredSettings(), loaded: true }),
+}));
