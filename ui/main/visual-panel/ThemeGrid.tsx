@@ -1,0 +1,43 @@
+import { THEMES } from "../../visual/visualSettings";
+
+interface ThemeGridProps {
+  theme: string;
+  labelledBy: string;
+  onChoose: (themeId: string) => void;
+}
+
+/** One card per theme with its preview colours; the current theme is marked. */
+export function ThemeGrid({ theme, labelledBy, onChoose }: ThemeGridProps) {
+  return (
+    <div className="theme-grid" role="group" aria-labelledby={labelledBy}>
+      {THEMES.map((entry) => {
+        const selected = entry.id === theme;
+        return (
+          <button
+            key={entry.id}
+            type="button"
+            className={`theme-card${selected ? " selected" : ""}`}
+            aria-pressed={selected}
+            data-theme={entry.id}
+            onClick={() => onChoose(entry.id)}
+          >
+            <span className="theme-swatches" aria-hidden="true">
+              {entry.preview.map((color, index) => (
+                <span
+                  key={index}
+                  className="theme-swatch"
+                  style={{ background: color, boxShadow: `0 0 6px ${color}88` }}
+                />
+              ))}
+            </span>
+            <span className="theme-label">{entry.label}</span>
+            <span className="theme-devanagari" lang="hi">
+              {entry.devanagari}
+            </span>
+            <span className="theme-tagline">{entry.tagline}</span>
+          </button>
+        );
+      })}
+    </div>
+  );
+}

@@ -1,0 +1,52 @@
+import type { CategoryColors, VisualSettings } from "../../visual/visualSettings";
+
+/** The key colours a user can override; each also has a colour row. */
+export type KeyColorField = "keyBaseColor" | "keyBorderColor" | "keyLabelColor";
+
+export const KEY_COLOR_ROWS: readonly { field: KeyColorField; label: string; description: string }[] = [
+  { field: "keyBaseColor", label: "Key Base Color", description: "Idle background color for keys." },
+  { field: "keyBorderColor", label: "Key Border Color", description: "Idle border color for keys." },
+  { field: "keyLabelColor", label: "Key Label Color", description: "Idle label color for keys." },
+];
+
+/** Categories with an override row, in panel order; Escape has no row and keeps its theme colour. */
+export const OVERRIDE_CATEGORIES = [
+  "alpha",
+  "numeric",
+  "numpad",
+  "enter",
+  "backspace",
+  "space",
+  "modifier",
+  "function",
+  "arrow",
+  "punctuation",
+] as const;
+
+export const categoryRowLabel = (category: string): string =>
+  `${category.charAt(0).toUpperCase()}${category.slice(1)} Keys`;
+
+/**
+ * Any hand-picked colour leaves the named theme behind, so each override also
+ * switches the theme to "custom" (keeping every other colour as it is).
+ */
+export function keyColorChange(field: KeyColorField, text: string): Partial<VisualSettings> {
+  return { [field]: text, theme: "custom" };
+}
+
+export function categoryColorChange(current: CategoryColors, category: string, text: string): Partial<VisualSettings> {
+  return { theme: "custom", categoryColors: { ...current, [category]: text } };
+}
+
+/**
+ * The value a native colour picker can show for a stored text: pickers only take
+ * "#rrggbb", while the stored text may be short, translucent or half typed.
+ */
+export function pickerValue(text: string | undefined): string {
+  const value = (text ?? "").trim().toLowerCase();
+  if (/^#[0-9a-f]{6}([0-9a-f]{2})?$/.test(value)) return value.slice(0, 7);
+  if (/^#[0-9a-f]{3}[0-9a-f]?$/.test(value)) {
+    return `#${value[1]}${value[1]}${value[2]}${value[2]}${value[3]}${value[3]}`;
+  }
+  return "#000000";
+}

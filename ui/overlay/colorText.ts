@@ -1,0 +1,27 @@
+const HEX = /^#([0-9a-f]{3,4}|[0-9a-f]{6}|[0-9a-f]{8})$/i;
+
+/**
+ * The "#rrggbb" form of a hex colour text (3, 4, 6 or 8 digits; any alpha is
+ * dropped), or undefined for anything else. Looks that append their own alpha
+ * digits need this form, and a half-typed override such as "#12" must not
+ * produce a broken colour.
+ */
+export function solidHex(text: unknown): string | undefined {
+  if (typeof text !== "string") return undefined;
+  const value = text.trim();
+  if (!HEX.test(value)) return undefined;
+  const digits = value.slice(1).toLowerCase();
+  if (digits.length <= 4) return `#${digits[0]}${digits[0]}${digits[1]}${digits[1]}${digits[2]}${digits[2]}`;
+  return `#${digits.slice(0, 6)}`;
+}
+
+/** The text itself when it is a colour a style can use as given, else the fallback. */
+export function usableColor(text: unknown, fallback: string): string {
+  if (typeof text !== "string") return fallback;
+  const value = text.trim();
+  if (HEX.test(value)) return value;
+  if (value !== "" && typeof CSS !== "undefined" && typeof CSS.supports === "function" && CSS.supports("color", value)) {
+    return value;
+  }
+  return fallback;
+}
