@@ -4,6 +4,8 @@
 // (src/shell/gtk/, a fake for tests, later a Windows one) implement it; no toolkit type
 // appears here.
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +37,10 @@ class Window {
   virtual bool set_skip_taskbar(bool skip) = 0;
   virtual bool set_shadow(bool shadow) = 0;
   virtual bool set_title(std::string_view title) = 0;
+
+  // Every close request the user or another program makes for this window is vetoed and
+  // handed to `handler` instead; the window itself is never destroyed by one.
+  virtual void set_close_handler(std::function<void()> handler) = 0;
 };
 
 // The application handle: windows by label, the event channel and the exit request.
@@ -53,6 +59,12 @@ class App {
 
   // Asks the event loop to end the process with `code`.
   virtual void exit(int code) = 0;
+
+  // Native listeners: `handler` gets the JSON payload of every emission of `event` (from the
+  // host or from a page), on the main thread. Returns the listener id for unlisten().
+  using EventHandler = std::function<void(std::string_view payload)>;
+  virtual std::uint64_t listen(std::string_view event, EventHandler handler) = 0;
+  virtual void unlisten(std::uint64_t id) = 0;
 };
 
 }  // namespace sonitap::shell

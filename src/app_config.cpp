@@ -1,0 +1,77 @@
+#include "app_config.hpp"
+
+#include "commands.hpp"
+
+namespace sonitap {
+
+shell::WindowDefinition main_window_definition() {
+  shell::WindowDefinition w;
+  w.label = shell::kMainWindow;
+  w.page = "index.html";
+  w.title = kProductName;
+  w.size = {1200, 800};
+  w.min_size = shell::Size{900, 600};
+  w.centered = true;
+  w.decorations = false;  // the page draws its own title bar
+  w.background = {5, 5, 16, 255};
+  return w;
+}
+
+shell::WindowDefinition overlay_window_definition() {
+  shell::WindowDefinition w;
+  w.label = shell::kOverlayWindow;
+  w.page = "index.html?overlay=mini-keyboard";
+  w.title = "";
+  w.size = {800, 600};
+  w.fullscreen = true;
+  w.resizable = false;
+  w.decorations = false;
+  w.shadow = false;
+  w.transparent = true;
+  w.background = {0, 0, 0, 0};
+  w.visible = false;
+  w.focus = false;
+  w.always_on_top = true;
+  w.skip_taskbar = true;
+  return w;
+}
+
+std::optional<shell::Asset> embedded_asset(const embedded::Table& table,
+                                           std::string_view request_path) {
+  const embedded::Entry* entry = embedded::resolve(table, request_path);
+  if (!entry) return std::nullopt;
+  auto body = embedded::read(table, *entry);
+  if (!body) return std::nullopt;
+  return shell::Asset{std::move(*body), embedded::content_type(entry->path)};
+}
+
+shell::Configuration make_configuration(SharedAppState state, CaptureStarter start_capture,
+                                        const embedded::Table* pages) {
+  shell::Configuration config;
+  config.identifier = kIdentifier;
+  config.product_name = kProductName;
+  config.version = kVersion;
+  config.windows = {main_window_definition(), overlay_window_definition()};
+
+  if (pages) {
+    config.assets = [pages](std::string_view path) { return embedded_asset(*pages, path); };
+    if (const embedded::Entry* icon = embedded::find(*pages, "/icon.png")) {
+      if (auto body = embedded::read(*pages, *icon))
+        config.icon = shell::Asset{std::move(*body), "image/png"};
+    }
+  } else {
+    config.dev_url = kDevServerUrl;
+  }
+
+  config.commands = [state](shell::App& app, shell::Window& caller, std::string_view command,
+                            std::string_view args_json) {
+    return run_command(app, caller, state.get(), command, args_json);
+  };
+  config.setup = [state, start = std::move(start_capture)](shell::App& app) {
+    setup(app, state, start);
+  };
+  config.on_second_instance = [](shell::App& app) { on_second_instance(app); };
+  return config;
+}
+
+}  // namespace sonitap

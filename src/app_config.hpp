@@ -1,0 +1,35 @@
+#pragma once
+
+// The program's fixed configuration: identity, the two windows, and how the shell is wired
+// to the host (commands, setup step, second start, embedded pages).
+
+#include <optional>
+#include <string_view>
+
+#include "app_state.hpp"
+#include "embedded_files.hpp"
+#include "host.hpp"
+#include "shell/shell.hpp"
+
+namespace sonitap {
+
+inline constexpr std::string_view kIdentifier = "app.sonitap.Sonitap";
+inline constexpr std::string_view kProductName = "Sonitap";
+inline constexpr std::string_view kVersion = "1.0.0";
+inline constexpr std::string_view kDescription =
+    "Lightning-fast mechanical keyboard sound simulator with cyberpunk aesthetics";
+inline constexpr std::string_view kDevServerUrl = "http://localhost:3000/";
+
+shell::WindowDefinition main_window_definition();
+shell::WindowDefinition overlay_window_definition();
+
+// A page's request answered from `table` (see embedded::resolve).
+std::optional<shell::Asset> embedded_asset(const embedded::Table& table,
+                                           std::string_view request_path);
+
+// Everything the shell needs to run Sonitap. `pages` is the embedded table, or null to load
+// the development server instead.
+shell::Configuration make_configuration(SharedAppState state, CaptureStarter start_capture,
+                                        const embedded::Table* pages);
+
+}  // namespace sonitap

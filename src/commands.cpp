@@ -1,0 +1,164 @@
+#include "commands.hpp"
+
+#include <array>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "capture/capture_service.hpp"
+#include "host.hpp"
+
+namespace sonitap {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kWindowStateChange = "window-state-change";
+
+// Why a command was refused before it ran.
+struct CommandError {
+  enum class Kind { UnknownCommand, ArgumentsNotObject, MissingArgument, NotBoolean, NoState };
+  Kind kind;
+  std::string_view argument{};
+  std::string_view found{};  // NotBoolean: the JSON type that was sent
+};
+
+// The one place where a refusal becomes the text the page's promise is rejected with.
+std::string error_text(std::string_view command, const CommandError& error) {
+  const std::string cmd = "command \"" + std::string(command) + "\"";
+  const std::string arg = "argument \"" + std::string(error.argument) + "\"";
+  switch (error.kind) {
+    case CommandError::Kind::UnknownCommand:
+      return cmd + " not found";
+    case CommandError::Kind::ArgumentsNotObject:
+      return "invalid arguments for " + cmd + ": expected a JSON object";
+    case CommandError::Kind::MissingArgument:
+      return "invalid " + arg + " for " + cmd + ": missing required boolean";
+    case CommandError::Kind::NotBoolean:
+      return "invalid " + arg + " for " + cmd + ": expected a boolean, found " +
+             std::string(error.found);
+    case CommandError::Kind::NoState:
+      return "application state is not available to " + cmd;
+  }
+  return cmd + " failed";
+}
+
+struct Context {
+  shell::App& app;
+  shell::Window& caller;
+  AppState* state;  // never null for commands that declare they need it
+};
+
+// One command: at most one argument, always a required JSON boolean. Effects ignore the
+// results of window operations and emissions, so a command that got past decoding cannot fail.
+struct Command {
+  std::string_view name;
+  std::string_view argument;  // empty: takes no argument
+  bool needs_state;
+  std::string (*run)(const Context&, bool argument);
+};
+
+constexpr std::string_view kNull = "null";
+
+const std::array<Command, 7> kCommands{{
+    {"window_minimize", {}, false,
+     [](const Context& c, bool) {
+       c.caller.minimize();
+       c.app.emit(kWindowStateChange, R"({"minimized":true})");
+       return std::string(kNull);
+     }},
+    {"window_toggle_maximize", {}, false,
+     [](const Context& c, bool) {
+       if (c.caller.is_maximized().value_or(false)) {
+         c.caller.unmaximize();
+       } else {
+         c.caller.maximize();
+       }
+       c.app.emit(kWindowStateChange, R"({"minimized":false})");
+       return std::string(kNull);
+     }},
+    {"window_close", "keepMiniKeyboardOpen", true,
+     [](const Context& c, bool keep) {
+       c.state->keepMiniKeyboardOnClose.store(keep, std::memory_order_relaxed);
+       close_main_window(c.app, c.caller, *c.state);
+       return std::string(kNull);
+     }},
+    {"set_keep_mini_keyboard_on_close", "enabled", true,
+     [](const Context& c, bool enabled) {
+       c.state->keepMiniKeyboardOnClose.store(enabled, std::memory_order_relaxed);
+       return std::string(kNull);
+     }},
+    {"set_mini_keyboard_overlay_visible", "visible", false,
+     [](const Context& c, bool visible) {
+       if (c.state) c.state->miniKeyboardOverlayVisible.store(visible, std::memory_order_relaxed);
+       if (shell::Window* overlay = c.app.window(shell::kOverlayWindow)) {
+         visible ? overlay->show() : overlay->hide();
+       }
+       return std::string(kNull);
+     }},
+    {"get_hook_state", {}, true,
+     [](const Context& c, bool) { return capture::hook_state_json(*c.state); }},
+    {"set_global_capture", "enabled", true,
+     [](const Context& c, bool enabled) {
+       c.state->globalCapture.store(enabled, std::memory_order_relaxed);
+       capture::emit_capture_state(c.app, enabled);
+       return std::string(kNull);
+     }},
+}};
+
+const Command* find_command(std::string_view name) {
+  for (const Command& command : kCommands)
+    if (command.name == name) return &command;
+  return nullptr;
+}
+
+std::string_view json_type_name(const json& value) {
+  switch (value.type()) {
+    case json::value_t::null:
+      return "null";
+    case json::value_t::string:
+      return "a string";
+    case json::value_t::array:
+      return "an array";
+    case json::value_t::object:
+      return "an object";
+    default:
+      return value.is_number() ? "a number" : "another type";
+  }
+}
+
+// Decodes the command's argument; the optional is empty when there is none to decode.
+struct Decoded {
+  std::optional<CommandError> error;
+  bool argument = false;
+};
+
+Decoded decode(const Command& command, std::string_view args_json) {
+  // An absent arguments record counts as an empty one.
+  const json args =
+      args_json.empty() ? json::object() : json::parse(args_json, nullptr, /*allow_exceptions=*/false);
+  if (!args.is_object()) return {CommandError{CommandError::Kind::ArgumentsNotObject}};
+  if (command.argument.empty()) return {};
+  const auto it = args.find(command.argument);
+  if (it == args.end())
+    return {CommandError{CommandError::Kind::MissingArgument, command.argument}};
+  if (!it->is_boolean())
+    return {CommandError{CommandError::Kind::NotBoolean, command.argument, json_type_name(*it)}};
+  return {std::nullopt, it->get<bool>()};
+}
+
+}  // namespace
+
+shell::Reply run_command(shell::App& app, shell::Window& caller, AppState* state,
+                         std::string_view name, std::string_view args_json) {
+  const Command* command = find_command(name);
+  if (!command) return shell::Reply::error(error_text(name, {CommandError::Kind::UnknownCommand}));
+
+  Decoded decoded = decode(*command, args_json);
+  if (!decoded.error && command->needs_state && !state)
+    decoded.error = CommandError{CommandError::Kind::NoState};
+  if (decoded.error) return shell::Reply::error(error_text(name, *decoded.error));
+
+  return shell::Reply::value(command->run(Context{app, caller, state}, decoded.argument));
+}
+
+}  // namespace sonitap

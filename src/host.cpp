@@ -1,0 +1,57 @@
+#include "host.hpp"
+
+namespace sonitap {
+
+using shell::kMainWindow;
+using shell::kOverlayWindow;
+
+void setup(shell::App& app, SharedAppState state, const CaptureStarter& start_capture) {
+  start_capture(app, state);
+
+  if (shell::Window* overlay = app.window(kOverlayWindow)) prepare_overlay_window(*overlay);
+
+  if (shell::Window* main = app.window(kMainWindow)) {
+    // The handler keeps its own references: the application outlives every window, and the
+    // state is shared with the listener thread.
+    main->set_close_handler([&app, state] { on_main_close_requested(app, *state); });
+    focus_main_window(app);
+  }
+}
+
+void focus_main_window(shell::App& app) {
+  shell::Window* main = app.window(kMainWindow);
+  if (!main) return;
+  main->show();
+  main->unminimize();
+  main->set_focus();
+}
+
+void on_second_instance(shell::App& app) { focus_main_window(app); }
+
+void prepare_overlay_window(shell::Window& overlay) {
+  overlay.hide();
+  overlay.set_ignore_cursor_events(true);
+  overlay.set_focusable(false);
+  overlay.set_skip_taskbar(true);
+  overlay.set_shadow(false);
+  overlay.set_title("");
+}
+
+void close_main_window(shell::App& app, shell::Window& window, const AppState& state) {
+  shell::Window* overlay = app.window(kOverlayWindow);
+  // The real visibility decides, not the renderer's flag: only an overlay actually on screen
+  // is worth keeping the program alive for.
+  if (state.keepMiniKeyboardOnClose.load(std::memory_order_relaxed) && overlay &&
+      overlay->is_visible().value_or(false)) {
+    window.hide();
+    return;
+  }
+  if (overlay) overlay->hide();
+  app.exit(0);
+}
+
+void on_main_close_requested(shell::App& app, const AppState& state) {
+  if (shell::Window* main = app.window(kMainWindow)) close_main_window(app, *main, state);
+}
+
+}  // namespace sonitap

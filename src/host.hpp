@@ -1,0 +1,36 @@
+#pragma once
+
+// Start-up and window lifecycle of the host: the setup step, bringing the main window
+// forward, preparing the overlay and the close routine of the main window.
+
+#include <functional>
+
+#include "app_state.hpp"
+#include "shell/app.hpp"
+
+namespace sonitap {
+
+// Starts the capture service for the setup step; may throw (the shell then stops).
+using CaptureStarter = std::function<void(shell::App&, SharedAppState)>;
+
+// The setup step, run once by the shell after it created the windows: capture service,
+// overlay preparation, the main window's close handler, then the main window to the front.
+void setup(shell::App& app, SharedAppState state, const CaptureStarter& start_capture);
+
+// Show, restore and focus "main", ignoring each step's failure; nothing if it is missing.
+void focus_main_window(shell::App& app);
+
+// Called on the running instance when the program is started again.
+void on_second_instance(shell::App& app);
+
+// Hidden, click-through, unfocusable, off the taskbar, no shadow, no title.
+void prepare_overlay_window(shell::Window& overlay);
+
+// The close routine: hide `window` when the user keeps the floating keyboard and the
+// overlay is on screen; otherwise hide the overlay and end the program with code 0.
+void close_main_window(shell::App& app, shell::Window& window, const AppState& state);
+
+// The main window's close-request handler (the shell has already vetoed the close).
+void on_main_close_requested(shell::App& app, const AppState& state);
+
+}  // namespace sonitap

@@ -1,0 +1,196 @@
+#pragma once
+
+// An in-memory stand-in for the web-view shell (shell::App and shell::Window), for unit
+// tests of host and capture code. Header-only: include it and link nothing extra.
+//
+//   sonitap::testing::FakeApp app;                 // has "main" and "mini-keyboard-overlay"
+//   app.overlay().visible = true;                   // arrange window state directly
+//   app.main().fail = true;                         // every operation fails, queries answer nothing
+//   run_code_under_test(app);
+//   EXPECT_EQ(app.log(), (std::vector<std::string>{"main.show", "main.unminimize"}));
+//   EXPECT_EQ(app.events()[0].name, "window-state-change");
+//   app.wait_for_events(3, std::chrono::seconds(10));   // emissions from another thread
+//
+// Window operations append "<label>.<operation>" to one log shared by all windows, in call
+// order; a failing window logs the attempt too. emit() may be called from any thread.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/app.hpp"
+
+namespace sonitap::testing {
+
+class FakeWindow final : public shell::Window {
+ public:
+  FakeWindow(std::string label, std::vector<std::string>& log) : label_(std::move(label)), log_(log) {}
+
+  // Arranged and observed state.
+  bool visible = false;
+  bool minimized = false;
+  bool maximized = false;
+  bool focused = false;
+  bool ignore_cursor = false;
+  bool focusable = true;
+  bool skip_taskbar = false;
+  bool shadow = true;
+  std::string title;
+  bool fail = false;  // operations report failure and change nothing; queries answer nothing
+  std::function<void()> close_handler;
+
+  std::string_view label() const override { return label_; }
+
+  bool show() override { return op("show", [&] { visible = true; }); }
+  bool hide() override { return op("hide", [&] { visible = false; }); }
+  bool minimize() override { return op("minimize", [&] { minimized = true; }); }
+  bool unminimize() override { return op("unminimize", [&] { minimized = false; }); }
+  bool maximize() override { return op("maximize", [&] { maximized = true; }); }
+  bool unmaximize() override { return op("unmaximize", [&] { maximized = false; }); }
+  bool set_focus() override { return op("set_focus", [&] { focused = true; }); }
+  std::optional<bool> is_visible() const override {
+    return fail ? std::nullopt : std::optional<bool>(visible);
+  }
+  std::optional<bool> is_maximized() const override {
+    return fail ? std::nullopt : std::optional<bool>(maximized);
+  }
+  bool set_ignore_cursor_events(bool ignore) override {
+    return op(ignore ? "set_ignore_cursor_events(true)" : "set_ignore_cursor_events(false)",
+              [&] { ignore_cursor = ignore; });
+  }
+  bool set_focusable(bool value) override {
+    return op(value ? "set_focusable(true)" : "set_focusable(false)", [&] { focusable = value; });
+  }
+  bool set_skip_taskbar(bool skip) override {
+    return op(skip ? "set_skip_taskbar(true)" : "set_skip_taskbar(false)",
+              [&] { skip_taskbar = skip; });
+  }
+  bool set_shadow(bool value) override {
+    return op(value ? "set_shadow(true)" : "set_shadow(false)", [&] { shadow = value; });
+  }
+  bool set_title(std::string_view text) override {
+    return op("set_title(" + std::string(text) + ")", [&] { title = text; });
+  }
+  void set_close_handler(std::function<void()> handler) override {
+    log_.push_back(label_ + ".set_close_handler");
+    close_handler = std::move(handler);
+  }
+
+  // What the shell does on a close request from the system: the handler decides (the
+  // window survives); without one the window would close.
+  void request_close() {
+    if (close_handler) close_handler();
+  }
+
+ private:
+  template <class F>
+  bool op(const std::string& name, F&& effect) {
+    log_.push_back(label_ + "." + name);
+    if (fail) return false;
+    effect();
+    return true;
+  }
+
+  std::string label_;
+  std::vector<std::string>& log_;
+};
+
+struct EmittedEvent {
+  std::string name;
+  std::string payload;
+  bool operator==(const EmittedEvent&) const = default;
+};
+
+class FakeApp final : public shell::App {
+ public:
+  // Both configured windows exist unless told otherwise.
+  explicit FakeApp(bool with_main = true, bool with_overlay = true) {
+    if (with_main) add_window(std::string(shell::kMainWindow));
+    if (with_overlay) add_window(std::string(shell::kOverlayWindow));
+  }
+
+  FakeWindow& add_window(std::string label) {
+    auto& slot = windows_[label];
+    slot = std::make_unique<FakeWindow>(label, log_);
+    return *slot;
+  }
+  void remove_window(std::string_view label) { windows_.erase(std::string(label)); }
+
+  FakeWindow& main() { return *windows_.at(std::string(shell::kMainWindow)); }
+  FakeWindow& overlay() { return *windows_.at(std::string(shell::kOverlayWindow)); }
+
+  shell::Window* window(std::string_view label) override {
+    auto it = windows_.find(std::string(label));
+    return it == windows_.end() ? nullptr : it->second.get();
+  }
+
+  bool refuse_emit = false;  // emit() reports failure (the event is still recorded)
+
+  bool emit(std::string_view event, std::string payload) override {
+    std::vector<EventHandler> handlers;
+    {
+      std::lock_guard lock(mutex_);
+      events_.push_back({std::string(event), payload});
+      for (auto& [id, listener] : listeners_)
+        if (listener.first == event) handlers.push_back(listener.second);
+    }
+    changed_.notify_all();
+    for (auto& handler : handlers) handler(payload);
+    return !refuse_emit;
+  }
+
+  void exit(int code) override {
+    log_.push_back("app.exit(" + std::to_string(code) + ")");
+    exit_code = code;
+  }
+
+  std::uint64_t listen(std::string_view event, EventHandler handler) override {
+    std::lock_guard lock(mutex_);
+    listeners_[++last_listener_] = {std::string(event), std::move(handler)};
+    return last_listener_;
+  }
+  void unlisten(std::uint64_t id) override {
+    std::lock_guard lock(mutex_);
+    listeners_.erase(id);
+  }
+
+  std::optional<int> exit_code;
+
+  // Window operations and exit requests, in call order.
+  const std::vector<std::string>& log() const { return log_; }
+  void clear_log() { log_.clear(); }
+
+  std::vector<EmittedEvent> events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+  void clear_events() {
+    std::lock_guard lock(mutex_);
+    events_.clear();
+  }
+
+  // Waits until at least `count` events were emitted; false on timeout.
+  bool wait_for_events(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return events_.size() >= count; });
+  }
+
+ private:
+  std::vector<std::string> log_;
+  std::map<std::string, std::unique_ptr<FakeWindow>, std::less<>> windows_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<EmittedEvent> events_;
+  std::map<std::uint64_t, std::pair<std::string, EventHandler>> listeners_;
+  std::uint64_t last_listener_ = 0;
+};
+
+}  // namespace sonitap::testing
