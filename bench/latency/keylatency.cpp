@@ -1,0 +1,263 @@
+// Key-to-sound latency: injects key presses with XTEST at known CLOCK_MONOTONIC times,
+// records the sink's monitor with a small recording latency, timestamps every read and
+// finds each press's sound onset. A loopback click written straight into the sink first
+// calibrates the recording path's own timing error.
+//
+// Usage: keylatency --source <sink>.monitor [--sink <sink>] [--presses 60] [--gap-ms 400]
+//                   [--key a] [--threshold-db -40] [--window-ms 250]
+// Needs DISPLAY (the X server the program listens on) and a reachable sound server.
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "onset_detector.hpp"
+
+namespace {
+
+using sonitap::bench::Recording;
+
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+
+std::int64_t now_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+void sleep_until_ns(std::int64_t t) {
+  timespec ts{static_cast<time_t>(t / 1'000'000'000), static_cast<long>(t % 1'000'000'000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+  }
+}
+
+struct Options {
+  std::string source;
+  std::string sink;
+  int presses = 60;
+  int gap_ms = 400;
+  std::string key = "a";
+  double threshold_db = -40;
+  int window_ms = 250;
+};
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string flag = argv[i];
+    std::string value = argv[i + 1];
+    if (flag == "--source") o.source = value;
+    else if (flag == "--sink") o.sink = value;
+    else if (flag == "--presses") o.presses = std::atoi(value.c_str());
+    else if (flag == "--gap-ms") o.gap_ms = std::atoi(value.c_str());
+    else if (flag == "--key") o.key = value;
+    else if (flag == "--threshold-db") o.threshold_db = std::atof(value.c_str());
+    else if (flag == "--window-ms") o.window_ms = std::atoi(value.c_str());
+    else {
+      std::fprintf(stderr, "unknown option %s\n", flag.c_str());
+      std::exit(2);
+    }
+  }
+  return o;
+}
+
+// Records the monitor on its own thread. A read returns once the sink has rendered its
+// last frame, so each read dates the recording's start as (return time - frames so far);
+// a late wake-up only makes that later, so the earliest date wins. The first reads are
+// left out: the stream's start-up is irregular. What remains constant (the sink's own
+// block latency) is measured by the loopback calibration.
+class MonitorRecorder {
+ public:
+  explicit MonitorRecorder(const std::string& source) {
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, kChannels};
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(5000, &spec));
+    int error = 0;
+    stream_ = pa_simple_new(nullptr, "sonitap-keylatency", PA_STREAM_RECORD,
+                            source.empty() ? nullptr : source.c_str(), "monitor", &spec,
+                            nullptr, &attr, &error);
+    if (!stream_) {
+      std::fprintf(stderr, "cannot record %s: %s\n", source.c_str(), pa_strerror(error));
+      std::exit(1);
+    }
+    thread_ = std::thread([this] { run(); });
+  }
+
+  ~MonitorRecorder() {
+    stop_ = true;
+    thread_.join();
+    pa_simple_free(stream_);
+  }
+
+  Recording snapshot() {
+    std::lock_guard lock(mutex_);
+    Recording r;
+    r.samples = samples_;
+    r.start_ns = start_ns_;
+    r.rate = kRate;
+    return r;
+  }
+
+ private:
+  static constexpr int kWarmUpReads = 250;  // about half a second
+
+  void run() {
+    constexpr int kFrames = 88;  // 2 ms per read
+    std::vector<float> chunk(kFrames * kChannels);
+    for (int reads = 0; !stop_; ++reads) {
+      int error = 0;
+      if (pa_simple_read(stream_, chunk.data(), chunk.size() * sizeof(float), &error) < 0) {
+        std::fprintf(stderr, "record failed: %s\n", pa_strerror(error));
+        return;
+      }
+      const std::int64_t returned = now_ns();
+      std::lock_guard lock(mutex_);
+      for (int i = 0; i < kFrames; ++i) {
+        samples_.push_back(std::max(std::fabs(chunk[i * 2]), std::fabs(chunk[i * 2 + 1])));
+      }
+      if (reads < kWarmUpReads) continue;
+      const auto frames = static_cast<std::int64_t>(samples_.size());
+      const std::int64_t implied_start = returned - frames * 1'000'000'000 / kRate;
+      start_ns_ = reads == kWarmUpReads ? implied_start : std::min(start_ns_, implied_start);
+    }
+  }
+
+  pa_simple* stream_ = nullptr;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<float> samples_;
+  std::int64_t start_ns_ = 0;
+};
+
+// Writes one short click into the sink through a low-latency playback stream and returns
+// the monotonic time at which it should be heard there.
+std::optional<std::int64_t> play_loopback_click(const std::string& sink) {
+  pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, kChannels};
+  pa_buffer_attr attr{};
+  attr.maxlength = static_cast<std::uint32_t>(-1);
+  attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(10000, &spec));
+  attr.prebuf = static_cast<std::uint32_t>(-1);
+  attr.minreq = static_cast<std::uint32_t>(-1);
+  int error = 0;
+  pa_simple* out = pa_simple_new(nullptr, "sonitap-keylatency", PA_STREAM_PLAYBACK,
+                                 sink.empty() ? nullptr : sink.c_str(), "calibration", &spec,
+                                 nullptr, &attr, &error);
+  if (!out) return std::nullopt;
+  std::vector<float> silence(kRate / 50 * kChannels, 0.0f);
+  pa_simple_write(out, silence.data(), silence.size() * sizeof(float), &error);
+  pa_simple_drain(out, &error);
+  std::vector<float> click(kRate / 100 * kChannels, 0.0f);
+  for (std::size_t i = 0; i < click.size(); ++i) click[i] = 0.5f;
+  const std::int64_t written = now_ns();
+  const pa_usec_t latency = pa_simple_get_latency(out, &error);
+  pa_simple_write(out, click.data(), click.size() * sizeof(float), &error);
+  pa_simple_drain(out, &error);
+  pa_simple_free(out);
+  return written + static_cast<std::int64_t>(latency) * 1000;
+}
+
+double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  const double pos = p * (v.size() - 1);
+  const auto lo = static_cast<std::size_t>(std::floor(pos));
+  const auto hi = std::min(lo + 1, v.size() - 1);
+  return v[lo] + (v[hi] - v[lo]) * (pos - lo);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options opt = parse(argc, argv);
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) {
+    std::fprintf(stderr, "cannot open the X display\n");
+    return 1;
+  }
+  const KeyCode keycode = XKeysymToKeycode(dpy, XStringToKeysym(opt.key.c_str()));
+  if (keycode == 0) {
+    std::fprintf(stderr, "no key code for %s\n", opt.key.c_str());
+    return 1;
+  }
+  const float threshold = static_cast<float>(std::pow(10.0, opt.threshold_db / 20.0));
+  const std::int64_t window_ns = static_cast<std::int64_t>(opt.window_ms) * 1'000'000;
+
+  MonitorRecorder recorder(opt.source);
+  sleep_until_ns(now_ns() + 3'000'000'000);  // the monitor needs over a second to start
+
+  // Calibration: how far the recorder's dating is off for sound of known arrival.
+  double calibration_ms = 0;
+  if (auto expected = play_loopback_click(opt.sink)) {
+    sleep_until_ns(now_ns() + 200'000'000);
+    const Recording rec = recorder.snapshot();
+    if (auto onset = sonitap::bench::find_onset(rec, *expected - 50'000'000,
+                                                *expected + 200'000'000, threshold)) {
+      calibration_ms = (*onset - *expected) / 1e6;
+    } else {
+      std::fprintf(stderr, "calibration click not heard (recording %zu samples from %.3f s, "
+                   "click expected at %.3f s)\n", rec.samples.size(), rec.start_ns / 1e9,
+                   *expected / 1e9);
+    }
+  }
+
+  std::vector<std::int64_t> press_times;
+  std::uint32_t jitter = 12345;
+  std::int64_t next = now_ns() + 300'000'000;
+  for (int i = 0; i < opt.presses; ++i) {
+    sleep_until_ns(next);
+    const std::int64_t t = now_ns();
+    XTestFakeKeyEvent(dpy, keycode, True, 0);
+    XFlush(dpy);
+    press_times.push_back(t);
+    sleep_until_ns(t + 40'000'000);
+    XTestFakeKeyEvent(dpy, keycode, False, 0);
+    XFlush(dpy);
+    jitter = jitter * 1103515245u + 12345u;
+    next = t + static_cast<std::int64_t>(opt.gap_ms) * 1'000'000 +
+           static_cast<std::int64_t>((jitter >> 16) % 50) * 1'000'000;
+  }
+  sleep_until_ns(now_ns() + window_ns + 100'000'000);
+  const Recording rec = recorder.snapshot();
+
+  std::vector<double> latencies;
+  int missed = 0;
+  int noisy = 0;
+  for (const std::int64_t t : press_times) {
+    // A window that already sounds just before the press would hide the onset.
+    if (sonitap::bench::find_onset(rec, t - 5'000'000, t, threshold)) {
+      ++noisy;
+      continue;
+    }
+    if (auto onset = sonitap::bench::find_onset(rec, t, t + window_ns, threshold)) {
+      latencies.push_back((*onset - t) / 1e6 - calibration_ms);
+    } else {
+      ++missed;
+    }
+  }
+  XCloseDisplay(dpy);
+
+  std::printf("presses %d  heard %zu  missed %d  masked %d  calibration %.2f ms\n",
+              opt.presses, latencies.size(), missed, noisy, calibration_ms);
+  if (latencies.empty()) return 1;
+  std::printf("key-to-sound ms: median %.1f  p90 %.1f  min %.1f  max %.1f\n",
+              percentile(latencies, 0.5), percentile(latencies, 0.9),
+              *std::min_element(latencies.begin(), latencies.end()),
+              *std::max_element(latencies.begin(), latencies.end()));
+  return 0;
+}
