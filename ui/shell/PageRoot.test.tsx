@@ -1,6 +1,9 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { render, screen } from "@testing-library/react";
 import { PageRoot, pageKindFromSearch } from "./PageRoot";
+
+vi.mock("../main/MainInterface", () => ({ MainInterface: () => <div data-testid="main-interface" /> }));
+vi.mock("../overlay/OverlayPage", () => ({ OverlayPage: () => <div data-testid="overlay-page" /> }));
 
 describe("page choice", () => {
   it.each([

@@ -1,0 +1,475 @@
+import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "./audioSettings";
+import {
+  createAudioContext,
+  createAudioWorkletNode,
+  type AudioContextFactory,
+} from "./createAudioContext";
+import { getKeyPan, type KeyCategory } from "./keyMaps";
+import { MOUSE_SOUNDS, type MouseSoundKind } from "./mouseSounds";
+import { omLoopFiles, omLoopPlayerVolume, type OmLoopVariant } from "./omLoop";
+
+const SOUND_BASE = "/sounds";
+const KEEP_ALIVE_PROCESSOR = "silent-keep-alive";
+const FALLBACK_KEEPALIVE_PERIOD_MS = 4000;
+
+/** Fallback click pitch per category; anything else clicks at 800 Hz. */
+export const FALLBACK_CLICK_FREQUENCIES: Readonly<Record<KeyCategory, number>> = {
+  alpha: 800,
+  numeric: 1000,
+  numpad: 900,
+  enter: 400,
+  backspace: 600,
+  space: 300,
+  modifier: 700,
+  function: 1200,
+  escape: 500,
+  arrow: 850,
+  punctuation: 950,
+};
+const FALLBACK_CLICK_LENGTH = 0.03;
+
+// A processor that outputs silence forever. While it runs, the audio output
+// keeps rendering through quiet spells, so the first sound after a pause does
+// not have to wait for the output to wake up.
+const KEEP_ALIVE_PROCESSOR_SOURCE = `
+class SilentKeepAliveProcessor extends AudioWorkletProcessor {
+  process() {
+    return true;
+  }
+}
+registerProcessor("${KEEP_ALIVE_PROCESSOR}", SilentKeepAliveProcessor);
+`;
+
+export type MediaPlayerFactory = (url: string) => HTMLAudioElement;
+
+export interface SoundEngineOptions {
+  createContext?: AudioContextFactory;
+  createMediaPlayer?: MediaPlayerFactory;
+}
+
+const clampPan = (pan: number) => Math.max(-1, Math.min(1, pan));
+const isNumber = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
+
+/**
+ * Turns key categories and mouse actions into sound with as little delay as
+ * the platform allows. Samples are decoded ahead of time; playing builds one
+ * source and at most one panner and starts them at once.
+ */
+export class SoundEngine {
+  ctx: AudioContext | null = null;
+  buffers = new Map<KeyCategory, AudioBuffer[]>();
+  mouseBuffers = new Map<MouseSoundKind, AudioBuffer[]>();
+  gainNode: GainNode | null = null;
+  convolverNode: ConvolverNode | null = null;
+  dryGain: GainNode | null = null;
+  wetGain: GainNode | null = null;
+  settings: AudioSettings = { ...DEFAULT_AUDIO_SETTINGS };
+  initialized = false;
+  initPromise: Promise<void> | null = null;
+  keepAliveNode: AudioNode | null = null;
+  workletBlobUrl: string | null = null;
+  workletStarted = false;
+  fallbackInterval: ReturnType<typeof setInterval> | null = null;
+  omLoopAudios: HTMLAudioElement[] = [];
+  omLoopVariantLoaded: OmLoopVariant | null = null;
+
+  private readonly createContext: AudioContextFactory;
+  private readonly createMediaPlayer: MediaPlayerFactory;
+  // Gestures arrive with every key press; while one attempt to start the
+  // keep-alive node is under way, later gestures join it instead of adding
+  // a second node.
+  private keepAliveAttempt: Promise<void> | null = null;
+
+  constructor(options: SoundEngineOptions = {}) {
+    this.createContext = options.createContext ?? createAudioContext;
+    this.createMediaPlayer = options.createMediaPlayer ?? ((url) => new Audio(url));
+  }
+
+  get audioState(): AudioContextState {
+    return this.ctx ? this.ctx.state : "closed";
+  }
+
+  init(): Promise<void> {
+    if (this.initPromise) return this.initPromise;
+    if (this.initialized) return Promise.resolve();
+    this.initPromise = this._doInit();
+    return this.initPromise;
+  }
+
+  async _doInit(): Promise<void> {
+    const ctx = this.createContext({ latencyHint: "interactive", sampleRate: 44100 });
+    this.ctx = ctx;
+    console.log(`[SoundEngine] AudioContext created. state=${ctx.state}`);
+
+    const master = ctx.createGain();
+    master.gain.value = isNumber(this.settings.volume) ? this.settings.volume : DEFAULT_AUDIO_SETTINGS.volume;
+    const dry = ctx.createGain();
+    const wet = ctx.createGain();
+    const convolver = ctx.createConvolver();
+    convolver.buffer = this.createImpulseResponse(1.5, 3.5);
+    dry.gain.value = 1;
+    wet.gain.value = 0;
+    master.connect(dry);
+    dry.connect(ctx.destination);
+    master.connect(convolver);
+    convolver.connect(wet);
+    wet.connect(ctx.destination);
+    this.gainNode = master;
+    this.dryGain = dry;
+    this.wetGain = wet;
+    this.convolverNode = convolver;
+
+    ctx.addEventListener("statechange", () => {
+      console.log(`[SoundEngine] AudioContext statechange => ${ctx.state}`);
+      if (ctx.state === "suspended") ctx.resume().catch(() => {});
+    });
+
+    // The graph exists from the first call on; readiness is reported one step later.
+    await Promise.resolve();
+    this.initialized = true;
+    this.syncOmLoop();
+    console.log(`[SoundEngine] Init complete. state=${ctx.state}`);
+  }
+
+  /** A decaying stereo noise tail, generated afresh at every start. */
+  createImpulseResponse(seconds: number, decay: number): AudioBuffer {
+    const ctx = this.ctx!;
+    const rate = ctx.sampleRate;
+    const length = Math.floor(rate * seconds);
+    const impulse = ctx.createBuffer(2, length, rate);
+    for (let channel = 0; channel < 2; channel++) {
+      const data = impulse.getChannelData(channel);
+      for (let i = 0; i < length; i++) {
+        data[i] = (Math.random() * 2 - 1) * Math.pow(1 - i / length, decay);
+      }
+    }
+    return impulse;
+  }
+
+  updateSettings(partial: Partial<AudioSettings>): void {
+    this.settings = { ...this.settings, ...partial };
+    const { volume, reverb, reverbAmount } = this.settings;
+    if (this.gainNode && isNumber(volume)) this.gainNode.gain.value = volume;
+    if (this.dryGain && this.wetGain) {
+      const amount = isNumber(reverbAmount) ? reverbAmount : DEFAULT_AUDIO_SETTINGS.reverbAmount;
+      this.wetGain.gain.value = reverb ? amount : 0;
+      this.dryGain.gain.value = reverb ? 1 - 0.5 * amount : 1;
+    }
+    this.syncOmLoop();
+  }
+
+  async markUserGestureReceived(): Promise<void> {
+    const ctx = this.ctx;
+    if (!ctx) return;
+    try {
+      if (ctx.state === "suspended") {
+        console.log("[SoundEngine] Resuming suspended AudioContext...");
+        await ctx.resume();
+        console.log(`[SoundEngine] AudioContext resumed. state=${ctx.state}`);
+      }
+      this.syncOmLoop();
+      await this._startKeepAliveWorklet();
+    } catch (error) {
+      console.warn("[SoundEngine] markUserGestureReceived error:", error);
+    }
+  }
+
+  _startKeepAliveWorklet(): Promise<void> {
+    const ctx = this.ctx;
+    if (this.workletStarted || !ctx) return Promise.resolve();
+    if (!this.keepAliveAttempt) {
+      this.keepAliveAttempt = this.tryKeepAliveWorklet(ctx).finally(() => {
+        this.keepAliveAttempt = null;
+      });
+    }
+    return this.keepAliveAttempt;
+  }
+
+  private async tryKeepAliveWorklet(ctx: AudioContext): Promise<void> {
+    try {
+      if (!this.workletBlobUrl) {
+        const module = new Blob([KEEP_ALIVE_PROCESSOR_SOURCE], { type: "application/javascript" });
+        this.workletBlobUrl = URL.createObjectURL(module);
+      }
+      await ctx.audioWorklet.addModule(this.workletBlobUrl);
+      const node = createAudioWorkletNode(ctx, KEEP_ALIVE_PROCESSOR);
+      node.connect(ctx.destination);
+      this.keepAliveNode = node;
+      this.workletStarted = true;
+      console.log("[SoundEngine] ✅ Keepalive worklet active");
+    } catch (error) {
+      console.warn("[SoundEngine] AudioWorklet unavailable, using setInterval fallback:", error);
+      this._startFallbackKeepalive();
+    }
+  }
+
+  _startFallbackKeepalive(): void {
+    if (this.fallbackInterval) return;
+    console.log("[SoundEngine] Starting fallback keepalive interval");
+    this.fallbackInterval = setInterval(() => {
+      const ctx = this.ctx;
+      if (!ctx || ctx.state === "closed") return;
+      if (ctx.state === "suspended") {
+        ctx.resume().catch(() => {});
+        return;
+      }
+      try {
+        const blip = ctx.createBuffer(1, 1, ctx.sampleRate);
+        const source = ctx.createBufferSource();
+        const silent = ctx.createGain();
+        silent.gain.value = 0;
+        source.buffer = blip;
+        source.connect(silent);
+        silent.connect(ctx.destination);
+        source.start(ctx.currentTime);
+      } catch {
+        /* the next tick tries again */
+      }
+    }, FALLBACK_KEEPALIVE_PERIOD_MS);
+  }
+
+  async resumeForBackground(): Promise<void> {
+    const ctx = this.ctx;
+    if (ctx && ctx.state === "suspended") {
+      try {
+        await ctx.resume();
+      } catch {
+        /* the next sound request resumes again */
+      }
+    }
+  }
+
+  /** Maps a profile path onto the served sound library ("/sounds/…"). */
+  resolveSoundUrl(path: string): string {
+    if (path.startsWith("http") || path.startsWith("file://")) return path;
+    let rest = path;
+    if (rest.startsWith(`${SOUND_BASE}/`)) rest = rest.slice(SOUND_BASE.length + 1);
+    if (rest.startsWith("sounds/")) rest = rest.slice("sounds/".length);
+    return `${SOUND_BASE}/${rest}`;
+  }
+
+  /** Files such as the Om recordings live at the root of the served content. */
+  resolvePublicAssetUrl(name: string): string {
+    if (name.startsWith("http") || name.startsWith("file://") || name.startsWith("/")) return name;
+    return `/${name}`;
+  }
+
+  private async fetchAndDecode(ctx: AudioContext, url: string): Promise<AudioBuffer> {
+    const response = await fetch(url);
+    if (response.status < 200 || response.status > 299) throw new Error(`HTTP ${response.status}`);
+    return ctx.decodeAudioData(await response.arrayBuffer());
+  }
+
+  async loadSound(category: KeyCategory, path: string, index = 0): Promise<void> {
+    if (!this.ctx) await this.init();
+    const ctx = this.ctx!;
+    try {
+      const url = this.resolveSoundUrl(path);
+      console.log(`[SoundEngine] Loading: ${url}`);
+      const buffer = await this.fetchAndDecode(ctx, url);
+      const slots = [...(this.buffers.get(category) ?? [])];
+      slots[index] = buffer;
+      this.buffers.set(category, slots);
+    } catch (error) {
+      console.warn(`[SoundEngine] Failed to load sound for ${category}:`, error);
+    }
+  }
+
+  async loadMouseSound(kind: MouseSoundKind, path: string, index = 0): Promise<void> {
+    if (!this.ctx) await this.init();
+    const ctx = this.ctx!;
+    try {
+      const buffer = await this.fetchAndDecode(ctx, this.resolveSoundUrl(path));
+      const slots = [...(this.mouseBuffers.get(kind) ?? [])];
+      slots[index] = buffer;
+      this.mouseBuffers.set(kind, slots);
+    } catch (error) {
+      console.warn(`[SoundEngine] Failed to load mouse sound for ${kind}:`, error);
+    }
+  }
+
+  /** Resumes a suspended context; true when it is running afterwards. */
+  private async ensureRunning(ctx: AudioContext): Promise<boolean> {
+    if (ctx.state === "suspended") {
+      try {
+        await ctx.resume();
+      } catch {
+        /* judged by the state below */
+      }
+    }
+    return ctx.state === "running";
+  }
+
+  /** Picks one loaded variation, each equally likely. */
+  private pickVariation(slots: AudioBuffer[] | undefined): AudioBuffer | undefined {
+    const loaded = slots?.filter(Boolean) ?? [];
+    const u = Math.random();
+    return loaded.length > 0 ? loaded[Math.floor(u * loaded.length)] : undefined;
+  }
+
+  /** Starts a one-shot source now, through a panner when a position is given. */
+  private startSource(ctx: AudioContext, master: AudioNode, buffer: AudioBuffer, rate: number, pan: number | null): void {
+    const source = ctx.createBufferSource();
+    source.buffer = buffer;
+    source.playbackRate.value = rate;
+    if (pan === null) {
+      source.connect(master);
+    } else {
+      const panner = ctx.createStereoPanner();
+      panner.pan.value = pan;
+      source.connect(panner);
+      panner.connect(master);
+    }
+    source.start();
+  }
+
+  async play(category: KeyCategory, code?: string): Promise<void> {
+    const ctx = this.ctx;
+    if (!this.settings.enabled || !ctx) return;
+    if (!(await this.ensureRunning(ctx))) {
+      console.warn(`[SoundEngine] play() skipped — ctx.state=${ctx.state}`);
+      return;
+    }
+    const slots = this.buffers.get(category);
+    if (!slots || slots.length === 0 || !this.gainNode) {
+      this.playFallbackClick(category, code);
+      return;
+    }
+    const buffer = this.pickVariation(slots);
+    if (!buffer) {
+      this.playFallbackClick(category, code);
+      return;
+    }
+    const { playbackRate, pitch, randomPitch, randomPitchAmount, stereoSpread } = this.settings;
+    let rate = playbackRate * pitch;
+    if (randomPitch) rate += (Math.random() - 0.5) * 2 * randomPitchAmount * rate;
+    const pan = stereoSpread ? clampPan(getKeyPan(code ?? "") + (Math.random() - 0.5) * 0.12) : null;
+    this.startSource(ctx, this.gainNode, buffer, rate, pan);
+  }
+
+  playFallbackClick(category: KeyCategory | string, code?: string): void {
+    const ctx = this.ctx;
+    const master = this.gainNode;
+    if (!ctx || !master) return;
+    const now = ctx.currentTime;
+    const oscillator = ctx.createOscillator();
+    oscillator.type = "square";
+    oscillator.frequency.value = FALLBACK_CLICK_FREQUENCIES[category as KeyCategory] ?? 800;
+    const envelope = ctx.createGain();
+    envelope.gain.setValueAtTime(0.15, now);
+    envelope.gain.exponentialRampToValueAtTime(0.001, now + FALLBACK_CLICK_LENGTH);
+    oscillator.connect(envelope);
+    if (this.settings.stereoSpread) {
+      const panner = ctx.createStereoPanner();
+      panner.pan.value = getKeyPan(code ?? "");
+      envelope.connect(panner);
+      panner.connect(master);
+    } else {
+      envelope.connect(master);
+    }
+    oscillator.start(now);
+    oscillator.stop(now + FALLBACK_CLICK_LENGTH);
+  }
+
+  async playMouse(kind: MouseSoundKind): Promise<void> {
+    const ctx = this.ctx;
+    if (!this.settings.enabled || !ctx) return;
+    if (!(await this.ensureRunning(ctx))) return;
+    const spec = MOUSE_SOUNDS[kind];
+    const buffer = this.pickVariation(this.mouseBuffers.get(kind));
+    if (!buffer || !this.gainNode || !spec) {
+      this.playMouseFallback(kind);
+      return;
+    }
+    const { playbackRate, pitch, stereoSpread } = this.settings;
+    this.startSource(ctx, this.gainNode, buffer, playbackRate * pitch * spec.rate, stereoSpread ? spec.pan : null);
+  }
+
+  playMouseFallback(kind: MouseSoundKind): void {
+    const ctx = this.ctx;
+    const master = this.gainNode;
+    const spec = MOUSE_SOUNDS[kind];
+    if (!ctx || !master || !spec) return;
+    const now = ctx.currentTime;
+    const oscillator = ctx.createOscillator();
+    oscillator.type = spec.fallbackType;
+    oscillator.frequency.value = spec.fallbackFrequency;
+    const envelope = ctx.createGain();
+    envelope.gain.setValueAtTime(0.1, now);
+    envelope.gain.exponentialRampToValueAtTime(0.001, now + spec.fallbackLength);
+    oscillator.connect(envelope);
+    envelope.connect(master);
+    oscillator.start(now);
+    oscillator.stop(now + spec.fallbackLength);
+  }
+
+  /** Brings the Om players in line with the settings. */
+  syncOmLoop(): void {
+    const { omLoopEnabled, omLoopVariant, omLoopVolume } = this.settings;
+    if (!omLoopEnabled) {
+      this.stopOmLoop();
+      return;
+    }
+    if (this.omLoopVariantLoaded !== omLoopVariant) this.stopOmLoop();
+    if (this.omLoopAudios.length === 0) {
+      this.startOmLoop();
+      return;
+    }
+    const volume = omLoopPlayerVolume(omLoopVolume, omLoopVariant);
+    for (const player of this.omLoopAudios) {
+      player.volume = volume;
+      this.requestPlayback(player, "[SoundEngine] Could not continue Om loop playback:");
+    }
+  }
+
+  startOmLoop(): void {
+    if (this.omLoopAudios.length > 0) return;
+    const variant = this.settings.omLoopVariant;
+    const volume = omLoopPlayerVolume(this.settings.omLoopVolume, variant);
+    const players: HTMLAudioElement[] = [];
+    for (const file of omLoopFiles(variant)) {
+      try {
+        const player = this.createMediaPlayer(this.resolvePublicAssetUrl(file));
+        player.loop = true;
+        player.preload = "auto";
+        player.volume = volume;
+        player.addEventListener("error", () => {
+          console.warn(`[SoundEngine] Failed to load Om loop from /${file}`);
+        });
+        this.requestPlayback(player, "[SoundEngine] Could not start Om loop playback:");
+        players.push(player);
+      } catch (error) {
+        console.warn("[SoundEngine] Could not start Om loop playback:", error);
+      }
+    }
+    this.omLoopAudios = players;
+    this.omLoopVariantLoaded = variant;
+  }
+
+  stopOmLoop(): void {
+    if (this.omLoopAudios.length === 0) return;
+    for (const player of this.omLoopAudios) {
+      try {
+        player.pause();
+        player.currentTime = 0;
+      } catch {
+        /* a player that failed to load has nothing to stop */
+      }
+    }
+    this.omLoopAudios = [];
+    this.omLoopVariantLoaded = null;
+  }
+
+  // The web view may refuse playback before the user has interacted; the
+  // refusal is only logged, and the next sync asks again.
+  private requestPlayback(player: HTMLAudioElement, warning: string): void {
+    try {
+      const started = player.play();
+      if (started && typeof started.catch === "function") started.catch((error) => console.warn(warning, error));
+    } catch (error) {
+      console.warn(warning, error);
+    }
+  }
+}
+
+export const soundEngine = new SoundEngine();

@@ -1,0 +1,32 @@
+/**
+ * The one place where the page's audio facility is chosen. The engine only
+ * uses the AudioContext operations, so any object offering them with Web
+ * Audio semantics can stand in for the browser's own context.
+ */
+export type AudioContextFactory = (options: AudioContextOptions) => AudioContext;
+
+let facility: AudioContextFactory | undefined;
+
+/** Installs another audio facility (for example a native one inside the desktop shell). */
+export function setAudioContextFactory(factory: AudioContextFactory | undefined): void {
+  facility = factory;
+}
+
+export function createAudioContext(options: AudioContextOptions): AudioContext {
+  if (facility) return facility(options);
+  const scope = globalThis as typeof globalThis & { webkitAudioContext?: typeof AudioContext };
+  const Context = scope.AudioContext ?? scope.webkitAudioContext;
+  if (!Context) throw new Error("Web Audio is not available on this page");
+  return new Context(options);
+}
+
+/** A context that builds its own worklet nodes (facilities other than the browser's). */
+type WorkletNodeFactoryContext = BaseAudioContext & { createWorkletNode?: (name: string) => AudioNode };
+
+/** Creates a node of a registered worklet processor on the given context. */
+export function createAudioWorkletNode(ctx: BaseAudioContext, name: string): AudioNode {
+  const own = (ctx as WorkletNodeFactoryContext).createWorkletNode;
+  if (typeof own === "function") return own.call(ctx, name);
+  if (typeof AudioWorkletNode === "undefined") throw new Error("AudioWorkletNode is not supported");
+  return new AudioWorkletNode(ctx, name);
+}
