@@ -1,0 +1,350 @@
+// Desktop test harness: a private X server with a window manager (and optionally a
+// compositor and a private PulseAudio with a null sink), the Sonitap test binary started on
+// it with a fresh home, and small X tool helpers. Every process is ended by its PID in
+// stop(), and on process exit as a last resort, so a failing test leaves nothing behind.
+//
+//   import { after, test } from "node:test";
+//   import { startDesktop, startApp, testBinary, waitFor, findWindows, xprop } from "./harness.mjs";
+//
+//   const desktop = await startDesktop({ compositor: false, audio: false });
+//   after(() => desktop.stop());
+//   const app = await startApp(desktop);                 // the test binary, fresh private HOME
+//   after(() => app.stop());
+//   await app.waitForLine(/CONSOLE LOG ready/, 60_000);  // page console lines arrive on stderr
+//   const [main] = await waitFor(() => findWindows(desktop, { name: "^Sonitap$", pid: app.pid }));
+//
+// API
+//   startDesktop({ compositor, audio, width, height }) -> {
+//     display: ":N", env (DISPLAY and, with audio, PULSE_SERVER / XDG_RUNTIME_DIR),
+//     sink: "sonitap_null" | undefined, monitor: "sonitap_null.monitor" | undefined,
+//     run(cmd, args, opts) -> Promise<{ code, stdout, stderr }>  (a command on this desktop),
+//     stop() }
+//   startApp(desktop, { binary, home, env, instanceKey }) -> {
+//     pid, home, lines (stdout+stderr lines so far), waitForLine(regex, timeoutMs) -> match,
+//     waitForExit(timeoutMs) -> exit code, exited (null while running), stop() }
+//     binary defaults to testBinary(); home defaults to a new temporary folder (pass one
+//     back in to restart with the same stored settings); instanceKey separates the
+//     single-instance guard of this test from other runs (default: one key per desktop,
+//     so a second startApp on the same desktop hands over to the first).
+//   testBinary(), productBinary(): from env SONITAP_BINARY (<build>/sonitap).
+//   waitFor(fn, timeoutMs = 30000, intervalMs = 100): resolves fn()'s first truthy value.
+//   findWindows(desktop, { name, className, pid, visibleOnly }) -> [window id] (xdotool search)
+//   xprop(desktop, id, ...props) -> text;  windowGeometry(desktop, id) -> { x, y, width, height }
+//   wmctrlList(desktop) -> [{ id, title }];  xdotool(desktop, ...args) -> stdout
+//   windowState(desktop, id) -> Set of _NET_WM_STATE atoms ("_NET_WM_STATE_ABOVE", ...)
+//   isMapped(desktop, id) -> boolean (xwininfo "Map State: IsViewable")
+
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync, mkdirSync, existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, dirname } from "node:path";
+
+const children = new Set();
+process.on("exit", () => {
+  for (const child of children) {
+    try {
+      process.kill(child.pid, "SIGKILL");
+    } catch {}
+  }
+});
+
+function track(child) {
+  children.add(child);
+  child.on("exit", () => children.delete(child));
+  return child;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export async function waitFor(fn, timeoutMs = 30_000, intervalMs = 100) {
+  const deadline = Date.now() + timeoutMs;
+  let lastError;
+  for (;;) {
+    try {
+      const value = await fn();
+      if (value && (!Array.isArray(value) || value.length > 0)) return value;
+    } catch (error) {
+      lastError = error;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`waitFor timed out after ${timeoutMs} ms: ${fn}` + (lastError ? `\n${lastError}` : ""));
+    }
+    await sleep(intervalMs);
+  }
+}
+
+// Ends a child by PID and waits for it; escalates to SIGKILL after a grace period.
+async function endProcess(child, graceMs = 5_000) {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  const exited = new Promise((resolve) => child.once("exit", resolve));
+  try {
+    process.kill(child.pid, "SIGTERM");
+  } catch {
+    return;
+  }
+  const timer = setTimeout(() => {
+    try {
+      process.kill(child.pid, "SIGKILL");
+    } catch {}
+  }, graceMs);
+  await exited;
+  clearTimeout(timer);
+}
+
+function run(cmd, args, { env, timeoutMs = 30_000, input } = {}) {
+  return new Promise((resolve, reject) => {
+    const child = track(spawn(cmd, args, { env, stdio: ["pipe", "pipe", "pipe"] }));
+    let stdout = "";
+    let stderr = "";
+    child.stdout.on("data", (d) => (stdout += d));
+    child.stderr.on("data", (d) => (stderr += d));
+    const timer = setTimeout(() => {
+      try {
+        process.kill(child.pid, "SIGKILL");
+      } catch {}
+    }, timeoutMs);
+    child.on("error", (error) => {
+      clearTimeout(timer);
+      reject(error);
+    });
+    child.on("close", (code) => {
+      clearTimeout(timer);
+      resolve({ code, stdout, stderr });
+    });
+    child.stdin.end(input ?? "");
+  });
+}
+
+export async function startDesktop({ compositor = false, audio = false, width = 1920, height = 1080 } = {}) {
+  const started = [];
+  const temp = mkdtempSync(join(tmpdir(), "sonitap-desktop-"));
+  const stop = async () => {
+    for (const child of started.reverse()) await endProcess(child);
+    started.length = 0;
+    rmSync(temp, { recursive: true, force: true });
+  };
+  try {
+    // Xvfb picks a free display itself and writes its number to fd 3.
+    const xvfb = track(
+      spawn("Xvfb", ["-displayfd", "3", "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp", "-noreset"], {
+        stdio: ["ignore", "ignore", "ignore", "pipe"],
+      }),
+    );
+    started.push(xvfb);
+    const number = await new Promise((resolve, reject) => {
+      let text = "";
+      xvfb.stdio[3].on("data", (d) => {
+        text += d;
+        if (text.includes("\n")) resolve(text.trim());
+      });
+      xvfb.on("exit", (code) => reject(new Error(`Xvfb exited with ${code}`)));
+      setTimeout(() => reject(new Error("Xvfb did not report a display")), 30_000);
+    });
+    const display = `:${number}`;
+    const env = { ...process.env, DISPLAY: display, NO_AT_BRIDGE: "1", GDK_BACKEND: "x11" };
+    delete env.WAYLAND_DISPLAY;
+
+    const wm = track(spawn("openbox", ["--sm-disable"], { env, stdio: "ignore" }));
+    started.push(wm);
+    await waitFor(async () => (await run("wmctrl", ["-m"], { env })).code === 0, 30_000);
+
+    if (compositor) {
+      const xcompmgr = track(spawn("xcompmgr", [], { env, stdio: "ignore" }));
+      started.push(xcompmgr);
+      await sleep(300);
+      if (xcompmgr.exitCode !== null) throw new Error("xcompmgr exited at start");
+    }
+
+    let sink, monitor;
+    if (audio) {
+      const runtime = join(temp, "runtime");
+      mkdirSync(join(runtime, "pulse"), { recursive: true, mode: 0o700 });
+      const socket = join(runtime, "pulse", "native");
+      Object.assign(env, {
+        XDG_RUNTIME_DIR: runtime,
+        PULSE_RUNTIME_PATH: join(runtime, "pulse"),
+        PULSE_SERVER: `unix:${socket}`,
+      });
+      sink = "sonitap_null";
+      monitor = `${sink}.monitor`;
+      const pulse = track(
+        spawn(
+          "pulseaudio",
+          [
+            "-n",
+            "--daemonize=no",
+            "--exit-idle-time=-1",
+            "--disallow-exit",
+            "--use-pid-file=no",
+            "--log-target=stderr",
+            `--load=module-null-sink sink_name=${sink}`,
+            `--load=module-native-protocol-unix auth-anonymous=1 socket=${socket}`,
+          ],
+          { env: { ...env, HOME: temp }, stdio: "ignore" },
+        ),
+      );
+      started.push(pulse);
+      await waitFor(async () => (await run("pactl", ["info"], { env })).code === 0, 30_000);
+      await run("pactl", ["set-default-sink", sink], { env });
+    }
+
+    return {
+      display,
+      number,
+      env,
+      sink,
+      monitor,
+      temp,
+      run: (cmd, args, opts = {}) => run(cmd, args, { env, ...opts }),
+      stop,
+    };
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+}
+
+export function productBinary() {
+  const binary = process.env.SONITAP_BINARY;
+  if (!binary) throw new Error("SONITAP_BINARY is not set (e2e/run-all.sh sets it to <build>/sonitap)");
+  return binary;
+}
+
+// The test build sits next to the product: it writes the pages' console to stderr.
+export function testBinary() {
+  return join(dirname(productBinary()), "sonitap-test");
+}
+
+export async function startApp(desktop, { binary = testBinary(), home, env = {}, instanceKey } = {}) {
+  if (!existsSync(binary)) throw new Error(`no binary at ${binary}`);
+  const ownHome = !home;
+  home ??= mkdtempSync(join(tmpdir(), "sonitap-home-"));
+  const childEnv = {
+    ...desktop.env,
+    HOME: home,
+    XDG_DATA_HOME: join(home, ".local", "share"),
+    XDG_CACHE_HOME: join(home, ".cache"),
+    XDG_CONFIG_HOME: join(home, ".config"),
+    // The test build keys its single-instance guard with this, so parallel test runs on
+    // one machine never hand over to each other.
+    SONITAP_TEST_INSTANCE_KEY: instanceKey ?? `${desktop.number}-${process.pid}`,
+    ...env,
+  };
+  const child = track(spawn(binary, [], { env: childEnv, stdio: ["ignore", "pipe", "pipe"] }));
+  const lines = [];
+  const waiters = new Set();
+  const onData = (stream) => {
+    let rest = "";
+    stream.on("data", (data) => {
+      rest += data;
+      const parts = rest.split("\n");
+      rest = parts.pop();
+      for (const line of parts) {
+        lines.push(line);
+        if (process.env.SONITAP_E2E_VERBOSE) console.error(`[app ${child.pid}] ${line}`);
+        for (const waiter of waiters) waiter(line);
+      }
+    });
+  };
+  onData(child.stdout);
+  onData(child.stderr);
+  const exit = new Promise((resolve) => child.on("exit", (code, signal) => resolve(code ?? signal)));
+  const app = {
+    pid: child.pid,
+    home,
+    lines,
+    exited: null,
+    waitForLine(regex, timeoutMs = 30_000) {
+      const found = lines.map((l) => l.match(regex)).find(Boolean);
+      if (found) return Promise.resolve(found);
+      return new Promise((resolve, reject) => {
+        const waiter = (line) => {
+          const m = line.match(regex);
+          if (m) {
+            cleanup();
+            resolve(m);
+          }
+        };
+        const timer = setTimeout(() => {
+          cleanup();
+          reject(new Error(`no line matching ${regex} within ${timeoutMs} ms; output:\n${lines.join("\n")}`));
+        }, timeoutMs);
+        const cleanup = () => {
+          clearTimeout(timer);
+          waiters.delete(waiter);
+        };
+        waiters.add(waiter);
+      });
+    },
+    async waitForExit(timeoutMs = 30_000) {
+      let timer;
+      const timeout = new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error(`app ${child.pid} still running after ${timeoutMs} ms`)), timeoutMs);
+      });
+      try {
+        return await Promise.race([exit, timeout]);
+      } finally {
+        clearTimeout(timer);
+      }
+    },
+    async stop() {
+      await endProcess(child);
+      if (ownHome) rmSync(home, { recursive: true, force: true });
+    },
+  };
+  exit.then((code) => (app.exited = code));
+  return app;
+}
+
+export async function xdotool(desktop, ...args) {
+  const { stdout } = await desktop.run("xdotool", args.map(String));
+  return stdout.trim();
+}
+
+export async function findWindows(desktop, { name, className, pid, visibleOnly = false } = {}) {
+  const args = ["search"];
+  if (visibleOnly) args.push("--onlyvisible");
+  if (pid !== undefined) args.push("--pid", String(pid));
+  if (name !== undefined) args.push("--name", name);
+  if (className !== undefined) args.push("--class", className);
+  if (name === undefined && className === undefined && pid === undefined) args.push("--name", ".*");
+  const { stdout } = await desktop.run("xdotool", args);
+  return stdout.split("\n").filter(Boolean).map(Number);
+}
+
+export async function xprop(desktop, id, ...props) {
+  const { stdout } = await desktop.run("xprop", ["-id", String(id), ...props]);
+  return stdout;
+}
+
+export async function windowState(desktop, id) {
+  const text = await xprop(desktop, id, "_NET_WM_STATE");
+  return new Set(text.match(/_NET_WM_STATE_[A-Z_]+/g) ?? []);
+}
+
+export async function isMapped(desktop, id) {
+  const { stdout } = await desktop.run("xwininfo", ["-id", String(id)]);
+  return /Map State: IsViewable/.test(stdout);
+}
+
+export async function windowGeometry(desktop, id) {
+  const { stdout } = await desktop.run("xwininfo", ["-id", String(id)]);
+  const get = (label) => Number(stdout.match(new RegExp(`${label}:\\s+(-?\\d+)`))?.[1]);
+  return {
+    x: get("Absolute upper-left X"),
+    y: get("Absolute upper-left Y"),
+    width: get("Width"),
+    height: get("Height"),
+  };
+}
+
+export async function wmctrlList(desktop) {
+  const { stdout } = await desktop.run("wmctrl", ["-l"]);
+  return stdout
+    .split("\n")
+    .filter(Boolean)
+    .map((line) => {
+      const [id, , , ...title] = line.split(/\s+/);
+      return { id: Number(id), title: title.join(" ") };
+    });
+}
