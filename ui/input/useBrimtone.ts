@@ -1,0 +1,296 @@
+import { useEffect, useRef, useState } from "react";
+import type { AudioSettings } from "../audio/audioSettings";
+import { getKeyCategory, type KeyCategory } from "../audio/keyMaps";
+import { hostButtonKind, pageButtonKind, wheelKind, type MouseSoundKind } from "../audio/mouseSounds";
+import { soundEngine } from "../audio/SoundEngine";
+import type { GlobalCaptureStatePayload, GlobalKeyPayload, GlobalMousePayload } from "../shell/bridgeTypes";
+import { getDesktopAPI, notifyRendererReady } from "../shell/desktopAPI";
+import { keyDisplayName } from "./keyLabels";
+// TEMPORARY: switch to "../audio/loadProfileSounds" once it exists.
+import { loadProfileSounds } from "./pendingProfileLoader";
+
+/** An accepted key press. */
+export interface KeyPressRecord {
+  code: string;
+  label: string;
+  category: KeyCategory | null;
+  /** Milliseconds since the epoch, when the press was accepted. */
+  timestamp: number;
+}
+
+export interface BrimtoneState {
+  lastKey: KeyPressRecord | null;
+  /** Keys held down, republished at most once per display frame. */
+  pressedCodes: ReadonlySet<string>;
+  totalKeystrokes: number;
+  /** Accepted presses within the last minute, refreshed twice a second. */
+  keysPerMinute: number;
+}
+
+export const WHEEL_THROTTLE_MS = 35;
+export const KPM_WINDOW_MS = 60_000;
+export const KPM_REFRESH_MS = 500;
+const VERBOSE_GLOBAL_EVENTS = 5;
+
+type KeySource = "local" | "global";
+
+const captureWanted = (settings: AudioSettings) => settings.globalCapture !== false;
+
+function sameMembers(held: ReadonlySet<string>, published: ReadonlySet<string>) {
+  if (held.size !== published.size) return false;
+  for (const code of held) if (!published.has(code)) return false;
+  return true;
+}
+
+/**
+ * Routes key and mouse input from the page and from the host's system-wide
+ * listener to the sound engine, and keeps the statistics and held keys. A key
+ * already held is ignored, which removes both auto-repeat and the second
+ * report of a press that both sources deliver.
+ */
+export function useBrimtone(settings: AudioSettings): BrimtoneState {
+  const settingsRef = useRef(settings);
+  const held = useRef(new Set<string>());
+  const published = useRef<ReadonlySet<string>>(new Set());
+  const pendingFrame = useRef<number | null>(null);
+  const pressTimes = useRef<number[]>([]);
+  const lastWheelTime = useRef(0);
+  const globalEventCount = useRef(0);
+  const setupStarted = useRef(false);
+
+  const [pressedCodes, setPressedCodes] = useState<ReadonlySet<string>>(published.current);
+  const [lastKey, setLastKey] = useState<KeyPressRecord | null>(null);
+  const [totalKeystrokes, setTotalKeystrokes] = useState(0);
+  const [keysPerMinute, setKeysPerMinute] = useState(0);
+
+  // Handlers live in a ref so the listeners registered once always see the
+  // current settings and state setters.
+  const routing = useRef({
+    requestPublication() {
+      if (pendingFrame.current !== null) return;
+      pendingFrame.current = requestAnimationFrame(() => {
+        pendingFrame.current = null;
+        if (sameMembers(held.current, published.current)) return;
+        const next = new Set(held.current);
+        published.current = next;
+        setPressedCodes(next);
+      });
+    },
+
+    acceptKey(code: string, source: KeySource): void {
+      if (held.current.has(code)) return;
+      held.current.add(code);
+      routing.requestPublication();
+
+      const category = getKeyCategory(code) ?? null;
+      const shifted = held.current.has("ShiftLeft") || held.current.has("ShiftRight");
+      const label = keyDisplayName(code, shifted);
+      const { enabled } = settingsRef.current;
+      if (enabled && category) {
+        void soundEngine.markUserGestureReceived();
+        const playing = soundEngine.play(category, code);
+        const count = globalEventCount.current;
+        if (source === "global" && count <= VERBOSE_GLOBAL_EVENTS) {
+          playing.then(
+            () =>
+              console.log(
+                `[useBrimtone] global play: code=${code} cat=${category} audioState=${soundEngine.audioState}`,
+              ),
+            () => {},
+          );
+        } else {
+          playing.catch(() => {});
+        }
+      } else if (source === "global") {
+        console.log(
+          `[useBrimtone] global keydown skipped: enabled=${enabled} category=${category ?? undefined} code=${code}`,
+        );
+      }
+
+      const now = Date.now();
+      pressTimes.current.push(now);
+      setTotalKeystrokes((total) => total + 1);
+      setLastKey({ code, label, category, timestamp: now });
+    },
+
+    releaseKey(code: string): void {
+      if (held.current.delete(code)) routing.requestPublication();
+    },
+
+    soundMouse(kind: MouseSoundKind): void {
+      if (!settingsRef.current.enabled) return;
+      void soundEngine.markUserGestureReceived();
+      soundEngine.playMouse(kind).catch(() => {});
+    },
+
+    /** One wheel step from either source; both share the throttle. */
+    wheelStep(kind: MouseSoundKind): void {
+      const now = Date.now();
+      if (now - lastWheelTime.current < WHEEL_THROTTLE_MS) return;
+      lastWheelTime.current = now;
+      routing.soundMouse(kind);
+    },
+
+    onGlobalKey(payload: GlobalKeyPayload): void {
+      const count = ++globalEventCount.current;
+      const code = payload?.code;
+      if (count <= VERBOSE_GLOBAL_EVENTS) {
+        console.log(
+          `[useBrimtone] Global IPC #${count}: type=${payload?.type} code=${code} normalized=${code} audioState=${soundEngine.audioState}`,
+        );
+      }
+      if (typeof code !== "string" || code === "") return;
+      if (payload.type === "keydown") routing.acceptKey(code, "global");
+      else routing.releaseKey(code);
+    },
+
+    onGlobalMouse(payload: GlobalMousePayload): void {
+      if (payload?.type === "mousedown") {
+        const kind = hostButtonKind(payload.button);
+        if (kind) routing.soundMouse(kind);
+      } else if (payload?.type === "wheel") {
+        routing.wheelStep(wheelKind(payload.direction));
+      }
+    },
+  }).current;
+
+  // Set-up chain. Declared before the settings push so the engine's graph
+  // exists when the loaded settings (a stored reverb, say) first reach it.
+  useEffect(() => {
+    if (setupStarted.current) return;
+    setupStarted.current = true;
+    void (async () => {
+      console.log("[useBrimtone] setup: calling soundEngine.init()");
+      await soundEngine.init();
+      console.log("[useBrimtone] setup: init done, audioState=", soundEngine.audioState);
+      await soundEngine.markUserGestureReceived();
+      console.log("[useBrimtone] setup: markUserGestureReceived done, audioState=", soundEngine.audioState);
+      notifyRendererReady();
+      const api = getDesktopAPI();
+      if (api?.setGlobalCapture) {
+        const capture = captureWanted(settingsRef.current);
+        console.log("[useBrimtone] setup: sending setGlobalCapture:", capture);
+        api.setGlobalCapture(capture);
+      }
+      if (api?.getHookState) {
+        const hookState = await api.getHookState();
+        console.log("[useBrimtone] Main process hook state:", JSON.stringify(hookState));
+      }
+    })().catch((error) => console.warn("[useBrimtone] setup failed:", error));
+  }, []);
+
+  useEffect(() => {
+    settingsRef.current = settings;
+    soundEngine.updateSettings(settings);
+    const api = getDesktopAPI();
+    if (api?.setGlobalCapture) {
+      const capture = captureWanted(settings);
+      console.log("[useBrimtone] settings changed — sending setGlobalCapture:", capture);
+      api.setGlobalCapture(capture);
+    }
+  }, [settings]);
+
+  const activeProfile = settings.activeProfile;
+  useEffect(() => {
+    loadProfileSounds(activeProfile).catch((error) =>
+      console.warn("[useBrimtone] Could not load sounds for profile:", activeProfile, error),
+    );
+  }, [activeProfile]);
+
+  // The page's own input, whatever the capture setting.
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.repeat || !event.code) return;
+      routing.acceptKey(event.code, "local");
+    };
+    const onKeyUp = (event: KeyboardEvent) => {
+      if (event.code) routing.releaseKey(event.code);
+    };
+    const onMouseDown = (event: MouseEvent) => {
+      const kind = pageButtonKind(event.button);
+      if (kind) routing.soundMouse(kind);
+    };
+    const onWheel = (event: WheelEvent) => routing.wheelStep(wheelKind(event.deltaY));
+    const passive = { passive: true } as const;
+    window.addEventListener("keydown", onKeyDown, passive);
+    window.addEventListener("keyup", onKeyUp, passive);
+    window.addEventListener("mousedown", onMouseDown, passive);
+    window.addEventListener("wheel", onWheel, passive);
+    return () => {
+      window.removeEventListener("keydown", onKeyDown);
+      window.removeEventListener("keyup", onKeyUp);
+      window.removeEventListener("mousedown", onMouseDown);
+      window.removeEventListener("wheel", onWheel);
+    };
+  }, [routing]);
+
+  // The host's system-wide input, only while global capture is wanted.
+  const globalCapture = captureWanted(settings);
+  useEffect(() => {
+    if (!globalCapture) {
+      console.log("[useBrimtone] globalCapture is false — not registering IPC listener");
+      return;
+    }
+    const api = getDesktopAPI();
+    if (!api?.onGlobalKey) {
+      console.warn("[useBrimtone] desktop API onGlobalKey not available");
+      return;
+    }
+    console.log("[useBrimtone] Registering global key IPC listener");
+    const offKey = api.onGlobalKey(routing.onGlobalKey);
+    const offMouse = api.onGlobalMouse?.(routing.onGlobalMouse);
+    return () => {
+      console.log(
+        "[useBrimtone] Unregistering global key IPC listener. Total global events received:",
+        globalEventCount.current,
+      );
+      offKey();
+      offMouse?.();
+    };
+  }, [globalCapture, routing]);
+
+  // Keep the host's capture in line with the user's setting, and wake the
+  // audio output when the window comes back.
+  useEffect(() => {
+    const api = getDesktopAPI();
+    const offCapture = api?.onGlobalCaptureState?.((payload: GlobalCaptureStatePayload) => {
+      const wanted = captureWanted(settingsRef.current);
+      console.log(
+        "[useBrimtone] globalCaptureState from main: running=",
+        payload?.running,
+        "| our setting=",
+        settingsRef.current.globalCapture,
+      );
+      if (payload?.running === true && !wanted) api.setGlobalCapture?.(false);
+      else if (payload?.running === false && wanted) api.setGlobalCapture?.(true);
+    });
+    const offWindowState = api?.onWindowStateChange?.((payload) => {
+      console.log("[useBrimtone] windowStateChange:", payload, "| audioState:", soundEngine.audioState);
+      void soundEngine.resumeForBackground();
+    });
+    return () => {
+      offCapture?.();
+      offWindowState?.();
+    };
+  }, []);
+
+  useEffect(() => {
+    const timer = setInterval(() => {
+      const now = Date.now();
+      const recent = pressTimes.current.filter((time) => now - time < KPM_WINDOW_MS);
+      pressTimes.current = recent;
+      setKeysPerMinute(recent.length);
+    }, KPM_REFRESH_MS);
+    return () => clearInterval(timer);
+  }, []);
+
+  useEffect(
+    () => () => {
+      if (pendingFrame.current !== null) cancelAnimationFrame(pendingFrame.current);
+      pendingFrame.current = null;
+    },
+    [],
+  );
+
+  return { lastKey, pressedCodes, totalKeystrokes, keysPerMinute };
+}
