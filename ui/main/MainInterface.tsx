@@ -1,4 +1,80 @@
-/** Placeholder main interface; replaced by the real frame and panels. */
+import { useEffect, useMemo, useState } from "react";
+import { useAudioSettings } from "../audio/useAudioSettings";
+import { useBrimtone } from "../input/useBrimtone";
+import { getDesktopAPI } from "../shell/desktopAPI";
+import { useVisualSettings } from "../visual/useVisualSettings";
+import { BackgroundLayers } from "./BackgroundLayers";
+import { LoadingScreen } from "./LoadingScreen";
+import { MonitorPanel } from "./monitor/MonitorPanel";
+import { ProfilesPanel } from "./profiles/ProfilesPanel";
+import { SettingsPanel } from "./settings/SettingsPanel";
+import { TabBar } from "./TabBar";
+import { INITIAL_TAB, type TabId } from "./tabs";
+import { TitleBar } from "./TitleBar";
+import { useHostUpkeep } from "./useHostUpkeep";
+import { VisualPanel } from "./visual-panel/VisualPanel";
+import "../styles/index.css";
+import "./frame.css";
+
+/** Time between the settings being read and the interface starting to appear. */
+export const BOOT_DELAY_MS = 100;
+
+/**
+ * The main window's page: loading screen, then the frame with title bar, tab
+ * bar and the active panel over the background layers.
+ */
 export function MainInterface() {
-  return <div data-testid="main-interface">Brimtone</div>;
+  const { settings, updateSettings, loaded } = useAudioSettings();
+  const visual = useVisualSettings((state) => state.visual);
+  const { lastKey, pressedCodes, totalKeystrokes, keysPerMinute } = useBrimtone(settings);
+  const api = useMemo(() => getDesktopAPI(), []);
+  const [activeTab, setActiveTab] = useState<TabId>(INITIAL_TAB);
+  const [booted, setBooted] = useState(false);
+
+  useEffect(() => {
+    if (!loaded) return;
+    const timer = window.setTimeout(() => setBooted(true), BOOT_DELAY_MS);
+    return () => window.clearTimeout(timer);
+  }, [loaded]);
+
+  useHostUpkeep(api, {
+    globalCapture: settings.globalCapture,
+    miniKeyboard: visual.miniKeyboard,
+    keepMiniKeyboardOnClose: settings.keepMiniKeyboardOnClose,
+  });
+
+  const { alpha, numeric, enter } = visual.categoryColors;
+  const orbColors = useMemo(() => [alpha, numeric, enter] as const, [alpha, numeric, enter]);
+
+  if (!loaded) return <LoadingScreen />;
+
+  const frameClass = ["main-frame", "vignette", visual.scanlines && "scanlines", booted ? "boot-in" : "is-waiting"]
+    .filter(Boolean)
+    .join(" ");
+
+  return (
+    <div className={frameClass} data-testid="main-interface" data-booted={booted || undefined}>
+      <BackgroundLayers grid={visual.backgroundGrid} orbs={visual.backgroundOrbs} orbColors={orbColors} />
+      <TitleBar api={api} keepMiniKeyboardOpen={settings.keepMiniKeyboardOnClose && visual.miniKeyboard} />
+      <div className="main-content">
+        <TabBar active={activeTab} onSelect={setActiveTab} />
+        <main className="main-panel" data-panel={activeTab}>
+          {activeTab === "visualizer" && (
+            <MonitorPanel
+              lastKey={lastKey}
+              pressedCodes={pressedCodes}
+              totalKeystrokes={totalKeystrokes}
+              keysPerMinute={keysPerMinute}
+              settings={settings}
+              updateSettings={updateSettings}
+              visual={visual}
+            />
+          )}
+          {activeTab === "visual" && <VisualPanel />}
+          {activeTab === "profiles" && <ProfilesPanel />}
+          {activeTab === "settings" && <SettingsPanel />}
+        </main>
+      </div>
+    </div>
+  );
 }

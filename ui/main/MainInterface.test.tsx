@@ -1,0 +1,121 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { DEFAULT_AUDIO_SETTINGS } from "../audio/audioSettings";
+import { useAudioSettings } from "../audio/useAudioSettings";
+import { installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
+import { useVisualSettings } from "../visual/useVisualSettings";
+import { DEFAULT_VISUAL_SETTINGS } from "../visual/visualSettings";
+import { BOOT_DELAY_MS, MainInterface } from "./MainInterface";
+
+const routing = vi.hoisted(() => ({
+  state: { lastKey: null, pressedCodes: new Set<string>(), totalKeystrokes: 0, keysPerMinute: 0 },
+}));
+
+vi.mock("../input/useBrimtone", () => ({ useBrimtone: () => routing.state }));
+vi.mock("./settings/SettingsPanel", () => ({ SettingsPanel: () => <div data-testid="settings-panel" /> }));
+vi.mock("./profiles/ProfilesPanel", () => ({ ProfilesPanel: () => <div data-testid="profiles-panel" /> }));
+vi.mock("./visual-panel/VisualPanel", () => ({ VisualPanel: () => <div data-testid="visual-panel" /> }));
+
+let bridge: FakeBridge | undefined;
+
+beforeEach(() => {
+  useAudioSettings.setState({ settings: { ...DEFAULT_AUDIO_SETTINGS }, loaded: true });
+  useVisualSettings.setState({ visual: { ...DEFAULT_VISUAL_SETTINGS } });
+});
+
+afterEach(() => {
+  bridge?.uninstall();
+  bridge = undefined;
+  vi.useRealTimers();
+});
+
+describe("start-up", () => {
+  it("shows the loading screen until the settings are read, then fades in after the boot delay", () => {
+    vi.useFakeTimers();
+    useAudioSettings.setState({ loaded: false });
+    render(<MainInterface />);
+    expect(screen.getByText("INITIALIZING SOUND ENGINE...")).toBeTruthy();
+    expect(screen.queryByTestId("main-interface")).toBeNull();
+
+    act(() => useAudioSettings.setState({ loaded: true }));
+    const frame = screen.getByTestId("main-interface");
+    expect(screen.queryByText("INITIALIZING SOUND ENGINE...")).toBeNull();
+    expect(frame.className).toContain("is-waiting");
+    expect(frame.className).not.toContain("boot-in");
+
+    act(() => vi.advanceTimersByTime(BOOT_DELAY_MS));
+    expect(frame.className).toContain("boot-in");
+    expect(frame.className).not.toContain("is-waiting");
+  });
+
+  it("opens on the monitor and switching tabs replaces the panel", () => {
+    render(<MainInterface />);
+    expect(screen.getByTestId("monitor-panel")).toBeTruthy();
+    const tabs = ["MONITOR", "VISUAL", "PROFILES", "SETTINGS"].map((label) => screen.getByTitle(label));
+    expect(tabs.map((tab) => tab.textContent)).toEqual(["MON", "VIS", "PRO", "SET"]);
+
+    fireEvent.click(screen.getByTitle("PROFILES"));
+    expect(screen.getByTestId("profiles-panel")).toBeTruthy();
+    expect(screen.queryByTestId("monitor-panel")).toBeNull();
+    expect(screen.getByTitle("PROFILES").getAttribute("aria-pressed")).toBe("true");
+
+    fireEvent.click(screen.getByTitle("SETTINGS"));
+    expect(screen.getByTestId("settings-panel")).toBeTruthy();
+    fireEvent.click(screen.getByTitle("VISUAL"));
+    expect(screen.getByTestId("visual-panel")).toBeTruthy();
+  });
+
+  it("background layers follow the visual switches; the vignette is always there", () => {
+    render(<MainInterface />);
+    const frame = screen.getByTestId("main-interface");
+    const layers = () => [...frame.querySelectorAll("[data-layer]")].map((el) => el.getAttribute("data-layer"));
+    expect(layers()).toEqual(["grid", "orbs"]);
+    expect(frame.classList.contains("scanlines")).toBe(true);
+
+    act(() => useVisualSettings.getState().applyTheme("rakta"));
+    expect(layers()).toEqual(["orbs"]);
+    expect(frame.classList.contains("scanlines")).toBe(false);
+    expect(frame.classList.contains("vignette")).toBe(true);
+    const orbs = [...frame.querySelectorAll<HTMLElement>(".bg-orb")].map((orb) => orb.style.background);
+    expect(orbs).toEqual(["rgb(255, 17, 17)", "rgb(238, 0, 0)", "rgb(255, 68, 68)"]);
+  });
+});
+
+describe("host", () => {
+  it("without a bridge there are no window buttons and nothing is sent", () => {
+    render(<MainInterface />);
+    expect(screen.queryByLabelText("Close")).toBeNull();
+    expect(screen.getByText("ONLINE")).toBeTruthy();
+  });
+
+  it("tells the host the capture and overlay options at start and on change", () => {
+    bridge = installFakeBridge();
+    useVisualSettings.setState({ visual: { ...DEFAULT_VISUAL_SETTINGS, miniKeyboard: true } });
+    render(<MainInterface />);
+    expect(bridge.calls("set_global_capture")).toEqual([{ enabled: true }]);
+    expect(bridge.calls("set_mini_keyboard_overlay_visible")).toEqual([{ visible: true }]);
+    expect(bridge.calls("set_keep_mini_keyboard_on_close")).toEqual([{ enabled: false }]);
+
+    act(() => useAudioSettings.getState().updateSettings({ keepMiniKeyboardOnClose: true, globalCapture: false }));
+    expect(bridge.calls("set_keep_mini_keyboard_on_close").at(-1)).toEqual({ enabled: true });
+    expect(bridge.calls("set_global_capture").at(-1)).toEqual({ enabled: false });
+  });
+
+  it.each([
+    [true, true, true],
+    [true, false, false],
+    [false, true, false],
+    [false, false, false],
+  ])("close with keep-on-close %s and mini keyboard %s passes %s", (keep, mini, flag) => {
+    bridge = installFakeBridge();
+    useAudioSettings.setState({ settings: { ...DEFAULT_AUDIO_SETTINGS, keepMiniKeyboardOnClose: keep } });
+    useVisualSettings.setState({ visual: { ...DEFAULT_VISUAL_SETTINGS, miniKeyboard: mini } });
+    render(<MainInterface />);
+    fireEvent.click(screen.getByLabelText("Minimize"));
+    fireEvent.click(screen.getByLabelText("Maximize"));
+    fireEvent.click(screen.getByLabelText("Close"));
+    expect(bridge.calls("window_minimize")).toHaveLength(1);
+    expect(bridge.calls("window_toggle_maximize")).toHaveLength(1);
+    expect(bridge.calls("window_close")).toEqual([{ keepMiniKeyboardOpen: flag }]);
+  });
+});

@@ -1,0 +1,51 @@
+import { memo, type CSSProperties } from "react";
+import { Volume2 } from "lucide-react";
+import { CATEGORY_LABELS, type KeyCategory } from "../../audio/keyMaps";
+import type { KeyPress } from "./keyPress";
+import { lastKeyColor } from "./monitorColors";
+
+interface LastKeyBarProps {
+  lastKey: KeyPress | null | undefined;
+  volume: number;
+  onVolume: (volume: number) => void;
+}
+
+export const LastKeyBar = memo(function LastKeyBar({ lastKey, volume, onVolume }: LastKeyBarProps) {
+  const color = lastKeyColor(lastKey?.category);
+  const category = lastKey?.category ? (lastKey.category as KeyCategory) : undefined;
+  const categoryLabel = category ? CATEGORY_LABELS[category] : undefined;
+  return (
+    <div
+      className="last-key-bar"
+      data-testid="last-key-bar"
+      style={{ "--last-color": color, borderColor: lastKey ? `${color}44` : undefined } as CSSProperties}
+    >
+      <div className="last-key">
+        <span className="last-key-caption">LAST KEY</span>
+        <span className="last-key-label" style={{ color: lastKey ? color : undefined }} data-testid="last-key-label">
+          {lastKey ? lastKey.label : "—"}
+        </span>
+      </div>
+      <span className="last-key-middle">
+        {categoryLabel && (
+          <span className="last-key-badge" style={{ color, borderColor: `${color}44` }}>
+            {categoryLabel.toUpperCase()}
+          </span>
+        )}
+      </span>
+      <label className="volume-control">
+        <Volume2 size={12} strokeWidth={2} aria-hidden="true" />
+        <input
+          type="range"
+          min={0}
+          max={1}
+          step={0.01}
+          value={volume}
+          aria-label="Volume"
+          onChange={(event) => onVolume(Number(event.currentTarget.value))}
+        />
+        <span className="volume-value">{Math.round(volume * 100)}%</span>
+      </label>
+    </div>
+  );
+});

@@ -1,0 +1,90 @@
+import { memo, useEffect, useState, type CSSProperties, type ReactNode } from "react";
+import { Activity, Clock, Volume2, VolumeX, Zap, type LucideIcon } from "lucide-react";
+import { formatElapsed } from "./timeFormat";
+
+function StatCard({
+  label,
+  icon: Icon,
+  color,
+  children,
+  onClick,
+  testId,
+}: {
+  label: string;
+  icon: LucideIcon;
+  color: string;
+  children: ReactNode;
+  onClick?: () => void;
+  testId: string;
+}) {
+  const style = { "--card-color": color, borderColor: `${color}33` } as CSSProperties;
+  const body = (
+    <>
+      <span className="stat-label">
+        <Icon size={14} strokeWidth={2} aria-hidden="true" /> {label}
+      </span>
+      <span className="stat-value">{children}</span>
+    </>
+  );
+  return onClick ? (
+    <button type="button" className="stat-card is-clickable" style={style} onClick={onClick} data-testid={testId}>
+      {body}
+    </button>
+  ) : (
+    <div className="stat-card" style={style} data-testid={testId}>
+      {body}
+    </div>
+  );
+}
+
+/** Ticks once a second from the moment the monitor was created. */
+function SessionCard() {
+  const [startedAt] = useState(() => Date.now());
+  const [elapsed, setElapsed] = useState(0);
+  useEffect(() => {
+    const timer = window.setInterval(() => setElapsed(Math.floor((Date.now() - startedAt) / 1000)), 1000);
+    return () => window.clearInterval(timer);
+  }, [startedAt]);
+  return (
+    <StatCard label="SESSION" icon={Clock} color="#bf00ff" testId="stat-session">
+      {formatElapsed(elapsed)}
+    </StatCard>
+  );
+}
+
+const numberFormat = new Intl.NumberFormat();
+
+interface StatCardsProps {
+  totalKeystrokes: number;
+  keysPerMinute: number;
+  soundEnabled: boolean;
+  onToggleSound: () => void;
+}
+
+export const StatCards = memo(function StatCards({
+  totalKeystrokes,
+  keysPerMinute,
+  soundEnabled,
+  onToggleSound,
+}: StatCardsProps) {
+  return (
+    <div className="stat-cards">
+      <StatCard label="KEYSTROKES" icon={Zap} color="#00f5ff" testId="stat-keystrokes">
+        {numberFormat.format(totalKeystrokes)}
+      </StatCard>
+      <StatCard label="KEYS/MIN" icon={Activity} color="#ff00aa" testId="stat-kpm">
+        {keysPerMinute}
+      </StatCard>
+      <SessionCard />
+      <StatCard
+        label="SOUND"
+        icon={soundEnabled ? Volume2 : VolumeX}
+        color={soundEnabled ? "#00ff88" : "#ff0044"}
+        onClick={onToggleSound}
+        testId="stat-sound"
+      >
+        {soundEnabled ? "ON" : "OFF"}
+      </StatCard>
+    </div>
+  );
+});

@@ -1,0 +1,31 @@
+/** Fixed colours of the monitor's texts; themes colour the visualizer's keys, not these. */
+
+export const LAST_KEY_COLORS: Readonly<Record<string, string>> = {
+  alpha: "#00f5ff",
+  numeric: "#ff00aa",
+  numpad: "#bf00ff",
+  enter: "#00ff88",
+  backspace: "#ff0044",
+  space: "#ffe600",
+  modifier: "#ff00aa",
+  function: "#bf00ff",
+  escape: "#00ff88",
+  arrow: "#00f5ff",
+  punctuation: "#00ff88",
+};
+
+export const LOG_COLORS: Readonly<Record<string, string>> = {
+  ...LAST_KEY_COLORS,
+  escape: "#ff6b35",
+};
+
+const LAST_KEY_UNCATEGORISED = "#00f5ff";
+const LOG_UNCATEGORISED = "#6b5fa0";
+
+export function lastKeyColor(category: string | undefined | null): string {
+  return (category && LAST_KEY_COLORS[category]) || LAST_KEY_UNCATEGORISED;
+}
+
+export function logColor(category: string | undefined | null): string {
+  return (category && LOG_COLORS[category]) || LOG_UNCATEGORISED;
+}

@@ -1,0 +1,87 @@
+import { memo, type CSSProperties } from "react";
+import type { VisualSettings } from "../visual/visualSettings";
+import type { KeyDef } from "./layout";
+import {
+  heldKeyShadow,
+  keyGapPx,
+  keyHeightPx,
+  keyShapeStyle,
+  keyWidthPx,
+  legendSizePx,
+  secondaryLegendSizePx,
+} from "./keyLook";
+
+export interface KeyCapProps {
+  def: KeyDef;
+  held: boolean;
+  /** Highlight colour as "#rrggbb". */
+  color: string;
+  legend: string;
+  secondary?: string;
+  visual: VisualSettings;
+}
+
+const IDLE_LIP = "inset 0 -2px 0 rgba(0,0,0,0.4)";
+// Only the release fades; a press shows at once so the key never lags the finger.
+const RELEASE_TRANSITION = "border-color 0.08s ease-out, box-shadow 0.08s ease-out";
+
+function capStyle({ def, held, color, visual }: KeyCapProps): CSSProperties {
+  const size = visual.keySize;
+  const base: CSSProperties = {
+    width: keyWidthPx(def.w ?? 1, size),
+    height: keyHeightPx(size),
+    marginLeft: keyGapPx(def, size) || undefined,
+    ...keyShapeStyle(visual.keyShape),
+  };
+  if (!held) {
+    return {
+      ...base,
+      background: visual.keyBaseColor,
+      border: `1px solid ${visual.keyBorderColor}`,
+      boxShadow: IDLE_LIP,
+      transition: RELEASE_TRANSITION,
+    };
+  }
+  return {
+    ...base,
+    background: `linear-gradient(135deg, ${color}44, ${color}22)`,
+    border: `1px solid ${color}99`,
+    boxShadow: visual.glowStyle === "none" ? "none" : heldKeyShadow(color, visual.glowIntensity),
+    transform: "translateY(1px) scale(0.97)",
+    transition: "none",
+    animation: visual.glowStyle === "pulse" ? "glowPulse 0.6s ease-in-out infinite" : undefined,
+  };
+}
+
+/** One key of the visualizer; redrawn only when one of its own inputs changes. */
+export const KeyCap = memo(function KeyCap(props: KeyCapProps) {
+  const { def, held, color, legend, secondary, visual } = props;
+  const shape = keyShapeStyle(visual.keyShape);
+  return (
+    <div className="vkey" data-code={def.code} data-held={held || undefined} style={capStyle(props)}>
+      {held && visual.showRipple && (
+        <span className="vkey-ripple key-ripple" style={{ borderRadius: shape.borderRadius, background: `${color}44` }} />
+      )}
+      {visual.showLabels && legend !== "" && (
+        <span
+          className="vkey-legend"
+          style={{
+            fontSize: legendSizePx(visual.keySize),
+            color: held ? color : visual.keyLabelColor,
+            textShadow: held ? `0 0 8px ${color}` : undefined,
+          }}
+        >
+          {legend}
+        </span>
+      )}
+      {visual.showLabels && secondary !== undefined && (
+        <span
+          className="vkey-secondary"
+          style={{ fontSize: secondaryLegendSizePx(visual.keySize), color: visual.keyLabelColor }}
+        >
+          {secondary}
+        </span>
+      )}
+    </div>
+  );
+});

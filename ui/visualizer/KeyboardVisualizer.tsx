@@ -1,0 +1,67 @@
+import { memo, useMemo } from "react";
+import { getKeyCategory } from "../audio/keyMaps";
+import { SHIFTED_KEY_LABELS } from "../input/keyLabels";
+import type { VisualSettings } from "../visual/visualSettings";
+import { KeyCap } from "./KeyCap";
+import { buildKeyColorMap, FALLBACK_KEY_COLOR, keyLegends } from "./keyLook";
+import {
+  ALL_KEYS,
+  ARROW_CLUSTER,
+  FUNCTION_ROW,
+  MAIN_BLOCK,
+  NAVIGATION_BLOCK,
+  NUMPAD_BLOCK,
+  type KeyRow,
+} from "./layout";
+import "./visualizer.css";
+
+const ALL_CODES = ALL_KEYS.map((def) => def.code);
+
+export interface KeyboardVisualizerProps {
+  pressedCodes: ReadonlySet<string>;
+  visual: VisualSettings;
+}
+
+/** A full-size keyboard whose held keys light up in their category colours. */
+export const KeyboardVisualizer = memo(function KeyboardVisualizer({ pressedCodes, visual }: KeyboardVisualizerProps) {
+  const colors = useMemo(
+    () => buildKeyColorMap(ALL_CODES, visual.categoryColors, getKeyCategory),
+    [visual.categoryColors],
+  );
+  const shiftHeld = pressedCodes.has("ShiftLeft") || pressedCodes.has("ShiftRight");
+
+  const row = (keys: KeyRow, index: number) => (
+    <div className="vkb-row" key={index}>
+      {keys.map((def) => {
+        const { legend, secondary } = keyLegends(def, shiftHeld, SHIFTED_KEY_LABELS[def.code]);
+        return (
+          <KeyCap
+            key={def.code}
+            def={def}
+            held={pressedCodes.has(def.code)}
+            color={colors.get(def.code) ?? FALLBACK_KEY_COLOR}
+            legend={legend}
+            secondary={secondary}
+            visual={visual}
+          />
+        );
+      })}
+    </div>
+  );
+
+  return (
+    <div className="vkb-scroll">
+      <div className="vkb" data-testid="keyboard-visualizer">
+        {row(FUNCTION_ROW, 0)}
+        <div className="vkb-blocks">
+          <div className="vkb-block">{MAIN_BLOCK.map(row)}</div>
+          <div className="vkb-nav">
+            <div className="vkb-block">{NAVIGATION_BLOCK.map(row)}</div>
+            <div className="vkb-block vkb-arrows">{ARROW_CLUSTER.map(row)}</div>
+          </div>
+          <div className="vkb-block">{NUMPAD_BLOCK.map(row)}</div>
+        </div>
+      </div>
+    </div>
+  );
+});
