@@ -1,0 +1,461 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { AudioSettings } from "./audioSettings";
+import { KEY_CATEGORIES } from "./keyMaps";
+import { MOUSE_SOUND_KINDS } from "./mouseSounds";
+import { SoundEngine } from "./SoundEngine";
+import {
+  FakeAudioBuffer,
+  FakeAudioContext,
+  FakeBufferSourceNode,
+  FakeConvolverNode,
+  FakeGainNode,
+  queueRandom,
+} from "../testing/FakeAudioContext";
+import { FakeMediaPlayer } from "../testing/FakeMediaPlayer";
+
+let log: ReturnType<typeof vi.spyOn>;
+let warn: ReturnType<typeof vi.spyOn>;
+
+beforeEach(() => {
+  FakeAudioContext.created = [];
+  FakeMediaPlayer.reset();
+  log = vi.spyOn(console, "log").mockImplementation(() => {});
+  warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+const newEngine = () =>
+  new SoundEngine({ createContext: FakeAudioContext.factory, createMediaPlayer: FakeMediaPlayer.factory });
+
+async function readyEngine(settings: Partial<AudioSettings> = {}) {
+  const engine = newEngine();
+  await engine.init();
+  engine.updateSettings(settings);
+  const ctx = FakeAudioContext.created[0];
+  return { engine, ctx, master: engine.gainNode as unknown as FakeGainNode };
+}
+
+const buffer = (label: string) => new FakeAudioBuffer(2, 10, 44100, label) as unknown as AudioBuffer;
+const lastSource = (ctx: FakeAudioContext) => ctx.sources.at(-1)!;
+const messages = (spy: ReturnType<typeof vi.spyOn>) => spy.mock.calls.map((args) => args.map(String).join(" "));
+
+/** Where a sound source ends up: its pan (null when routed straight to the master). */
+function panOf(ctx: FakeAudioContext, master: FakeGainNode, node: { connections: unknown[] }) {
+  const next = node.connections[0];
+  if (next === master) return null;
+  const panner = ctx.panners.find((p) => p === next);
+  expect(panner, "source is routed through a panner or straight to the master").toBeDefined();
+  expect(panner!.feeds(master)).toBe(true);
+  return panner!.pan.value;
+}
+
+describe("initialisation", () => {
+  it("builds master → dry/convolver → wet → output with the reverb off", async () => {
+    const engine = newEngine();
+    expect(engine.audioState).toBe("closed");
+    const pending = engine.init();
+    const ctx = FakeAudioContext.created[0];
+    expect(ctx.options).toEqual({ latencyHint: "interactive", sampleRate: 44100 });
+    expect(engine.gainNode).not.toBeNull();
+    await pending;
+    expect(engine.initialized).toBe(true);
+
+    const master = engine.gainNode as unknown as FakeGainNode;
+    const dry = engine.dryGain as unknown as FakeGainNode;
+    const wet = engine.wetGain as unknown as FakeGainNode;
+    const convolver = engine.convolverNode as unknown as FakeConvolverNode;
+    expect(master.gain.value).toBe(0.8);
+    expect(master.connections).toEqual([dry, convolver]);
+    expect(dry.connections).toEqual([ctx.destination]);
+    expect(convolver.connections).toEqual([wet]);
+    expect(wet.connections).toEqual([ctx.destination]);
+    expect([dry.gain.value, wet.gain.value]).toEqual([1, 0]);
+
+    const impulse = convolver.buffer!;
+    expect([impulse.numberOfChannels, impulse.length]).toEqual([2, 66150]);
+    for (const data of impulse.channels) {
+      expect(Math.max(...data.map(Math.abs))).toBeLessThanOrEqual(1);
+      // The tail has decayed: the last tenth is far quieter than the first.
+      const energy = (from: number, to: number) => data.slice(from, to).reduce((sum, x) => sum + x * x, 0);
+      expect(energy(59535, 66150)).toBeLessThan(energy(0, 6615) / 1000);
+    }
+    expect(messages(log)).toContain("[SoundEngine] Init complete. state=running");
+  });
+
+  it("shares one context between concurrent callers", async () => {
+    const engine = newEngine();
+    await Promise.all([engine.init(), engine.init(), engine.loadSound("alpha", "x.wav").catch(() => {})]);
+    await engine.init();
+    expect(FakeAudioContext.created).toHaveLength(1);
+  });
+
+  it("keeps failing the same way when no context can be made", async () => {
+    const factory = vi.fn(() => {
+      throw new Error("no audio device");
+    });
+    const engine = new SoundEngine({ createContext: factory });
+    await expect(engine.init()).rejects.toThrow("no audio device");
+    await expect(engine.init()).rejects.toThrow("no audio device");
+    await expect(engine.loadSound("alpha", "tabla/alpha.wav")).rejects.toThrow("no audio device");
+    await expect(engine.play("alpha", "KeyA")).resolves.toBeUndefined();
+    expect(factory).toHaveBeenCalledTimes(1);
+  });
+
+  it("asks a context that drops to suspended to resume", async () => {
+    const { ctx } = await readyEngine();
+    ctx.setState("suspended");
+    expect(ctx.resumeCalls).toBe(1);
+    expect(messages(log)).toContain("[SoundEngine] AudioContext statechange => suspended");
+  });
+});
+
+describe("settings", () => {
+  it.each([
+    [true, 0.5, 0.5, 0.75],
+    [true, 0.2, 0.2, 0.9],
+    [true, 1, 1, 0.5],
+    [false, 0.7, 0, 1],
+  ])("reverb %s amount %s gives wet %s and dry %s", async (reverb, reverbAmount, wet, dry) => {
+    const { engine } = await readyEngine({ reverb, reverbAmount, volume: 0.4 });
+    expect(engine.wetGain!.gain.value).toBeCloseTo(wet, 10);
+    expect(engine.dryGain!.gain.value).toBeCloseTo(dry, 10);
+    expect(engine.gainNode!.gain.value).toBe(0.4);
+  });
+});
+
+describe("key sounds", () => {
+  it.each([
+    // settings, random draws (variation, rate?, pan?), code → rate, pan
+    [{ randomPitch: true, randomPitchAmount: 0.05 }, [0, 0, 0], "KeyQ", 0.95, -0.86],
+    [{ randomPitch: true, randomPitchAmount: 0.05 }, [0, 0.999999, 0.999999], "KeyQ", 1.05, -0.74],
+    [{ randomPitch: true, randomPitchAmount: 0.05 }, [0, 0.5, 0], "Delete", 1, -0.06],
+    [{ randomPitch: false }, [0, 0.999999], "KeyQ", 1, -0.74],
+    [{ randomPitch: false, pitch: 2, playbackRate: 2 }, [0, 0.5], "Space", 4, 0],
+    [{ randomPitch: true, randomPitchAmount: 0.1, pitch: 2 }, [0, 1 - 1e-9, 0.5], "ShiftRight", 2.2, 0.9],
+    [{ randomPitch: false, stereoSpread: false }, [0], "KeyQ", 1, null],
+  ] as const)("case %#: random draws give the expected rate and pan", async (settings, draws, code, rate, pan) => {
+    const { engine, ctx, master } = await readyEngine(settings);
+    engine.buffers.set("alpha", [buffer("a")]);
+    const random = queueRandom(...draws);
+    await engine.play("alpha", code);
+    expect(random).toHaveBeenCalledTimes(draws.length);
+    expect(ctx.sources).toHaveLength(1);
+    const source = lastSource(ctx);
+    expect(source.startedAt).toBe(0);
+    expect(source.playbackRate.value).toBeCloseTo(rate, 5);
+    const placed = panOf(ctx, master, source);
+    if (pan === null) expect(placed).toBeNull();
+    else expect(placed).toBeCloseTo(pan, 5);
+    expect(ctx.panners.length).toBeLessThanOrEqual(1);
+  });
+
+  it("keeps rates and pans inside their ranges over many presses", async () => {
+    const { engine, ctx, master } = await readyEngine({ randomPitch: true, randomPitchAmount: 0.05 });
+    engine.buffers.set("alpha", [buffer("a"), buffer("b"), buffer("c")]);
+    for (let i = 0; i < 200; i++) await engine.play("alpha", "KeyQ");
+    for (const source of ctx.sources) {
+      expect(source.playbackRate.value).toBeGreaterThanOrEqual(0.95);
+      expect(source.playbackRate.value).toBeLessThan(1.05);
+      const pan = panOf(ctx, master, source)!;
+      expect(pan).toBeGreaterThanOrEqual(-0.86);
+      expect(pan).toBeLessThan(-0.74);
+    }
+    expect(new Set(ctx.sources.map((s) => s.buffer!.label))).toEqual(new Set(["a", "b", "c"]));
+  });
+
+  it("picks the variation from the first random draw", async () => {
+    const { engine, ctx } = await readyEngine({ randomPitch: false, stereoSpread: false });
+    engine.buffers.set("enter", [buffer("first"), buffer("second")]);
+    queueRandom(0.75);
+    await engine.play("enter", "Enter");
+    expect(lastSource(ctx).buffer!.label).toBe("second");
+  });
+
+  it("clicks at the category's pitch for 30 ms while no sample is loaded", async () => {
+    const { engine, ctx, master } = await readyEngine();
+    ctx.currentTime = 2;
+    const expected = [800, 1000, 900, 400, 600, 300, 700, 1200, 500, 850, 950];
+    for (const category of KEY_CATEGORIES) await engine.play(category, "KeyQ");
+    engine.playFallbackClick("mystery", "KeyQ");
+    expect(ctx.oscillators.map((o) => o.frequency.value)).toEqual([...expected, 800]);
+    for (const oscillator of ctx.oscillators) {
+      expect(oscillator.type).toBe("square");
+      expect([oscillator.startedAt, oscillator.stoppedAt]).toEqual([2, 2.03]);
+      const envelope = oscillator.connections[0] as FakeGainNode;
+      expect(envelope.gain.events).toEqual([
+        { type: "setValueAtTime", value: 0.15, time: 2 },
+        { type: "exponentialRampToValueAtTime", value: 0.001, time: 2.03 },
+      ]);
+      expect(panOf(ctx, master, envelope)).toBe(-0.8);
+    }
+    expect(ctx.sources).toHaveLength(0);
+  });
+
+  it("routes the fallback click straight to the master without stereo spread", async () => {
+    const { engine, ctx, master } = await readyEngine({ stereoSpread: false });
+    await engine.play("space", "Space");
+    expect(panOf(ctx, master, ctx.oscillators[0].connections[0] as FakeGainNode)).toBeNull();
+  });
+
+  it("stays silent and quiet when sounds are switched off", async () => {
+    const { engine, ctx } = await readyEngine({ enabled: false });
+    log.mockClear();
+    await engine.play("alpha", "KeyA");
+    await engine.playMouse("left");
+    expect(ctx.sources.length + ctx.oscillators.length).toBe(0);
+    expect(log).not.toHaveBeenCalled();
+    expect(warn).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["closed", "run", "closed"],
+    ["suspended", "stay", "suspended"],
+    ["suspended", "reject", "suspended"],
+  ] as const)("skips a key sound on a %s context that will not run (resume: %s)", async (state, behaviour, reported) => {
+    const { engine, ctx } = await readyEngine();
+    ctx.state = state;
+    ctx.resumeBehaviour = behaviour;
+    await engine.play("alpha", "KeyA");
+    await engine.playMouse("left");
+    expect(ctx.oscillators).toHaveLength(0);
+    expect(messages(warn)).toEqual([`[SoundEngine] play() skipped — ctx.state=${reported}`]);
+  });
+
+  it("resumes a suspended context before playing", async () => {
+    const { engine, ctx } = await readyEngine();
+    ctx.state = "suspended";
+    await engine.play("alpha", "KeyA");
+    expect(ctx.resumeCalls).toBe(1);
+    expect(ctx.oscillators).toHaveLength(1);
+  });
+});
+
+describe("loading samples", () => {
+  it.each([
+    ["/sounds/tabla/alpha.wav", "/sounds/tabla/alpha.wav"],
+    ["sounds/tabla/alpha.wav", "/sounds/tabla/alpha.wav"],
+    ["tabla/alpha.wav", "/sounds/tabla/alpha.wav"],
+    ["/sounds/sounds/tabla/alpha.wav", "/sounds/tabla/alpha.wav"],
+    ["http://example.test/a.wav", "http://example.test/a.wav"],
+    ["file:///tmp/a.wav", "file:///tmp/a.wav"],
+  ])("resolves %s to %s", (path, url) => {
+    expect(newEngine().resolveSoundUrl(path)).toBe(url);
+  });
+
+  it.each([
+    ["om_heart.wav", "/om_heart.wav"],
+    ["/om_earth.wav", "/om_earth.wav"],
+    ["https://example.test/om.wav", "https://example.test/om.wav"],
+  ])("resolves the public asset %s to %s", (name, url) => {
+    expect(newEngine().resolvePublicAssetUrl(name)).toBe(url);
+  });
+
+  function serve(files: Record<string, string | number>) {
+    const fetch = vi.fn(async (url: string) => {
+      const body = files[url];
+      return typeof body === "number" ? new Response("", { status: body }) : new Response(body ?? "<html>");
+    });
+    vi.stubGlobal("fetch", fetch);
+    return fetch;
+  }
+
+  it("fills one slot and keeps the previous sample when a later load fails", async () => {
+    const engine = newEngine();
+    serve({ "/sounds/tabla/enter.wav": "tabla-enter", "/sounds/veena/enter.wav": 404, "/sounds/x/enter_1.wav": "var" });
+    await engine.loadSound("enter", "/sounds/tabla/enter.wav");
+    await engine.loadSound("enter", "/sounds/x/enter_1.wav", 1);
+    await engine.loadSound("enter", "/sounds/veena/enter.wav");
+    const ctx = FakeAudioContext.created[0];
+    ctx.decode = async () => {
+      throw new Error("undecodable");
+    };
+    await engine.loadSound("enter", "/sounds/tabla/enter.wav");
+
+    const labels = engine.buffers.get("enter")!.map((b) => (b as unknown as FakeAudioBuffer).label);
+    expect(labels).toEqual(["tabla-enter", "var"]);
+    expect(messages(log)).toContain("[SoundEngine] Loading: /sounds/veena/enter.wav");
+    expect(messages(warn)).toEqual([
+      "[SoundEngine] Failed to load sound for enter: Error: HTTP 404",
+      "[SoundEngine] Failed to load sound for enter: Error: undecodable",
+    ]);
+  });
+
+  it("loads mouse samples into their own table without a loading line", async () => {
+    const engine = newEngine();
+    serve({ "/sounds/tabla/mouse-click.wav": "click", "/sounds/tabla/mouse-scroll.wav": 500 });
+    await engine.loadMouseSound("right", "tabla/mouse-click.wav");
+    await engine.loadMouseSound("scroll-up", "/sounds/tabla/mouse-scroll.wav");
+    expect((engine.mouseBuffers.get("right")![0] as unknown as FakeAudioBuffer).label).toBe("click");
+    expect(engine.mouseBuffers.has("scroll-up")).toBe(false);
+    expect(engine.buffers.size).toBe(0);
+    expect(messages(log).filter((m) => m.includes("Loading"))).toEqual([]);
+    expect(messages(warn)).toEqual(["[SoundEngine] Failed to load mouse sound for scroll-up: Error: HTTP 500"]);
+  });
+});
+
+describe("mouse sounds", () => {
+  it.each([
+    ["left", 1, 1, -0.4],
+    ["right", 1, 0.93, 0.4],
+    ["scroll-up", 1, 1.15, 0],
+    ["scroll-down", 1, 1.15, 0],
+    ["left", 2, 2, -0.4],
+  ] as const)("%s at pitch %s plays at rate %s, pan %s", async (kind, pitch, rate, pan) => {
+    const { engine, ctx, master } = await readyEngine({ pitch, randomPitch: true, randomPitchAmount: 0.2 });
+    engine.mouseBuffers.set(kind, [buffer("m")]);
+    await engine.playMouse(kind);
+    expect(lastSource(ctx).playbackRate.value).toBeCloseTo(rate, 10);
+    expect(panOf(ctx, master, lastSource(ctx))).toBe(pan);
+
+    engine.updateSettings({ stereoSpread: false });
+    await engine.playMouse(kind);
+    expect(panOf(ctx, master, lastSource(ctx))).toBeNull();
+  });
+
+  it("falls back to a short centred tone per kind", async () => {
+    const { engine, ctx, master } = await readyEngine();
+    ctx.currentTime = 1;
+    for (const kind of MOUSE_SOUND_KINDS) await engine.playMouse(kind);
+    const tones = ctx.oscillators.map((o) => {
+      const envelope = o.connections[0] as FakeGainNode;
+      expect(envelope.feeds(master)).toBe(true);
+      expect(envelope.gain.events[0]).toEqual({ type: "setValueAtTime", value: 0.1, time: 1 });
+      expect(envelope.gain.events[1].time).toBeCloseTo(o.stoppedAt!, 10);
+      return [o.type, o.frequency.value, +(o.stoppedAt! - o.startedAt!).toFixed(4)];
+    });
+    expect(tones).toEqual([
+      ["square", 1100, 0.02],
+      ["square", 900, 0.025],
+      ["triangle", 1450, 0.012],
+      ["triangle", 1250, 0.012],
+    ]);
+    expect(ctx.panners).toHaveLength(0);
+  });
+
+  it("drops a mouse sound silently when the context will not run", async () => {
+    const { engine, ctx } = await readyEngine();
+    ctx.state = "suspended";
+    ctx.resumeBehaviour = "stay";
+    await engine.playMouse("left");
+    expect(ctx.oscillators).toHaveLength(0);
+    expect(warn).not.toHaveBeenCalled();
+  });
+});
+
+describe("keeping the output alive", () => {
+  beforeEach(() => {
+    vi.spyOn(URL, "createObjectURL").mockReturnValue("blob:keep-alive");
+  });
+
+  it("starts the silent worklet node once", async () => {
+    const { engine, ctx } = await readyEngine();
+    await Promise.all([engine.markUserGestureReceived(), engine.markUserGestureReceived()]);
+    await engine.markUserGestureReceived();
+    expect(ctx.workletModules).toEqual(["blob:keep-alive"]);
+    expect(ctx.workletNodes).toHaveLength(1);
+    expect(ctx.workletNodes[0].processorName).toBe("silent-keep-alive");
+    expect(ctx.workletNodes[0].feeds(ctx.destination)).toBe(true);
+    expect(engine.workletStarted).toBe(true);
+    expect(messages(log).filter((m) => m.includes("Keepalive worklet active"))).toHaveLength(1);
+  });
+
+  it("retries a failed worklet at every gesture but starts the fallback timer once", async () => {
+    vi.useFakeTimers();
+    const { engine, ctx } = await readyEngine();
+    ctx.workletFails = true;
+    await engine.markUserGestureReceived();
+    await engine.markUserGestureReceived();
+    expect(messages(warn).filter((m) => m.includes("AudioWorklet unavailable, using setInterval fallback"))).toHaveLength(2);
+    expect(messages(log).filter((m) => m.includes("Starting fallback keepalive interval"))).toHaveLength(1);
+
+    vi.advanceTimersByTime(4000);
+    const blip = ctx.sources.at(-1) as FakeBufferSourceNode;
+    expect(blip.buffer!.length).toBe(1);
+    const silent = blip.connections[0] as FakeGainNode;
+    expect(silent.gain.value).toBe(0);
+    expect(silent.feeds(ctx.destination)).toBe(true);
+
+    ctx.state = "suspended";
+    ctx.resumeBehaviour = "stay";
+    vi.advanceTimersByTime(4000);
+    expect(ctx.resumeCalls).toBe(1);
+    expect(ctx.sources).toHaveLength(1);
+
+    ctx.workletFails = false;
+    ctx.resumeBehaviour = "run";
+    await engine.markUserGestureReceived();
+    expect(engine.workletStarted).toBe(true);
+  });
+
+  it("reports a refused resume during a gesture", async () => {
+    const { engine, ctx } = await readyEngine();
+    ctx.state = "suspended";
+    ctx.resumeBehaviour = "reject";
+    await engine.markUserGestureReceived();
+    expect(messages(log)).toContain("[SoundEngine] Resuming suspended AudioContext...");
+    expect(messages(warn)).toEqual(["[SoundEngine] markUserGestureReceived error: Error: resume refused"]);
+  });
+});
+
+describe("Om loop", () => {
+  const playing = () => FakeMediaPlayer.created.filter((p) => !p.paused);
+
+  it("layers all three recordings at a third of the level each", async () => {
+    const { engine } = await readyEngine({ omLoopEnabled: true, omLoopVariant: "all" });
+    expect(FakeMediaPlayer.created.map((p) => p.src)).toEqual(["/om_heart.wav", "/om_earth.wav", "/om_crown.wav"]);
+    for (const player of engine.omLoopAudios as unknown as FakeMediaPlayer[]) {
+      expect(player.volume).toBeCloseTo(0.35 / 3, 10);
+      expect([player.loop, player.preload, player.paused]).toEqual([true, "auto", false]);
+    }
+    expect(engine.omLoopVariantLoaded).toBe("all");
+  });
+
+  it.each([
+    [1.5, 1],
+    [-0.2, 0],
+    [0.6, 0.6],
+  ])("plays a level of %s at %s", async (omLoopVolume, volume) => {
+    const { engine } = await readyEngine({ omLoopEnabled: true, omLoopVariant: "heart", omLoopVolume });
+    expect(engine.omLoopAudios.map((p) => p.volume)).toEqual([volume]);
+  });
+
+  it("changes level in place, restarts on a new variant and stops when switched off", async () => {
+    const { engine } = await readyEngine({ omLoopEnabled: true, omLoopVariant: "heart" });
+    const [heart] = FakeMediaPlayer.created;
+    heart.currentTime = 12;
+    engine.updateSettings({ omLoopVolume: 0.9, enabled: false, volume: 0.1 });
+    await engine.markUserGestureReceived();
+    expect(FakeMediaPlayer.created).toHaveLength(1);
+    expect(heart.volume).toBe(0.9);
+    expect(heart.paused).toBe(false);
+
+    engine.updateSettings({ omLoopVariant: "earth" });
+    expect([heart.paused, heart.currentTime]).toEqual([true, 0]);
+    expect(playing().map((p) => p.src)).toEqual(["/om_earth.wav"]);
+
+    engine.updateSettings({ omLoopEnabled: false });
+    expect(playing()).toEqual([]);
+    expect([engine.omLoopAudios, engine.omLoopVariantLoaded]).toEqual([[], null]);
+  });
+
+  it("creates no players while off, and logs refusals and load errors", async () => {
+    const { engine } = await readyEngine();
+    await engine.markUserGestureReceived();
+    expect(FakeMediaPlayer.created).toHaveLength(0);
+
+    FakeMediaPlayer.refusePlay = true;
+    engine.updateSettings({ omLoopEnabled: true });
+    FakeMediaPlayer.created[0].failToLoad();
+    engine.syncOmLoop();
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(messages(warn).sort()).toEqual([
+      "[SoundEngine] Could not continue Om loop playback: Error: NotAllowedError",
+      "[SoundEngine] Could not start Om loop playback: Error: NotAllowedError",
+      "[SoundEngine] Failed to load Om loop from /om_heart.wav",
+    ]);
+  });
+});
