@@ -88,9 +88,4 @@ std::string hook_state_json(const AppState& state) {
   return std::string(out.text());
 }
 
-void set_global_capture(shell::App& app, AppState& state, bool enabled) {
-  state.globalCapture.store(enabled, kRelaxed);
-  (void)emit_capture_state(app, enabled);
-}
-
 }  // namespace sonitap::capture

@@ -31,8 +31,4 @@ bool emit_capture_state(shell::App& app, bool running);
 // event and emits its message. Takes no lock and never waits.
 void handle_input_event(shell::App& app, AppState& state, const InputEvent& event);
 
-// "set_global_capture": stores the flag, then emits "global-capture-state" with it, also
-// when the value did not change. The emission's failure is ignored.
-void set_global_capture(shell::App& app, AppState& state, bool enabled);
-
 }  // namespace sonitap::capture

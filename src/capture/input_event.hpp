@@ -16,6 +16,8 @@ struct InputEvent {
   double x = 0, y = 0;            // MouseMove: screen coordinates
   std::int64_t delta_x = 0;       // Wheel: notches; one of the two is always 0
   std::int64_t delta_y = 0;
+
+  bool operator==(const InputEvent&) const = default;
 };
 
 }  // namespace sonitap::capture

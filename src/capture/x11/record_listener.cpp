@@ -3,8 +3,12 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/record.h>
 #include <X11/keysym.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
-#include <string>
+#include <cerrno>
+#include <cstdint>
 #include <utility>
 
 #include "capture/x11/x11_keymap.hpp"
@@ -53,52 +57,89 @@ void on_record(XPointer closure, XRecordInterceptData* data) {
   XRecordFreeData(data);
 }
 
-class RecordListener final : public Listener {
- public:
-  std::string listen(Callback callback) override {
-    // Two connections: the context is made on one, and the other is given over to
-    // delivering recorded data for as long as the context is enabled.
-    DisplayHandle control(XOpenDisplay(nullptr));
-    if (!control) return "cannot open the X display";
-    int major = 0;
-    int minor = 0;
-    if (!XRecordQueryVersion(control.get(), &major, &minor))
-      return "the X server has no RECORD extension";
+// The server sends recorded data only when it flushes output to some client. Input that
+// no client has asked for (a pointer moving over the bare desktop, a key while the root
+// window has the focus) would then wait for unrelated traffic. Asking for those events on
+// the root window ourselves makes every such event produce output, and with it the flush.
+// Button presses on the root are left to the window manager, which owns them.
+constexpr long kFlushingEvents = KeyPressMask | KeyReleaseMask | ButtonReleaseMask |
+                                 PointerMotionMask;
 
-    XRecordRange* range = XRecordAllocRange();
-    if (range == nullptr) return "cannot allocate a RECORD range";
-    range->device_events.first = kCoreKeyPress;
-    range->device_events.last = kCoreMotionNotify;
-    XRecordClientSpec clients = XRecordAllClients;
-    const XRecordContext context =
-        XRecordCreateContext(control.get(), 0, &clients, 1, &range, 1);
-    XFree(range);
-    if (context == 0) return "cannot create a RECORD context";
-    XSync(control.get(), False);
-
-    DisplayHandle data(XOpenDisplay(nullptr));
-    if (!data) {
-      XRecordFreeContext(control.get(), context);
-      return "cannot open the X display for recorded data";
-    }
-
-    Session session{std::move(callback), find_num_lock_mask(control.get())};
-    // Blocks, delivering every recorded event to on_record, until the context is disabled.
-    const Status enabled =
-        XRecordEnableContext(data.get(), context, on_record, reinterpret_cast<XPointer>(&session));
-    XRecordFreeContext(control.get(), context);
-    return enabled ? std::string() : "cannot enable the RECORD context";
-  }
-};
+void discard_events(Display* display) {
+  XEvent event;
+  while (XPending(display) > 0) XNextEvent(display, &event);
+}
 
 }  // namespace
 
-std::unique_ptr<Listener> make_record_listener() { return std::make_unique<RecordListener>(); }
+RecordListener::RecordListener() : wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+RecordListener::~RecordListener() {
+  if (wake_fd_ >= 0) close(wake_fd_);
+}
+
+void RecordListener::stop() {
+  const std::uint64_t one = 1;
+  if (wake_fd_ >= 0) (void)!write(wake_fd_, &one, sizeof one);
+}
+
+std::string RecordListener::listen(Callback callback) {
+  if (wake_fd_ < 0) return "cannot create the wake-up descriptor";
+  // Two connections: `control` makes and ends the context and receives the events that
+  // force flushes; `data` is given over to the recorded stream.
+  DisplayHandle control(XOpenDisplay(nullptr));
+  if (!control) return "cannot open the X display";
+  int major = 0;
+  int minor = 0;
+  if (!XRecordQueryVersion(control.get(), &major, &minor))
+    return "the X server has no RECORD extension";
+
+  XRecordRange* range = XRecordAllocRange();
+  if (range == nullptr) return "cannot allocate a RECORD range";
+  range->device_events.first = kCoreKeyPress;
+  range->device_events.last = kCoreMotionNotify;
+  XRecordClientSpec clients = XRecordAllClients;
+  const XRecordContext context = XRecordCreateContext(control.get(), 0, &clients, 1, &range, 1);
+  XFree(range);
+  if (context == 0) return "cannot create a RECORD context";
+
+  DisplayHandle data(XOpenDisplay(nullptr));
+  Session session{std::move(callback), find_num_lock_mask(control.get())};
+  XSelectInput(control.get(), DefaultRootWindow(control.get()), kFlushingEvents);
+  XSync(control.get(), False);
+  if (!data || !XRecordEnableContextAsync(data.get(), context, on_record,
+                                          reinterpret_cast<XPointer>(&session))) {
+    XRecordFreeContext(control.get(), context);
+    XSync(control.get(), False);
+    return "cannot enable the RECORD context";
+  }
+
+  pollfd fds[3] = {{ConnectionNumber(data.get()), POLLIN, 0},
+                   {ConnectionNumber(control.get()), POLLIN, 0},
+                   {wake_fd_, POLLIN, 0}};
+  for (;;) {
+    // Handles whatever has arrived, including data Xlib already read into its buffers, so
+    // that poll() below only waits when there is nothing left to do.
+    XRecordProcessReplies(data.get());
+    discard_events(control.get());
+    if (poll(fds, 3, -1) < 0 && errno != EINTR) break;
+    if (fds[2].revents != 0) break;
+  }
+
+  XRecordDisableContext(control.get(), context);
+  XRecordFreeContext(control.get(), context);
+  XSync(control.get(), False);
+  std::uint64_t count = 0;
+  (void)!read(wake_fd_, &count, sizeof count);
+  return {};
+}
 
 }  // namespace sonitap::capture::x11
 
 namespace sonitap::capture {
 
-std::unique_ptr<Listener> make_platform_listener() { return x11::make_record_listener(); }
+std::unique_ptr<Listener> make_platform_listener() {
+  return std::make_unique<x11::RecordListener>();
+}
 
 }  // namespace sonitap::capture
