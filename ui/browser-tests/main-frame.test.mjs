@@ -1,0 +1,141 @@
+// The main interface frame against the built page: boot sequence, tab switching,
+// background layers following the theme, and two pages of one origin in step.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, startServer } from './harness.mjs';
+
+const WAIT = { timeout: 20_000 };
+const BUILD = process.env.SONITAP_UI_OUT ? { root: process.env.SONITAP_UI_OUT } : {};
+
+let server;
+let browser;
+before(async () => {
+  server = await startServer(BUILD);
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function openMain(context) {
+  const page = await context.newPage();
+  await page.goto(`${server.url}/`);
+  await page.waitForSelector('[data-testid="main-interface"][data-booted]', WAIT);
+  return page;
+}
+
+/** Colours of the three orbs, or [] when the orb layer is off. */
+const orbColors = (page) =>
+  page.$$eval('.bg-orb', (orbs) => orbs.map((orb) => getComputedStyle(orb).backgroundColor));
+
+describe('main interface frame', () => {
+  test('boots hidden, then fades in and stays visible', async () => {
+    const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+    const page = await context.newPage();
+    // Record the frame's classes from its first appearance on.
+    await page.addInitScript(() => {
+      window.__frameStates = [];
+      new MutationObserver(() => {
+        const frame = document.querySelector('[data-testid="main-interface"]');
+        if (!frame) return;
+        const state = frame.classList.contains('boot-in') ? 'boot-in' : frame.classList.contains('is-waiting') ? 'waiting' : 'other';
+        if (window.__frameStates.at(-1) !== state) window.__frameStates.push(state);
+      }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['class'] });
+    });
+    await page.goto(`${server.url}/`);
+    await page.waitForFunction(() => {
+      const frame = document.querySelector('[data-testid="main-interface"]');
+      return frame && getComputedStyle(frame).opacity === '1' && frame.classList.contains('boot-in');
+    }, null, WAIT);
+    assert.deepEqual(await page.evaluate(() => window.__frameStates), ['waiting', 'boot-in']);
+    assert.equal(await page.title(), 'Brimtone — Cyberpunk Keyboard Sound Engine');
+
+    // Title bar: no window buttons without a host, drag region on the bar.
+    const bar = await page.$eval('.title-bar', (el) => ({
+      height: el.getBoundingClientRect().height,
+      text: el.textContent,
+      buttons: el.querySelectorAll('button').length,
+    }));
+    assert.deepEqual(bar, { height: 40, text: 'SONITAPv1.0.0ONLINE', buttons: 0 });
+    const icon = await page.$eval('.title-icon', (img) => img.complete && img.naturalWidth > 0);
+    assert.equal(icon, true, 'the program icon loads');
+    await context.close();
+  });
+
+  test('window buttons appear with a host and do not drag the window', async () => {
+    const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+    await context.addInitScript(() => {
+      window.__SONITAP__ = {
+        invoke: () => Promise.resolve(null),
+        listen: () => Promise.resolve(1),
+        unlisten() {},
+        emit: () => Promise.resolve(),
+      };
+    });
+    const page = await openMain(context);
+    const regions = await page.$$eval('.title-bar, .window-button', (els) =>
+      els.map((el) => getComputedStyle(el).getPropertyValue('-webkit-app-region') || getComputedStyle(el).getPropertyValue('app-region')),
+    );
+    assert.deepEqual(regions, ['drag', 'no-drag', 'no-drag', 'no-drag']);
+    await context.close();
+  });
+
+  test('tabs switch panels and the monitor is created anew', async () => {
+    const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+    const page = await openMain(context);
+    const active = () => page.$eval('.tab-button.is-active', (el) => el.getAttribute('title'));
+    assert.equal(await active(), 'MONITOR');
+    assert.equal(
+      await page.$eval('.tab-button.is-active .tab-short', (el) => getComputedStyle(el).color),
+      'rgb(0, 245, 255)',
+    );
+
+    await page.keyboard.press('q');
+    await page.waitForSelector('[data-testid="activity-log"]', WAIT);
+
+    for (const [title, panel] of [['VISUAL', 'visual'], ['PROFILES', 'profiles'], ['SETTINGS', 'settings']]) {
+      await page.click(`.tab-button[title="${title}"]`);
+      await page.waitForSelector(`.main-panel[data-panel="${panel}"]`, WAIT);
+      assert.equal(await active(), title);
+      assert.equal(await page.$('[data-testid="monitor-panel"]'), null);
+    }
+
+    // Back on the monitor: the session restarts and the log holds only the last press.
+    await page.click('.tab-button[title="MONITOR"]');
+    await page.waitForSelector('[data-testid="activity-log"]', WAIT);
+    assert.equal(await page.textContent('[data-testid="stat-session"] .stat-value'), '00:00:00');
+    assert.deepEqual(await page.$$eval('.log-row .log-label', (els) => els.map((el) => el.textContent)), ['Q']);
+    await context.close();
+  });
+});
+
+describe('visual settings across pages', () => {
+  test('a theme chosen in one page reaches the other page and the orbs', async () => {
+    const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+    const main = await openMain(context);
+    const other = await openMain(context);
+    assert.deepEqual(await orbColors(main), ['rgb(0, 245, 255)', 'rgb(0, 221, 232)', 'rgb(0, 255, 255)']);
+    assert.equal(await main.$$eval('.bg-orb', (orbs) => orbs.map((o) => getComputedStyle(o).opacity).join()), '0.05,0.05,0.04');
+
+    await other.click('.tab-button[title="VISUAL"]');
+    await other.getByRole('button', { name: /Rakta/ }).click();
+
+    await main.waitForFunction(() => document.querySelector('.bg-orb')?.style.background.includes('255, 17, 17'), null, WAIT);
+    assert.deepEqual(await orbColors(main), ['rgb(255, 17, 17)', 'rgb(238, 0, 0)', 'rgb(255, 68, 68)']);
+    // Rakta turns the grid and scanlines off; the vignette stays.
+    const layers = await main.$eval('[data-testid="main-interface"]', (frame) => ({
+      grid: !!frame.querySelector('[data-layer="grid"]'),
+      scanlines: frame.classList.contains('scanlines'),
+      stripes: getComputedStyle(frame, '::before').backgroundImage,
+      vignette: getComputedStyle(frame, '::after').backgroundImage.startsWith('radial-gradient'),
+    }));
+    assert.deepEqual(layers, { grid: false, scanlines: false, stripes: 'none', vignette: true });
+
+    // A reset written elsewhere brings the default look back.
+    await other.evaluate(() => localStorage.removeItem('brimtone-visual'));
+    await main.waitForFunction(() => document.querySelector('[data-layer="grid"]'), null, WAIT);
+    assert.deepEqual(await orbColors(main), ['rgb(0, 245, 255)', 'rgb(0, 221, 232)', 'rgb(0, 255, 255)']);
+    await context.close();
+  });
+});

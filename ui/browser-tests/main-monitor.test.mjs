@@ -1,0 +1,205 @@
+// The monitor tab against the built page: keys light while held, the activity
+// log keeps at most 100 rows, the sound card and volume write the audio settings.
+// Leaves a screenshot of the monitor in a known state in artifacts/.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launchBrowser, startServer } from './harness.mjs';
+
+const WAIT = { timeout: 20_000 };
+const BUILD = process.env.SONITAP_UI_OUT ? { root: process.env.SONITAP_UI_OUT } : {};
+const ARTIFACTS = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../artifacts');
+
+let server;
+let browser;
+before(async () => {
+  server = await startServer(BUILD);
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function openMonitor(storage = {}) {
+  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+  if (Object.keys(storage).length) {
+    await context.addInitScript((entries) => {
+      if (!sessionStorage.getItem('seeded')) {
+        for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, JSON.stringify(value));
+        sessionStorage.setItem('seeded', '1');
+      }
+    }, storage);
+  }
+  const page = await context.newPage();
+  await page.goto(`${server.url}/`);
+  await page.waitForSelector('[data-testid="main-interface"][data-booted]', WAIT);
+  await page.waitForSelector('[data-testid="monitor-panel"]', WAIT);
+  return { context, page };
+}
+
+/** The look of one visualizer key. */
+const keyLook = (page, code) =>
+  page.$eval(`.vkey[data-code="${code}"]`, (el) => {
+    const style = getComputedStyle(el);
+    return {
+      held: el.hasAttribute('data-held'),
+      border: style.borderTopColor,
+      shadow: style.boxShadow,
+      transform: style.transform,
+      legend: el.querySelector('.vkey-legend')?.textContent ?? '',
+      secondary: el.querySelector('.vkey-secondary')?.textContent ?? null,
+      legendColor: el.querySelector('.vkey-legend') ? getComputedStyle(el.querySelector('.vkey-legend')).color : null,
+      width: style.width,
+    };
+  });
+
+const waitHeld = (page, code, held) =>
+  page.waitForFunction(
+    ([c, h]) => document.querySelector(`.vkey[data-code="${c}"]`)?.hasAttribute('data-held') === h,
+    [code, held],
+    WAIT,
+  );
+
+describe('keyboard visualizer', () => {
+  test('a held key lights in its category colour and goes dark on release', async () => {
+    const { context, page } = await openMonitor();
+    assert.equal(await page.$$eval('.vkey', (keys) => keys.length), 104);
+    const idle = await keyLook(page, 'KeyA');
+    assert.equal(idle.border, 'rgb(26, 26, 78)');
+    assert.equal(idle.transform, 'none');
+    assert.equal(idle.width, '34px');
+    assert.equal((await keyLook(page, 'Backspace')).width, '70px');
+
+    await page.keyboard.down('a');
+    await waitHeld(page, 'KeyA', true);
+    const held = await keyLook(page, 'KeyA');
+    assert.equal(held.border, 'rgba(0, 245, 255, 0.6)');
+    assert.match(held.shadow, /^rgba\(0, 245, 255, 0\.7\d*\) 0px 0px 13px 0px, rgba\(0, 245, 255, 0\.13\d*\) 0px 0px 8px 0px inset$/);
+    assert.notEqual(held.transform, 'none');
+    assert.equal(held.legendColor, 'rgb(0, 245, 255)');
+    assert.equal(await page.$$eval('.vkey[data-code="KeyA"] .key-ripple', (r) => r.length), 1);
+
+    // Held for a while it stays lit; released, it returns to its idle border.
+    await page.waitForTimeout(600);
+    assert.equal((await keyLook(page, 'KeyA')).held, true);
+    await page.keyboard.up('a');
+    await waitHeld(page, 'KeyA', false);
+    await page.waitForFunction(
+      () => getComputedStyle(document.querySelector('.vkey[data-code="KeyA"]')).borderTopColor === 'rgb(26, 26, 78)',
+      null,
+      WAIT,
+    );
+    assert.equal(await page.$$eval('.vkey[data-code="KeyA"] .key-ripple', (r) => r.length), 0);
+    await context.close();
+  });
+
+  test('shift legends, uncategorised keys and both shifts light independently', async () => {
+    const { context, page } = await openMonitor({ 'brimtone-visual': { theme: 'rakta', categoryColors: { alpha: '#ff1111', modifier: '#dd0000' } } });
+    assert.deepEqual(
+      [(await keyLook(page, 'Digit1')).legend, (await keyLook(page, 'Digit1')).secondary],
+      ['1', '!'],
+    );
+    await page.keyboard.down('ShiftLeft');
+    await page.keyboard.down('ShiftRight');
+    await page.keyboard.down('Insert');
+    await waitHeld(page, 'Insert', true);
+    await waitHeld(page, 'ShiftRight', true);
+    const digit = await keyLook(page, 'Digit1');
+    assert.deepEqual([digit.legend, digit.secondary], ['!', null]);
+    assert.equal((await keyLook(page, 'KeyA')).legend, 'A');
+    assert.equal((await keyLook(page, 'Insert')).border, 'rgba(0, 245, 255, 0.6)');
+    for (const code of ['ShiftLeft', 'ShiftRight']) {
+      const shift = await keyLook(page, code);
+      assert.deepEqual([shift.held, shift.legend, shift.border], [true, 'SHIFT', 'rgba(221, 0, 0, 0.6)']);
+    }
+    await page.keyboard.up('ShiftLeft');
+    await waitHeld(page, 'ShiftLeft', false);
+    assert.equal((await keyLook(page, 'ShiftRight')).held, true);
+    await context.close();
+  });
+});
+
+describe('activity monitor', () => {
+  test('the log shows the newest 100 presses with fading rows', async () => {
+    const { context, page } = await openMonitor();
+    assert.equal(await page.textContent('.log-empty'), 'Press any key...');
+    const letters = 'abcdefghijklmnopqrstuvwxyz';
+    for (let i = 0; i < 105; i++) await page.keyboard.press(letters[i % 26]);
+    await page.waitForFunction(
+      () => document.querySelector('[data-testid="stat-keystrokes"] .stat-value')?.textContent === '105',
+      null,
+      WAIT,
+    );
+    await page.waitForFunction(
+      () => document.querySelector('.log-row .log-label')?.textContent === 'A' && document.querySelectorAll('.log-row').length === 100,
+      null,
+      WAIT,
+    );
+    const rows = await page.$$eval('.log-row', (els) =>
+      els.map((el) => ({
+        label: el.querySelector('.log-label').textContent,
+        category: el.querySelector('.log-category')?.textContent,
+        opacity: Number(getComputedStyle(el).opacity),
+      })),
+    );
+    // Press 105 was "a" (index 104); the oldest kept is press 6, "f".
+    assert.equal(rows[0].label, letters[104 % 26].toUpperCase());
+    assert.equal(rows[99].label, letters[5].toUpperCase());
+    assert.equal(rows[0].category, 'alpha');
+    assert.deepEqual([rows[0].opacity, rows[10].opacity, rows[24].opacity, rows[99].opacity], [1, 0.7, 0.3, 0.3]);
+    assert.equal(await page.textContent('[data-testid="last-key-label"]'), 'A');
+    assert.equal(await page.textContent('.last-key-badge'), 'ALPHABETIC (A–Z)');
+    await context.close();
+  });
+
+  test('the sound card and the volume slider write the audio settings', async () => {
+    const { context, page } = await openMonitor();
+    const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem('brimtone-settings') ?? '{}'));
+    const sound = '[data-testid="stat-sound"]';
+    assert.equal(await page.textContent(`${sound} .stat-value`), 'ON');
+
+    await page.click(sound);
+    await page.waitForFunction((s) => document.querySelector(`${s} .stat-value`).textContent === 'OFF', sound, WAIT);
+    assert.equal((await stored()).enabled, false);
+    assert.equal(await page.$eval(sound, (el) => getComputedStyle(el).color), 'rgb(255, 0, 68)');
+
+    // Keys still count and light with the sound off.
+    await page.keyboard.down('Delete');
+    await waitHeld(page, 'Delete', true);
+    await page.keyboard.up('Delete');
+    await page.waitForFunction(() => document.querySelector('[data-testid="last-key-label"]').textContent === 'DEL', null, WAIT);
+    assert.equal(await page.$('.last-key-badge'), null);
+
+    await page.click(sound);
+    await page.waitForFunction((s) => document.querySelector(`${s} .stat-value`).textContent === 'ON', sound, WAIT);
+    assert.equal((await stored()).enabled, true);
+
+    await page.$eval('.volume-control input', (input) => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, '0.35');
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await page.waitForFunction(() => document.querySelector('.volume-value').textContent === '35%', null, WAIT);
+    assert.equal((await stored()).volume, 0.35);
+    await context.close();
+  });
+
+  test('screenshot of the monitor in a known state', async () => {
+    const { context, page } = await openMonitor();
+    for (const key of ['s', 'o', 'n', 'i', 't', 'a', 'p', 'Space', 'Digit7', 'Enter', 'Backspace', 'Escape', 'ArrowLeft', 'F6', 'Numpad4', 'Slash']) {
+      await page.keyboard.press(key);
+    }
+    await page.keyboard.down('ShiftLeft');
+    await page.keyboard.down('j');
+    await page.keyboard.down('k');
+    await waitHeld(page, 'KeyK', true);
+    await page.waitForFunction(() => document.querySelectorAll('.log-row').length === 19, null, WAIT);
+    // Let the ripples finish so the picture shows the resting held look.
+    await page.waitForTimeout(500);
+    await mkdir(ARTIFACTS, { recursive: true });
+    await page.screenshot({ path: path.join(ARTIFACTS, 'monitor.png') });
+    await context.close();
+  });
+});
