@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from "vitest";
 import type { AudioSettings } from "./audioSettings";
 import { KEY_CATEGORIES } from "./keyMaps";
 import { MOUSE_SOUND_KINDS } from "./mouseSounds";
@@ -13,8 +13,9 @@ import {
 } from "../testing/FakeAudioContext";
 import { FakeMediaPlayer } from "../testing/FakeMediaPlayer";
 
-let log: ReturnType<typeof vi.spyOn>;
-let warn: ReturnType<typeof vi.spyOn>;
+type ConsoleSpy = MockInstance<(...args: unknown[]) => void>;
+let log: ConsoleSpy;
+let warn: ConsoleSpy;
 
 beforeEach(() => {
   FakeAudioContext.created = [];
@@ -40,7 +41,7 @@ async function readyEngine(settings: Partial<AudioSettings> = {}) {
 
 const buffer = (label: string) => new FakeAudioBuffer(2, 10, 44100, label) as unknown as AudioBuffer;
 const lastSource = (ctx: FakeAudioContext) => ctx.sources.at(-1)!;
-const messages = (spy: ReturnType<typeof vi.spyOn>) => spy.mock.calls.map((args) => args.map(String).join(" "));
+const messages = (spy: ConsoleSpy) => spy.mock.calls.map((args) => args.map(String).join(" "));
 
 /** Where a sound source ends up: its pan (null when routed straight to the master). */
 function panOf(ctx: FakeAudioContext, master: FakeGainNode, node: { connections: unknown[] }) {
@@ -291,7 +292,7 @@ describe("loading samples", () => {
     expect((engine.mouseBuffers.get("right")![0] as unknown as FakeAudioBuffer).label).toBe("click");
     expect(engine.mouseBuffers.has("scroll-up")).toBe(false);
     expect(engine.buffers.size).toBe(0);
-    expect(messages(log).filter((m) => m.includes("Loading"))).toEqual([]);
+    expect(messages(log).filter((m: string) => m.includes("Loading"))).toEqual([]);
     expect(messages(warn)).toEqual(["[SoundEngine] Failed to load mouse sound for scroll-up: Error: HTTP 500"]);
   });
 });
@@ -359,7 +360,7 @@ describe("keeping the output alive", () => {
     expect(ctx.workletNodes[0].processorName).toBe("silent-keep-alive");
     expect(ctx.workletNodes[0].feeds(ctx.destination)).toBe(true);
     expect(engine.workletStarted).toBe(true);
-    expect(messages(log).filter((m) => m.includes("Keepalive worklet active"))).toHaveLength(1);
+    expect(messages(log).filter((m: string) => m.includes("Keepalive worklet active"))).toHaveLength(1);
   });
 
   it("retries a failed worklet at every gesture but starts the fallback timer once", async () => {
@@ -368,8 +369,8 @@ describe("keeping the output alive", () => {
     ctx.workletFails = true;
     await engine.markUserGestureReceived();
     await engine.markUserGestureReceived();
-    expect(messages(warn).filter((m) => m.includes("AudioWorklet unavailable, using setInterval fallback"))).toHaveLength(2);
-    expect(messages(log).filter((m) => m.includes("Starting fallback keepalive interval"))).toHaveLength(1);
+    expect(messages(warn).filter((m: string) => m.includes("AudioWorklet unavailable, using setInterval fallback"))).toHaveLength(2);
+    expect(messages(log).filter((m: string) => m.includes("Starting fallback keepalive interval"))).toHaveLength(1);
 
     vi.advanceTimersByTime(4000);
     const blip = ctx.sources.at(-1) as FakeBufferSourceNode;
