@@ -1,0 +1,84 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio/audio_engine.hpp"
+#include "audio/audio_output.hpp"
+#include "audio/decode_worker.hpp"
+
+namespace sonitap::audio {
+
+// The page's audio facility, driven by text messages from the page's script. One message
+// is either one request that needs an answer ("open", "resume", "suspend", "close",
+// "time", "load", "decode") or a batch of graph commands, one per line, applied together.
+//
+//   n ID KIND                 create a node (gain pan conv osc src sink); 0 is the output
+//   c FROM TO / x FROM [TO]   connect / disconnect
+//   v ID PARAM VALUE          set a parameter now (gain pan playbackRate detune frequency)
+//   a ID PARAM s|l|e VALUE DT set value / linear ramp / exponential ramp at now + DT seconds
+//   k ID PARAM DT             cancel scheduled values from now + DT
+//   b ID BUF                  buffer of a source or convolver (0: none)
+//   z ID 0|1                  convolver normalisation (applies at the next b)
+//   w ID TYPE                 oscillator type (sine square sawtooth triangle)
+//   s ID DT [OFFSET [DUR]]    start at now + DT; t ID DT: stop at now + DT
+//   u BUF CH LEN RATE B64     a page-made buffer (little-endian float32, channel after channel)
+//   r ID / rb BUF             the page dropped a node / a buffer
+//
+// Times are relative to the moment the batch reaches the render thread, so the sound starts
+// at once and a batch keeps its inner timing.
+class AudioService {
+ public:
+  // Looks a file up by its path in the served content ("/sounds/x/y.wav"); nothing when absent.
+  using ResourceLoader = std::function<std::optional<std::vector<std::uint8_t>>(std::string_view path)>;
+  // ok: `text` is a JSON value for the page; otherwise `text` is the error message.
+  struct Reply {
+    bool ok;
+    std::string text;
+  };
+  using ReplyFn = std::function<void(Reply)>;
+  // Told (on an output or worker thread) when the context's state changes on its own.
+  using StateFn = std::function<void(std::string_view state)>;
+
+  AudioService(ResourceLoader loader, std::unique_ptr<AudioOutput> output, double sample_rate = 44100);
+  ~AudioService();
+
+  // Handles one message. `reply` is called exactly once: before handle() returns for
+  // everything but "load" and "decode", whose reply comes later from the decoding thread.
+  void handle(std::string_view message, ReplyFn reply);
+  // The same, waiting for the reply (tests, tools).
+  Reply handle_and_wait(std::string_view message);
+
+  void set_state_listener(StateFn fn);
+
+  // For benchmarks and tests: the engine, under the service's lock.
+  template <class F>
+  auto with_engine(F&& f) {
+    std::lock_guard lock(mutex_);
+    return f(engine_);
+  }
+
+ private:
+  void apply_commands(std::string_view message);
+  void apply_line(std::string_view line);
+  Reply state_reply();
+  void decode_async(std::uint32_t buffer_id, std::vector<std::uint8_t> bytes, ReplyFn reply);
+  void check_output();
+
+  ResourceLoader loader_;
+  std::mutex mutex_;
+  AudioEngine engine_;
+  std::atomic<bool> output_failed_{false};
+  std::mutex listener_mutex_;
+  StateFn on_state_;
+  DecodeWorker worker_;  // last: joins first, while the engine still exists
+};
+
+}  // namespace sonitap::audio

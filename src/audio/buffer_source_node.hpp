@@ -1,0 +1,47 @@
+#pragma once
+
+#include <limits>
+
+#include "audio/audio_buffer.hpp"
+#include "audio/param.hpp"
+#include "audio/source_node.hpp"
+
+namespace sonitap::audio {
+
+// Plays a buffer once at a playback rate (k-rate, with detune in cents). Off-rate playback
+// uses windowed-sinc interpolation whose cut-off follows the rate, so raised pitches do
+// not alias.
+class BufferSourceNode final : public SourceNode {
+ public:
+  BufferSourceNode() : rate_(1.0f, -3.4e38f, 3.4e38f), detune_(0.0f, -153600.0f, 153600.0f) {}
+
+  Param* param(ParamId id) override {
+    return id == ParamId::PlaybackRate ? &rate_ : id == ParamId::Detune ? &detune_ : nullptr;
+  }
+  // Takes effect if set before the source starts playing.
+  void set_buffer(const AudioBuffer* buffer) { buffer_ = buffer; }
+  // Offset and duration in seconds of buffer time, as start(when, offset, duration).
+  void set_region(double offset, double duration) {
+    offset_ = offset;
+    duration_ = duration;
+  }
+
+ protected:
+  bool render(const RenderInfo& info, int from, int to, Bus* out) override;
+  int output_channels() const override { return buffer_ ? buffer_->channel_count() : 1; }
+
+ private:
+  float sample(int channel, double pos, float cutoff) const;
+
+  const AudioBuffer* buffer_ = nullptr;
+  Param rate_;
+  Param detune_;
+  double offset_ = 0;
+  double duration_ = std::numeric_limits<double>::infinity();
+  bool positioned_ = false;
+  double pos_ = 0;  // playhead in buffer frames
+  double end_ = 0;  // playhead where the sound ends
+  float scratch_[kQuantum];
+};
+
+}  // namespace sonitap::audio

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+#include "audio/audio_output.hpp"
+
+struct pa_threaded_mainloop;
+struct pa_context;
+struct pa_stream;
+
+namespace sonitap::audio {
+
+// Output to the desktop sound server through libpulse (PulseAudio, or PipeWire's pulse
+// service). The stream asks for a small target buffer and lets the server lower the sink's
+// latency to match; rendering happens in libpulse's own thread, inside the write request.
+class PulseOutput final : public AudioOutput {
+ public:
+  struct Options {
+    std::size_t target_frames = 256;  // total buffering asked for (about 5.8 ms at 44.1 kHz)
+    std::size_t request_frames = 128;  // how much the server asks for at a time
+    const char* server = nullptr;      // null: the default server
+  };
+  PulseOutput();
+  explicit PulseOutput(Options options);
+  ~PulseOutput() override;
+
+  bool start(double sample_rate, RenderFn render, FailureFn on_failure) override;
+  void stop() override;
+  double latency() const override;
+  std::string name() const override { return "pulse"; }
+  std::size_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
+
+ private:
+  static void on_context_state(pa_context* c, void* self);
+  static void on_stream_state(pa_stream* s, void* self);
+  static void on_write(pa_stream* s, std::size_t bytes, void* self);
+  static void on_underflow(pa_stream* s, void* self);
+  void teardown();
+
+  Options options_;
+  RenderFn render_;
+  FailureFn on_failure_;
+  pa_threaded_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+  bool realtime_tried_ = false;
+  std::atomic<bool> ready_{false};
+  std::atomic<bool> failed_{false};
+  std::atomic<std::size_t> underruns_{0};
+};
+
+}  // namespace sonitap::audio
