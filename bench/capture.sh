@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# The capture path per input event: time and heap allocations (target: under 2 µs and at
+# most 2 allocations per event). Usage: bench/capture.sh <build dir>
+set -euo pipefail
+BUILD_DIR="${1:-build}"
+exec "$BUILD_DIR/bench/capture/capture_bench" --benchmark_min_time=0.5 --benchmark_counters_tabular=true
