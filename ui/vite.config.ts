@@ -1,6 +1,6 @@
 import { defineConfig, type Plugin } from "vite";
 import react from "@vitejs/plugin-react";
-import { createReadStream, existsSync, statSync, cpSync, copyFileSync, mkdirSync } from "node:fs";
+import { createReadStream, existsSync, statSync, cpSync, copyFileSync, mkdirSync, rmSync } from "node:fs";
 import { dirname, extname, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -35,6 +35,8 @@ function soundLibrary(): Plugin {
       });
     },
     closeBundle() {
+      // ui/public/.gitkeep only keeps the folder in git; it is not page content.
+      rmSync(resolve(outDir, ".gitkeep"), { force: true });
       if (existsSync(soundsDir)) {
         cpSync(soundsDir, resolve(outDir, "sounds"), { recursive: true });
       }
