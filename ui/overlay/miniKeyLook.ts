@@ -1,10 +1,8 @@
 import type { CSSProperties } from "react";
 import { getKeyCategory } from "../audio/keyMaps";
 import { DEFAULT_VISUAL_SETTINGS, type CategoryColors } from "../visual/visualSettings";
+import { normalizeKeyColor } from "../visualizer/keyLook";
 import { solidHex, usableColor } from "./colorText";
-
-/** Highlight colour of keys without a category, or whose category colour is not a usable colour. */
-export const FALLBACK_KEY_COLOR = "#00f5ff";
 
 const CHAMFER_CLIP =
   "polygon(2px 0, calc(100% - 2px) 0, 100% 2px, 100% calc(100% - 2px), calc(100% - 2px) 100%, 2px 100%, 0 calc(100% - 2px), 0 2px)";
@@ -17,10 +15,13 @@ export interface MiniKeyAppearance {
   keyBorderColor: string;
 }
 
-/** "#rrggbb" highlight colour of a key code under the given palette. */
+/**
+ * "#rrggbb" highlight colour of a key code under the given palette; the same
+ * fallback as the main visualizer for keys without a category or a usable colour.
+ */
 export function miniKeyColor(code: string, categoryColors: CategoryColors): string {
   const category = getKeyCategory(code);
-  return (category && solidHex(categoryColors[category])) || FALLBACK_KEY_COLOR;
+  return normalizeKeyColor(category === undefined ? undefined : categoryColors[category]);
 }
 
 /** Width in pixels of a key of w units: 8 px per unit plus the 1 px gaps it spans. */
