@@ -167,6 +167,16 @@ describe("key sounds", () => {
     expect(new Set(ctx.sources.map((s) => s.buffer!.label))).toEqual(new Set(["a", "b", "c"]));
   });
 
+  it("starts a sound within the call on a running context", async () => {
+    const { engine, ctx } = await readyEngine();
+    engine.buffers.set("alpha", [buffer("a")]);
+    engine.mouseBuffers.set("left", [buffer("m")]);
+    const pending = [engine.play("alpha", "KeyA"), engine.playMouse("left"), engine.play("space", "Space")];
+    expect(ctx.sources.map((s) => s.startedAt)).toEqual([0, 0]);
+    expect(ctx.oscillators).toHaveLength(1);
+    await Promise.all(pending);
+  });
+
   it("picks the variation from the first random draw", async () => {
     const { engine, ctx } = await readyEngine({ randomPitch: false, stereoSpread: false });
     engine.buffers.set("enter", [buffer("first"), buffer("second")]);

@@ -288,16 +288,17 @@ export class SoundEngine {
     }
   }
 
-  /** Resumes a suspended context; true when it is running afterwards. */
-  private async ensureRunning(ctx: AudioContext): Promise<boolean> {
-    if (ctx.state === "suspended") {
-      try {
-        await ctx.resume();
-      } catch {
-        /* judged by the state below */
-      }
-    }
-    return ctx.state === "running";
+  /**
+   * True when the context runs, resuming a suspended one first. A running
+   * context answers synchronously, so a sound starts within the caller's turn.
+   */
+  private ensureRunning(ctx: AudioContext): boolean | Promise<boolean> {
+    if (ctx.state === "running") return true;
+    if (ctx.state !== "suspended") return false;
+    return ctx.resume().then(
+      () => ctx.state === "running",
+      () => ctx.state === "running",
+    );
   }
 
   /** Picks one loaded variation, each equally likely. */
@@ -326,7 +327,8 @@ export class SoundEngine {
   async play(category: KeyCategory, code?: string): Promise<void> {
     const ctx = this.ctx;
     if (!this.settings.enabled || !ctx) return;
-    if (!(await this.ensureRunning(ctx))) {
+    const running = this.ensureRunning(ctx);
+    if (running !== true && !(await running)) {
       console.warn(`[SoundEngine] play() skipped — ctx.state=${ctx.state}`);
       return;
     }
@@ -374,7 +376,8 @@ export class SoundEngine {
   async playMouse(kind: MouseSoundKind): Promise<void> {
     const ctx = this.ctx;
     if (!this.settings.enabled || !ctx) return;
-    if (!(await this.ensureRunning(ctx))) return;
+    const running = this.ensureRunning(ctx);
+    if (running !== true && !(await running)) return;
     const spec = MOUSE_SOUNDS[kind];
     const buffer = this.pickVariation(this.mouseBuffers.get(kind));
     if (!buffer || !this.gainNode || !spec) {
