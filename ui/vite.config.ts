@@ -21,8 +21,12 @@ const SOUND_TYPES: Record<string, string> = {
  * server under the same /sounds/ address the host uses.
  */
 function soundLibrary(): Plugin {
+  let buildOut = outDir;
   return {
     name: "sonitap-sound-library",
+    configResolved(config) {
+      buildOut = resolve(config.root, config.build.outDir);
+    },
     configureServer(server) {
       server.middlewares.use("/sounds", (req, res, next) => {
         const urlPath = decodeURIComponent((req.url ?? "/").split("?")[0]);
@@ -36,15 +40,15 @@ function soundLibrary(): Plugin {
     },
     closeBundle() {
       // ui/public/.gitkeep only keeps the folder in git; it is not page content.
-      rmSync(resolve(outDir, ".gitkeep"), { force: true });
+      rmSync(resolve(buildOut, ".gitkeep"), { force: true });
       if (existsSync(soundsDir)) {
-        cpSync(soundsDir, resolve(outDir, "sounds"), { recursive: true });
+        cpSync(soundsDir, resolve(buildOut, "sounds"), { recursive: true });
       }
       // The not-found page is also reachable as /404/ (same bytes).
-      const notFound = resolve(outDir, "404.html");
+      const notFound = resolve(buildOut, "404.html");
       if (existsSync(notFound)) {
-        mkdirSync(resolve(outDir, "404"), { recursive: true });
-        copyFileSync(notFound, resolve(outDir, "404", "index.html"));
+        mkdirSync(resolve(buildOut, "404"), { recursive: true });
+        copyFileSync(notFound, resolve(buildOut, "404", "index.html"));
       }
     },
   };
