@@ -63,9 +63,9 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
   const [totalKeystrokes, setTotalKeystrokes] = useState(0);
   const [keysPerMinute, setKeysPerMinute] = useState(0);
 
-  // Handlers live in a ref so the listeners registered once always see the
-  // current settings and state setters.
-  const routing = useRef({
+  // Built once: the handlers read everything through refs, so listeners
+  // registered at mount always see the current settings.
+  const [routing] = useState(() => ({
     requestPublication() {
       if (pendingFrame.current !== null) return;
       pendingFrame.current = requestAnimationFrame(() => {
@@ -152,7 +152,7 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
         routing.wheelStep(wheelKind(payload.direction));
       }
     },
-  }).current;
+  }));
 
   // Set-up chain. Declared before the settings push so the engine's graph
   // exists when the loaded settings (a stored reverb, say) first reach it.
