@@ -18,9 +18,12 @@ interface ToggleRowProps {
  */
 export function ToggleRow({ label, description, checked, color, onChange }: ToggleRowProps) {
   const id = useId();
-  const style = { "--row-color": color } as CSSProperties;
+  // Inline so the row colour wins over the stylesheet's default cyan for an active switch.
+  const activeStyle: CSSProperties | undefined = checked
+    ? { background: color, boxShadow: `0 0 10px ${color}66` }
+    : undefined;
   return (
-    <div className="ctl-row ctl-row-head" style={style}>
+    <div className="ctl-row ctl-row-head">
       <RowText labelId={`${id}-label`} label={label} descriptionId={`${id}-desc`} description={description} />
       <button
         type="button"
@@ -29,9 +32,10 @@ export function ToggleRow({ label, description, checked, color, onChange }: Togg
         aria-labelledby={`${id}-label`}
         aria-describedby={`${id}-desc`}
         className={`ctl-switch toggle-track${checked ? " active" : ""}`}
+        style={activeStyle}
         onClick={() => onChange(!checked)}
       >
-        <span className="ctl-switch-thumb toggle-thumb" aria-hidden="true" />
+        <span className="toggle-thumb" aria-hidden="true" />
       </button>
     </div>
   );
