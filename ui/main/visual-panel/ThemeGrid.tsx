@@ -16,7 +16,7 @@ export function ThemeGrid({ theme, labelledBy, onChoose }: ThemeGridProps) {
           <button
             key={entry.id}
             type="button"
-            className={`theme-card${selected ? " selected" : ""}`}
+            className={`ctl-card theme-card${selected ? " selected" : ""}`}
             aria-pressed={selected}
             data-theme={entry.id}
             onClick={() => onChoose(entry.id)}

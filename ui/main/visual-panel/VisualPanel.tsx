@@ -30,6 +30,14 @@ const GLOW_OPTIONS = GLOW_STYLES.map((value) => ({ value }));
 
 type BooleanVisualField = "showLabels" | "showRipple" | "backgroundGrid" | "backgroundOrbs" | "scanlines";
 
+/** The switches that close the key appearance group, in order. */
+const EFFECT_TOGGLES: readonly { field: BooleanVisualField; label: string; description: string; color: string }[] = [
+  { field: "showRipple", label: "Show Ripple", description: "Enable ripple effect on key press.", color: "#00f5ff" },
+  { field: "backgroundGrid", label: "Background Grid", description: "Render animated background grid.", color: "#ffe600" },
+  { field: "backgroundOrbs", label: "Background Orbs", description: "Render ambient color orbs in the background.", color: "#bf00ff" },
+  { field: "scanlines", label: "Scanlines", description: "Apply retro scanline overlay.", color: "#00f5ff" },
+];
+
 /** The "VISUAL" tab: theme, key looks, background effects, colour overrides and the floating mini keyboard. */
 export function VisualPanel() {
   const visual = useVisualSettings((state) => state.visual);
@@ -125,38 +133,18 @@ export function VisualPanel() {
             />
           </>
         )}
-        <Divider />
-        <ToggleRow
-          label="Show Ripple"
-          description="Enable ripple effect on key press."
-          checked={visual.showRipple}
-          color="#00f5ff"
-          onChange={toggle("showRipple")}
-        />
-        <Divider />
-        <ToggleRow
-          label="Background Grid"
-          description="Render animated background grid."
-          checked={visual.backgroundGrid}
-          color="#ffe600"
-          onChange={toggle("backgroundGrid")}
-        />
-        <Divider />
-        <ToggleRow
-          label="Background Orbs"
-          description="Render ambient color orbs in the background."
-          checked={visual.backgroundOrbs}
-          color="#bf00ff"
-          onChange={toggle("backgroundOrbs")}
-        />
-        <Divider />
-        <ToggleRow
-          label="Scanlines"
-          description="Apply retro scanline overlay."
-          checked={visual.scanlines}
-          color="#00f5ff"
-          onChange={toggle("scanlines")}
-        />
+        {EFFECT_TOGGLES.map((row) => (
+          <Fragment key={row.field}>
+            <Divider />
+            <ToggleRow
+              label={row.label}
+              description={row.description}
+              checked={visual[row.field]}
+              color={row.color}
+              onChange={toggle(row.field)}
+            />
+          </Fragment>
+        ))}
       </GroupBox>
 
       <SectionHeader id="visual-colors" icon={Palette} title="COLOR OVERRIDES" color="#00ff88" />

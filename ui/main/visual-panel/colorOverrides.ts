@@ -1,3 +1,4 @@
+import { KEY_CATEGORIES, type KeyCategory } from "../../audio/keyMaps";
 import type { CategoryColors, VisualSettings } from "../../visual/visualSettings";
 
 /** The key colours a user can override; each also has a colour row. */
@@ -10,18 +11,7 @@ export const KEY_COLOR_ROWS: readonly { field: KeyColorField; label: string; des
 ];
 
 /** Categories with an override row, in panel order; Escape has no row and keeps its theme colour. */
-export const OVERRIDE_CATEGORIES = [
-  "alpha",
-  "numeric",
-  "numpad",
-  "enter",
-  "backspace",
-  "space",
-  "modifier",
-  "function",
-  "arrow",
-  "punctuation",
-] as const;
+export const OVERRIDE_CATEGORIES: readonly KeyCategory[] = KEY_CATEGORIES.filter((category) => category !== "escape");
 
 export const categoryRowLabel = (category: string): string =>
   `${category.charAt(0).toUpperCase()}${category.slice(1)} Keys`;
