@@ -15,6 +15,8 @@ APT_PACKAGES=(
   # desktop test environment
   xvfb xauth openbox xdotool wmctrl x11-utils xcompmgr imagemagick
   pulseaudio pulseaudio-utils sox fonts-dejavu-core
+  # Devanagari theme names and the emoji in section headers
+  fonts-lohit-deva fonts-noto-color-emoji
   # browser tests
   chromium
   # renderer build
