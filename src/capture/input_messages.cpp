@@ -75,16 +75,25 @@ void PayloadWriter::string(std::string_view value) {
   put('"');
 }
 
+namespace {
+
+// The decimal digits of `value`, in `digits`.
+template <typename Integer>
+std::string_view decimal(Integer value, char (&digits)[24]) {
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  return {digits, static_cast<std::size_t>(result.ptr - digits)};
+}
+
+}  // namespace
+
 void PayloadWriter::integer(std::int64_t value) {
   char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  put(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+  put(decimal(value, digits));
 }
 
 void PayloadWriter::unsigned_integer(std::uint64_t value) {
   char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  put(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+  put(decimal(value, digits));
 }
 
 void PayloadWriter::boolean(bool value) { put(value ? "true" : "false"); }
