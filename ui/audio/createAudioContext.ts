@@ -1,3 +1,6 @@
+import { isDesktopShell } from "../shell/desktopAPI";
+import { nativeAudioContextFactory } from "./native";
+
 /**
  * The one place where the page's audio facility is chosen. The engine only
  * uses the AudioContext operations, so any object offering them with Web
@@ -12,8 +15,14 @@ export function setAudioContextFactory(factory: AudioContextFactory | undefined)
   facility = factory;
 }
 
+/**
+ * Inside the desktop shell the host's native audio output is used when the
+ * host offers it; everywhere else the web view's own Web Audio.
+ */
 export function createAudioContext(options: AudioContextOptions): AudioContext {
   if (facility) return facility(options);
+  const native = isDesktopShell() ? nativeAudioContextFactory() : null;
+  if (native) return native(options);
   const scope = globalThis as typeof globalThis & { webkitAudioContext?: typeof AudioContext };
   const Context = scope.AudioContext ?? scope.webkitAudioContext;
   if (!Context) throw new Error("Web Audio is not available on this page");
