@@ -71,8 +71,8 @@ Vowel vowel_at(double u, double lead) {
 // dying into the next breath. Flat at both ends, so the wrap is smooth.
 double loudness_at(double u) {
   const double floor = 0.03;
-  const double shape = smoothstep(0.0, 0.08, u) * (1.0 - 0.18 * smoothstep(0.5, 0.62, u)) *
-                       (1.0 - smoothstep(0.86, 0.995, u));
+  const double shape = smoothstep(0.0, 0.07, u) * (1.0 - 0.18 * smoothstep(0.5, 0.62, u)) *
+                       (1.0 - smoothstep(0.8, 0.97, u));
   return floor + (1.0 - floor) * shape;
 }
 

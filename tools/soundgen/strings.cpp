@@ -93,14 +93,16 @@ constexpr int kYaman[] = {0, 2, 4, 6, 7, 9, 11};
 Pluck sitar(int semitones, double decay, double gain = 1.0) {
   Pluck p{pitch(kSitarSa, semitones), decay, gain};
   p.position = 0.08;
-  p.tilt = 0.95;
-  p.jawari = 1.0;
+  p.tilt = 1.1;
+  p.jawari = 0.8;
   return p;
 }
 
 // The sympathetic strings, tuned to the raga, pick up what the played string
-// gives them. Each ear hears a different half of them.
-Stereo sympathetic(const Mono& dry, int rate, double level) {
+// gives them. Each ear hears a different half of them. How much they build up
+// depends on how the note's harmonics meet their tunings, so their sum is set
+// to a fixed share of the played string's energy.
+Stereo sympathetic(const Mono& dry, int rate, double share_db) {
   Stereo out{Mono(dry.size(), 0.0), Mono(dry.size(), 0.0)};
   for (int side = 0; side < 2; ++side) {
     Mono& channel = side == 0 ? out.left : out.right;
@@ -110,8 +112,18 @@ Stereo sympathetic(const Mono& dry, int rate, double level) {
     for (std::size_t i = 0; i < dry.size(); ++i) {
       double ring = 0;
       for (Resonator& s : strings) ring += s.process(dry[i]);
-      channel[i] += level * ring;
+      channel[i] += ring;
     }
+  }
+  double dry_energy = 0, ring_energy = 0;
+  for (std::size_t i = 0; i < dry.size(); ++i) {
+    dry_energy += 2 * dry[i] * dry[i];
+    ring_energy += out.left[i] * out.left[i] + out.right[i] * out.right[i];
+  }
+  if (ring_energy > 0) {
+    const double gain = std::pow(10.0, share_db / 20.0) * std::sqrt(dry_energy / ring_energy);
+    scale(out.left, gain);
+    scale(out.right, gain);
   }
   return out;
 }
@@ -124,9 +136,9 @@ Recipe sitar_note(const char* name, double length, std::vector<Pluck> plucks, st
               add_pick_noise(out, rate, p.start, 3000, 0.15 * p.gain, seed + 100);
             }
             Biquad gourd = Biquad::peaking(rate, 330, 1.2, 3.0);
-            Biquad top = Biquad::lowpass(rate, 7500, 0.7);
+            Biquad top = Biquad::lowpass(rate, 6500, 0.7);
             for (double& s : out) s = top.process(gourd.process(s));
-            Stereo shimmer = sympathetic(out, rate, 1.5);
+            Stereo shimmer = sympathetic(out, rate, -15.0);
             Stereo wide = widen(out, rate, 0.15, seed);
             for (std::size_t i = 0; i < out.size(); ++i) {
               wide.left[i] += shimmer.left[i];
