@@ -19,34 +19,44 @@
 //     sink: "sonitap_null" | undefined, monitor: "sonitap_null.monitor" | undefined,
 //     run(cmd, args, opts) -> Promise<{ code, stdout, stderr }>  (a command on this desktop),
 //     stop() }
-//   startApp(desktop, { binary, home, env, instanceKey }) -> {
+//   startApp(desktop, { binary, home, env, instanceKey, script }) -> {
 //     pid, home, lines (stdout+stderr lines so far), waitForLine(regex, timeoutMs) -> match,
+//     evaluate(label, source, timeoutMs) -> result of the JavaScript expression `source`
+//       (awaited if a promise) in the page of window "main" or "mini-keyboard-overlay",
 //     waitForExit(timeoutMs) -> exit code, exited (null while running), stop() }
+//     `script` runs in every page at document start, after the bridge (test build only).
 //     binary defaults to testBinary(); home defaults to a new temporary folder (pass one
 //     back in to restart with the same stored settings); instanceKey separates the
 //     single-instance guard of this test from other runs (default: one key per desktop,
 //     so a second startApp on the same desktop hands over to the first).
 //   testBinary(), productBinary(): from env SONITAP_BINARY (<build>/sonitap).
 //   waitFor(fn, timeoutMs = 30000, intervalMs = 100): resolves fn()'s first truthy value.
-//   findWindows(desktop, { name, className, pid, visibleOnly }) -> [window id] (xdotool search)
+//   findWindows(desktop, { name, className, pid, visibleOnly }) -> [window id] (xdotool search,
+//     all conditions; regex arguments; GTK's invisible leader window matches a pid too)
+//   appWindow(desktop, app, label) -> window id of "main" or "mini-keyboard-overlay" (waits)
 //   xprop(desktop, id, ...props) -> text;  windowGeometry(desktop, id) -> { x, y, width, height }
 //   wmctrlList(desktop) -> [{ id, title }];  xdotool(desktop, ...args) -> stdout
 //   windowState(desktop, id) -> Set of _NET_WM_STATE atoms ("_NET_WM_STATE_ABOVE", ...)
 //   isMapped(desktop, id) -> boolean (xwininfo "Map State: IsViewable")
 
 import { spawn } from "node:child_process";
+import { createServer } from "node:http";
 import { mkdtempSync, rmSync, mkdirSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 
 const children = new Set();
 process.on("exit", () => {
-  for (const child of children) {
-    try {
-      process.kill(child.pid, "SIGKILL");
-    } catch {}
-  }
+  for (const child of children) signal(child, "SIGKILL");
 });
+
+// A child started with its own process group (the app, whose web view runs helper
+// processes) is signalled as a group, so its helpers end with it.
+function signal(child, name) {
+  try {
+    process.kill(child.ownGroup ? -child.pid : child.pid, name);
+  } catch {}
+}
 
 function track(child) {
   children.add(child);
@@ -75,34 +85,27 @@ export async function waitFor(fn, timeoutMs = 30_000, intervalMs = 100) {
 
 // Ends a child by PID and waits for it; escalates to SIGKILL after a grace period.
 async function endProcess(child, graceMs = 5_000) {
-  if (!child || child.exitCode !== null || child.signalCode !== null) return;
-  const exited = new Promise((resolve) => child.once("exit", resolve));
-  try {
-    process.kill(child.pid, "SIGTERM");
-  } catch {
+  if (!child) return;
+  if (child.exitCode !== null || child.signalCode !== null) {
+    // The app itself is gone; its helpers may linger a moment longer.
+    if (child.ownGroup) signal(child, "SIGKILL");
     return;
   }
-  const timer = setTimeout(() => {
-    try {
-      process.kill(child.pid, "SIGKILL");
-    } catch {}
-  }, graceMs);
+  const exited = new Promise((resolve) => child.once("exit", resolve));
+  signal(child, "SIGTERM");
+  const timer = setTimeout(() => signal(child, "SIGKILL"), graceMs);
   await exited;
   clearTimeout(timer);
 }
 
 function run(cmd, args, { env, timeoutMs = 30_000, input } = {}) {
   return new Promise((resolve, reject) => {
-    const child = track(spawn(cmd, args, { env, stdio: ["pipe", "pipe", "pipe"] }));
+    const child = track(spawn(cmd, args, { env, stdio: [input === undefined ? "ignore" : "pipe", "pipe", "pipe"] }));
     let stdout = "";
     let stderr = "";
     child.stdout.on("data", (d) => (stdout += d));
     child.stderr.on("data", (d) => (stderr += d));
-    const timer = setTimeout(() => {
-      try {
-        process.kill(child.pid, "SIGKILL");
-      } catch {}
-    }, timeoutMs);
+    const timer = setTimeout(() => signal(child, "SIGKILL"), timeoutMs);
     child.on("error", (error) => {
       clearTimeout(timer);
       reject(error);
@@ -111,7 +114,10 @@ function run(cmd, args, { env, timeoutMs = 30_000, input } = {}) {
       clearTimeout(timer);
       resolve({ code, stdout, stderr });
     });
-    child.stdin.end(input ?? "");
+    if (input !== undefined) {
+      child.stdin.on("error", () => {});
+      child.stdin.end(input);
+    }
   });
 }
 
@@ -121,7 +127,7 @@ export async function startDesktop({ compositor = false, audio = false, width = 
   const stop = async () => {
     for (const child of started.reverse()) await endProcess(child);
     started.length = 0;
-    rmSync(temp, { recursive: true, force: true });
+    rmSync(temp, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   };
   try {
     // Xvfb picks a free display itself and writes its number to fd 3.
@@ -204,6 +210,112 @@ export async function startDesktop({ compositor = false, audio = false, width = 
   }
 }
 
+// Remote control of the pages: the test build runs this script in every page; it long-polls
+// a loopback HTTP server of the test for JavaScript to evaluate and posts back the result.
+function controlScript(port) {
+  return `(() => {
+  const label = /[?&]overlay=/.test(location.search) ? "mini-keyboard-overlay" : "main";
+  const base = "http://127.0.0.1:${port}";
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  (async () => {
+    for (;;) {
+      let job = null;
+      try {
+        job = await (await fetch(base + "/next?window=" + label, { cache: "no-store" })).json();
+      } catch {
+        await pause(250);
+        continue;
+      }
+      if (!job) continue;
+      let result;
+      try {
+        result = { ok: true, value: await (0, eval)(job.source) };
+      } catch (error) {
+        result = { ok: false, error: String((error && error.message) || error) };
+      }
+      if (result.value === undefined) result.value = null;
+      fetch(base + "/result", { method: "POST", body: JSON.stringify({ id: job.id, ...result }) }).catch(() => {});
+    }
+  })();
+})();`;
+}
+
+async function startControl() {
+  const queues = new Map(); // window label -> { jobs: [], waiting: [] }
+  const pending = new Map(); // job id -> { resolve, reject }
+  let lastId = 0;
+  const queueOf = (label) => {
+    if (!queues.has(label)) queues.set(label, { jobs: [], waiting: [] });
+    return queues.get(label);
+  };
+  const cors = { "Access-Control-Allow-Origin": "*", "Content-Type": "application/json" };
+  const server = createServer((req, res) => {
+    const url = new URL(req.url, "http://127.0.0.1");
+    if (url.pathname === "/next") {
+      const queue = queueOf(url.searchParams.get("window"));
+      const answer = (job) => res.end(JSON.stringify(job ?? null));
+      res.writeHead(200, cors);
+      if (queue.jobs.length) return answer(queue.jobs.shift());
+      const timer = setTimeout(() => {
+        queue.waiting = queue.waiting.filter((w) => w !== waiter);
+        answer(null);
+      }, 15_000);
+      const waiter = (job) => {
+        clearTimeout(timer);
+        answer(job);
+      };
+      queue.waiting.push(waiter);
+      req.on("close", () => {
+        clearTimeout(timer);
+        queue.waiting = queue.waiting.filter((w) => w !== waiter);
+      });
+      return;
+    }
+    if (url.pathname === "/result" && req.method === "POST") {
+      let body = "";
+      req.on("data", (d) => (body += d));
+      req.on("end", () => {
+        res.writeHead(204, cors).end();
+        try {
+          const result = JSON.parse(body);
+          const job = pending.get(result.id);
+          if (!job) return;
+          pending.delete(result.id);
+          result.ok ? job.resolve(result.value) : job.reject(new Error(result.error));
+        } catch {}
+      });
+      return;
+    }
+    res.writeHead(404, cors).end();
+  });
+  server.keepAliveTimeout = 1;
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    port: server.address().port,
+    evaluate(label, source, timeoutMs = 30_000) {
+      const id = ++lastId;
+      return new Promise((resolve, reject) => {
+        const timer = setTimeout(() => {
+          pending.delete(id);
+          reject(new Error(`page "${label}" did not answer within ${timeoutMs} ms: ${source}`));
+        }, timeoutMs);
+        pending.set(id, {
+          resolve: (v) => (clearTimeout(timer), resolve(v)),
+          reject: (e) => (clearTimeout(timer), reject(e)),
+        });
+        const queue = queueOf(label);
+        const job = { id, source };
+        const waiter = queue.waiting.shift();
+        waiter ? waiter(job) : queue.jobs.push(job);
+      });
+    },
+    close() {
+      server.closeAllConnections?.();
+      return new Promise((resolve) => server.close(() => resolve()));
+    },
+  };
+}
+
 export function productBinary() {
   const binary = process.env.SONITAP_BINARY;
   if (!binary) throw new Error("SONITAP_BINARY is not set (e2e/run-all.sh sets it to <build>/sonitap)");
@@ -215,8 +327,9 @@ export function testBinary() {
   return join(dirname(productBinary()), "sonitap-test");
 }
 
-export async function startApp(desktop, { binary = testBinary(), home, env = {}, instanceKey } = {}) {
+export async function startApp(desktop, { binary = testBinary(), home, env = {}, instanceKey, script = "" } = {}) {
   if (!existsSync(binary)) throw new Error(`no binary at ${binary}`);
+  const control = await startControl();
   const ownHome = !home;
   home ??= mkdtempSync(join(tmpdir(), "sonitap-home-"));
   const childEnv = {
@@ -228,9 +341,13 @@ export async function startApp(desktop, { binary = testBinary(), home, env = {},
     // The test build keys its single-instance guard with this, so parallel test runs on
     // one machine never hand over to each other.
     SONITAP_TEST_INSTANCE_KEY: instanceKey ?? `${desktop.number}-${process.pid}`,
+    MESA_SHADER_CACHE_DISABLE: "true",
+    SONITAP_TEST_SCRIPT: `${controlScript(control.port)}\n${script}`,
     ...env,
   };
-  const child = track(spawn(binary, [], { env: childEnv, stdio: ["ignore", "pipe", "pipe"] }));
+  const child = spawn(binary, [], { env: childEnv, stdio: ["ignore", "pipe", "pipe"], detached: true });
+  child.ownGroup = true;
+  track(child);
   const lines = [];
   const waiters = new Set();
   const onData = (stream) => {
@@ -287,9 +404,14 @@ export async function startApp(desktop, { binary = testBinary(), home, env = {},
         clearTimeout(timer);
       }
     },
+    // Evaluates JavaScript (an expression; a promise is awaited) in the page of the window
+    // "main" or "mini-keyboard-overlay" and resolves to its JSON-serialisable result.
+    evaluate: (label, source, timeoutMs) => control.evaluate(label, source, timeoutMs),
     async stop() {
       await endProcess(child);
-      if (ownHome) rmSync(home, { recursive: true, force: true });
+      await control.close();
+      // The web view's helper processes may still be writing caches for a moment.
+      if (ownHome) rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     },
   };
   exit.then((code) => (app.exited = code));
@@ -302,14 +424,26 @@ export async function xdotool(desktop, ...args) {
 }
 
 export async function findWindows(desktop, { name, className, pid, visibleOnly = false } = {}) {
-  const args = ["search"];
+  const args = ["search", "--all"];
   if (visibleOnly) args.push("--onlyvisible");
   if (pid !== undefined) args.push("--pid", String(pid));
   if (name !== undefined) args.push("--name", name);
   if (className !== undefined) args.push("--class", className);
-  if (name === undefined && className === undefined && pid === undefined) args.push("--name", ".*");
+  if (name === undefined && className === undefined) args.push("--name", ".*");
   const { stdout } = await desktop.run("xdotool", args);
   return stdout.split("\n").filter(Boolean).map(Number);
+}
+
+// The top-level window of a Sonitap process by its label ("main", "mini-keyboard-overlay"),
+// which the shell sets as the window role; waits until it exists.
+export async function appWindow(desktop, app, label, timeoutMs = 60_000) {
+  return waitFor(async () => {
+    for (const id of await findWindows(desktop, { pid: app.pid, name: ".*" })) {
+      const role = (await xprop(desktop, id, "WM_WINDOW_ROLE")).match(/= "(.*)"/)?.[1];
+      if (role === label) return id;
+    }
+    return undefined;
+  }, timeoutMs);
 }
 
 export async function xprop(desktop, id, ...props) {

@@ -72,6 +72,7 @@ struct Channel {
 struct DiagnosticOptions {
   bool console_to_stderr = false;  // page console messages are written to stderr
   std::string extra_script;        // injected after the bridge at document start
+  std::string instance_key;        // appended to the single-instance key, to keep test runs apart
 };
 
 struct Configuration {

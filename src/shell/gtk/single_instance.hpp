@@ -1,0 +1,40 @@
+#pragma once
+
+// One running instance per user and application id, without a D-Bus session: the running
+// instance listens on a Linux abstract-namespace Unix socket named after the id and the
+// user id. A later start cannot bind the name, connects instead and hands over. Abstract
+// names vanish with the process, so a crashed instance leaves nothing stale behind.
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace sonitap::shell {
+
+class SingleInstance {
+ public:
+  struct HandedOver {};  // another instance runs and was told to come forward
+  struct Error {
+    std::string message;
+  };
+
+  // Becomes the running instance (the guard) or hands over to the one already running.
+  static std::variant<SingleInstance, HandedOver, Error> acquire(std::string_view key);
+
+  SingleInstance(SingleInstance&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  SingleInstance& operator=(SingleInstance&&) = delete;
+  ~SingleInstance();
+
+  // The listening socket, readable when a later start connects.
+  int fd() const { return fd_; }
+
+  // Takes one pending hand-over. True when it came from a process of the same user, which
+  // is the only kind the caller should act on.
+  bool accept_hand_over();
+
+ private:
+  explicit SingleInstance(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+}  // namespace sonitap::shell
