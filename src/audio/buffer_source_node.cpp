@@ -7,17 +7,6 @@
 
 namespace sonitap::audio {
 
-float BufferSourceNode::sample(int channel, double pos, float cutoff) const {
-  const float* x = buffer_->channels[channel].data();
-  const auto n = static_cast<std::int64_t>(buffer_->length());
-  const double reach = kSincZeros / cutoff;
-  const auto first = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(pos - reach)));
-  const auto last = std::min<std::int64_t>(n - 1, static_cast<std::int64_t>(std::floor(pos + reach)));
-  float acc = 0;
-  for (std::int64_t k = first; k <= last; ++k) acc += x[k] * sinc_kernel(static_cast<float>((pos - k) * cutoff));
-  return acc * cutoff;
-}
-
 bool BufferSourceNode::render(const RenderInfo& info, int from, int to, Bus* out) {
   if (!buffer_ || buffer_->length() == 0) return false;
   const double len = double(buffer_->length());
@@ -34,12 +23,34 @@ bool BufferSourceNode::render(const RenderInfo& info, int from, int to, Bus* out
 
   const int channels = buffer_->channel_count();
   int f = from;
-  if (out) {
-    const bool exact = step == 1.0 && pos_ == std::floor(pos_);
-    const float cutoff = step > 1.0 ? static_cast<float>(1.0 / step) : 1.0f;
+  if (out && step == 1.0 && pos_ == std::floor(pos_)) {
+    // Unshifted: the samples themselves.
+    const auto start = static_cast<std::size_t>(pos_);
+    const int n = static_cast<int>(std::min<double>(to - from, end_ - pos_));
+    for (int c = 0; c < channels; ++c) std::copy_n(buffer_->channels[c].data() + start, n, out->data[c] + from);
+    f = from + n;
+    pos_ += n;
+  } else if (out) {
+    // Windowed sinc, its cut-off lowered below the new Nyquist when the rate raises pitch;
+    // one set of weights serves every channel.
+    const float cutoff = step > 1.0 ? static_cast<float>(std::max(1.0 / step, 1.0 / 16)) : 1.0f;
+    const double reach = kSincZeros / cutoff;
+    const auto n = static_cast<std::int64_t>(buffer_->length());
+    const float* x0 = buffer_->channels[0].data();
+    const float* x1 = channels > 1 ? buffer_->channels[1].data() : nullptr;
     for (; f < to && pos_ < end_; ++f, pos_ += step) {
-      for (int c = 0; c < channels; ++c)
-        out->data[c][f] = exact ? buffer_->channels[c][static_cast<std::size_t>(pos_)] : sample(c, pos_, cutoff);
+      const auto first = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(pos_ - reach)));
+      const auto last = std::min<std::int64_t>(n - 1, static_cast<std::int64_t>(std::floor(pos_ + reach)));
+      const int taps = static_cast<int>(std::min<std::int64_t>(last - first + 1, kMaxTaps));
+      const float base = static_cast<float>(pos_ - double(first));
+      for (int j = 0; j < taps; ++j) weights_[j] = sinc_kernel((base - j) * cutoff);
+      float a0 = 0, a1 = 0;
+      for (int j = 0; j < taps; ++j) a0 += x0[first + j] * weights_[j];
+      out->data[0][f] = a0 * cutoff;
+      if (x1) {
+        for (int j = 0; j < taps; ++j) a1 += x1[first + j] * weights_[j];
+        out->data[1][f] = a1 * cutoff;
+      }
     }
   } else {
     const double frames = std::min<double>(to - from, step > 0 ? std::ceil((end_ - pos_) / step) : to - from);

@@ -31,7 +31,8 @@ class BufferSourceNode final : public SourceNode {
   int output_channels() const override { return buffer_ ? buffer_->channel_count() : 1; }
 
  private:
-  float sample(int channel, double pos, float cutoff) const;
+  // Taps at the widest kernel this plays with (rates up to 16).
+  static constexpr int kMaxTaps = 2 * 8 * 16 + 2;
 
   const AudioBuffer* buffer_ = nullptr;
   Param rate_;
@@ -42,6 +43,7 @@ class BufferSourceNode final : public SourceNode {
   double pos_ = 0;  // playhead in buffer frames
   double end_ = 0;  // playhead where the sound ends
   float scratch_[kQuantum];
+  float weights_[kMaxTaps];
 };
 
 }  // namespace sonitap::audio

@@ -4,6 +4,8 @@
 #include <pulse/pulseaudio.h>
 #include <sched.h>
 
+#include <algorithm>
+
 namespace sonitap::audio {
 namespace {
 constexpr std::size_t kFrameBytes = 2 * sizeof(float);
@@ -58,7 +60,19 @@ void PulseOutput::on_write(pa_stream* s, std::size_t bytes, void* self) {
     me->realtime_tried_ = true;
     sched_param p{};
     p.sched_priority = 10;
-    pthread_setschedparam(pthread_self(), SCHED_FIFO, &p);
+    me->realtime_ = pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
+  }
+  const std::size_t underruns = me->underruns_.load(std::memory_order_relaxed);
+  if (underruns != me->handled_underruns_) {
+    // The machine could not keep up with this little buffering: take a little more.
+    me->handled_underruns_ = underruns;
+    const std::size_t target = me->target_frames_.load(std::memory_order_relaxed);
+    if (target < me->options_.max_target_frames) {
+      const std::size_t next = std::min(me->options_.max_target_frames, target + me->options_.request_frames);
+      me->target_frames_.store(next, std::memory_order_relaxed);
+      pa_buffer_attr attr = me->buffer_attr(next);
+      if (pa_operation* op = pa_stream_set_buffer_attr(s, &attr, nullptr, nullptr)) pa_operation_unref(op);
+    }
   }
   while (bytes >= kFrameBytes) {
     void* data = nullptr;
@@ -73,6 +87,16 @@ void PulseOutput::on_write(pa_stream* s, std::size_t bytes, void* self) {
     if (pa_stream_write(s, data, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
     bytes -= n;
   }
+}
+
+pa_buffer_attr PulseOutput::buffer_attr(std::size_t target_frames) const {
+  pa_buffer_attr attr;
+  attr.maxlength = static_cast<std::uint32_t>(-1);
+  attr.tlength = static_cast<std::uint32_t>(target_frames * kFrameBytes);
+  attr.prebuf = static_cast<std::uint32_t>(options_.request_frames * kFrameBytes);
+  attr.minreq = static_cast<std::uint32_t>(options_.request_frames * kFrameBytes);
+  attr.fragsize = static_cast<std::uint32_t>(-1);
+  return attr;
 }
 
 bool PulseOutput::start(double sample_rate, RenderFn render, FailureFn on_failure) {
@@ -109,12 +133,9 @@ bool PulseOutput::start(double sample_rate, RenderFn render, FailureFn on_failur
     pa_stream_set_state_callback(stream_, &PulseOutput::on_stream_state, this);
     pa_stream_set_write_callback(stream_, &PulseOutput::on_write, this);
     pa_stream_set_underflow_callback(stream_, &PulseOutput::on_underflow, this);
-    pa_buffer_attr attr;
-    attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = static_cast<std::uint32_t>(options_.target_frames * kFrameBytes);
-    attr.prebuf = static_cast<std::uint32_t>(options_.request_frames * kFrameBytes);
-    attr.minreq = static_cast<std::uint32_t>(options_.request_frames * kFrameBytes);
-    attr.fragsize = static_cast<std::uint32_t>(-1);
+    target_frames_ = options_.target_frames;
+    handled_underruns_ = underruns_ = 0;
+    pa_buffer_attr attr = buffer_attr(options_.target_frames);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
                                                       PA_STREAM_INTERPOLATE_TIMING);
     ok = pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) >= 0;

@@ -8,6 +8,7 @@
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
+struct pa_buffer_attr;
 
 namespace sonitap::audio {
 
@@ -19,7 +20,9 @@ class PulseOutput final : public AudioOutput {
   struct Options {
     std::size_t target_frames = 256;  // total buffering asked for (about 5.8 ms at 44.1 kHz)
     std::size_t request_frames = 128;  // how much the server asks for at a time
-    const char* server = nullptr;      // null: the default server
+    // Each underrun (a busy machine) raises the buffering by one request, up to this.
+    std::size_t max_target_frames = 1024;
+    const char* server = nullptr;  // null: the default server
   };
   PulseOutput();
   explicit PulseOutput(Options options);
@@ -30,6 +33,8 @@ class PulseOutput final : public AudioOutput {
   double latency() const override;
   std::string name() const override { return "pulse"; }
   std::size_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
+  std::size_t target_frames() const { return target_frames_.load(std::memory_order_relaxed); }
+  bool realtime() const { return realtime_.load(std::memory_order_relaxed); }
 
  private:
   static void on_context_state(pa_context* c, void* self);
@@ -37,6 +42,7 @@ class PulseOutput final : public AudioOutput {
   static void on_write(pa_stream* s, std::size_t bytes, void* self);
   static void on_underflow(pa_stream* s, void* self);
   void teardown();
+  pa_buffer_attr buffer_attr(std::size_t target_frames) const;
 
   Options options_;
   RenderFn render_;
@@ -45,6 +51,9 @@ class PulseOutput final : public AudioOutput {
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   bool realtime_tried_ = false;
+  std::size_t handled_underruns_ = 0;
+  std::atomic<std::size_t> target_frames_{0};
+  std::atomic<bool> realtime_{false};
   std::atomic<bool> ready_{false};
   std::atomic<bool> failed_{false};
   std::atomic<std::size_t> underruns_{0};

@@ -7,8 +7,7 @@
 namespace sonitap::audio {
 namespace {
 
-constexpr int kSize = kSincZeros * kSincResolution + 2;
-float g_table[kSize];
+constexpr int kSize = kSincTableSize;
 
 double bessel_i0(double x) {
   double sum = 1, term = 1;
@@ -21,6 +20,8 @@ double bessel_i0(double x) {
 
 }  // namespace
 
+float g_sinc_table[kSincTableSize];
+
 void init_sinc_table() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -29,23 +30,15 @@ void init_sinc_table() {
     for (int j = 0; j < kSize; ++j) {
       const double u = double(j) / kSincResolution;
       if (u >= kSincZeros) {
-        g_table[j] = 0;
+        g_sinc_table[j] = 0;
         continue;
       }
       const double pu = std::numbers::pi * u;
       const double sinc = j == 0 ? 1.0 : std::sin(pu) / pu;
       const double r = u / kSincZeros;
-      g_table[j] = static_cast<float>(sinc * bessel_i0(kBeta * std::sqrt(1 - r * r)) / norm);
+      g_sinc_table[j] = static_cast<float>(sinc * bessel_i0(kBeta * std::sqrt(1 - r * r)) / norm);
     }
   });
-}
-
-float sinc_kernel(float u) {
-  const float x = std::fabs(u) * kSincResolution;
-  const int j = static_cast<int>(x);
-  if (j >= kSize - 1) return 0.0f;
-  const float f = x - j;
-  return g_table[j] + f * (g_table[j + 1] - g_table[j]);
 }
 
 }  // namespace sonitap::audio

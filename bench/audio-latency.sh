@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Native audio output: render cost per step, then latency and CPU against a private
+# PulseAudio daemon with a null sink (started and stopped here, by PID).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="$(realpath "${1:-build}")"
+cmake --build "$BUILD_DIR" --target audio_render_bench audio_latency_bench -j2 >/dev/null
+
+[[ -n ${SONITAP_SKIP_RENDER_BENCH:-} ]] || "$BUILD_DIR/bench/audio/audio_render_bench" --benchmark_min_time=0.5
+
+dir="$(mktemp -d)"
+pa_pid=""
+cleanup() {
+  if [[ -n $pa_pid ]]; then kill "$pa_pid" 2>/dev/null || true; wait "$pa_pid" 2>/dev/null || true; fi
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+cat >"$dir/default.pa" <<PA
+load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1
+load-module module-null-sink sink_name=bench rate=44100
+set-default-sink bench
+set-default-source bench.monitor
+PA
+export PULSE_RUNTIME_PATH="$dir" PULSE_STATE_PATH="$dir" PULSE_SERVER="unix:$dir/native"
+pulseaudio -n -F "$dir/default.pa" --daemonize=no --exit-idle-time=-1 --disallow-exit \
+  --use-pid-file=no --system=false --log-target=file:"$dir/pa.log" &
+pa_pid=$!
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+"$BUILD_DIR/bench/audio/audio_latency_bench" 30
