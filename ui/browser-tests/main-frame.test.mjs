@@ -27,7 +27,7 @@ async function openMain(context) {
 
 /** Colours of the three orbs, or [] when the orb layer is off. */
 const orbColors = (page) =>
-  page.$$eval('.bg-orb', (orbs) => orbs.map((orb) => getComputedStyle(orb).backgroundColor));
+  page.$$eval('.bg-orb', (orbs) => orbs.map((orb) => getComputedStyle(orb).color));
 
 describe('main interface frame', () => {
   test('boots hidden, then fades in and stays visible', async () => {
@@ -121,7 +121,7 @@ describe('visual settings across pages', () => {
     await other.click('.tab-button[title="VISUAL"]');
     await other.getByRole('button', { name: /Rakta/ }).click();
 
-    await main.waitForFunction(() => document.querySelector('.bg-orb')?.style.background.includes('255, 17, 17'), null, WAIT);
+    await main.waitForFunction(() => document.querySelector('.bg-orb')?.style.color.includes('255, 17, 17'), null, WAIT);
     assert.deepEqual(await orbColors(main), ['rgb(255, 17, 17)', 'rgb(238, 0, 0)', 'rgb(255, 68, 68)']);
     // Rakta turns the grid and scanlines off; the vignette stays.
     const layers = await main.$eval('[data-testid="main-interface"]', (frame) => ({

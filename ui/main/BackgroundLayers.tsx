@@ -25,7 +25,7 @@ export const BackgroundLayers = memo(function BackgroundLayers({ grid, orbs, orb
       {orbs && (
         <div className="bg-layer bg-orbs" aria-hidden="true" data-layer="orbs">
           {orbColors.map((color, i) => (
-            <div key={i} className={`bg-orb bg-orb-${i + 1}`} style={{ background: normalizeKeyColor(color) }} />
+            <div key={i} className={`bg-orb bg-orb-${i + 1}`} style={{ color: normalizeKeyColor(color) }} />
           ))}
         </div>
       )}

@@ -76,7 +76,7 @@ describe("start-up", () => {
     expect(layers()).toEqual(["orbs"]);
     expect(frame.classList.contains("scanlines")).toBe(false);
     expect(frame.classList.contains("vignette")).toBe(true);
-    const orbs = [...frame.querySelectorAll<HTMLElement>(".bg-orb")].map((orb) => orb.style.background);
+    const orbs = [...frame.querySelectorAll<HTMLElement>(".bg-orb")].map((orb) => orb.style.color);
     expect(orbs).toEqual(["rgb(255, 17, 17)", "rgb(238, 0, 0)", "rgb(255, 68, 68)"]);
   });
 });

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useState, type AnimationEvent } from "react";
 import { useAudioSettings } from "../audio/useAudioSettings";
 import { useBrimtone } from "../input/useBrimtone";
 import { getDesktopAPI } from "../shell/desktopAPI";
@@ -30,6 +30,7 @@ export function MainInterface() {
   const api = useMemo(() => getDesktopAPI(), []);
   const [activeTab, setActiveTab] = useState<TabId>(INITIAL_TAB);
   const [booted, setBooted] = useState(false);
+  const [settled, setSettled] = useState(false);
 
   useEffect(() => {
     if (!loaded) return;
@@ -48,12 +49,30 @@ export function MainInterface() {
 
   if (!loaded) return <LoadingScreen />;
 
-  const frameClass = ["main-frame", "vignette", visual.scanlines && "scanlines", booted ? "boot-in" : "is-waiting"]
+  const frameClass = [
+    "main-frame",
+    "vignette",
+    visual.scanlines && "scanlines",
+    booted ? "boot-in" : "is-waiting",
+    settled && "is-settled",
+  ]
     .filter(Boolean)
     .join(" ");
 
+  // Once the boot-in has played, its filled end state (no offset, scale or blur)
+  // is the element's own resting look; dropping the animation then spares the
+  // compositor a filter over the whole window on every frame.
+  const onAnimationEnd = (event: AnimationEvent<HTMLDivElement>) => {
+    if (event.target === event.currentTarget && event.animationName === "bootIn") setSettled(true);
+  };
+
   return (
-    <div className={frameClass} data-testid="main-interface" data-booted={booted || undefined}>
+    <div
+      className={frameClass}
+      data-testid="main-interface"
+      data-booted={booted || undefined}
+      onAnimationEnd={onAnimationEnd}
+    >
       <BackgroundLayers grid={visual.backgroundGrid} orbs={visual.backgroundOrbs} orbColors={orbColors} />
       <TitleBar api={api} keepMiniKeyboardOpen={settings.keepMiniKeyboardOnClose && visual.miniKeyboard} />
       <div className="main-content">
