@@ -48,7 +48,12 @@ Whistle arch(double start, double length, double base, double lift, double gain 
 Recipe call(const char* name, double length, std::vector<Whistle> notes, std::uint64_t seed) {
   return {name, [=](int rate) {
             Mono out = silence(length, rate);
-            for (const Whistle& w : notes) add_whistle(out, rate, w);
+            for (Whistle w : notes) {
+              // Only the first note must speak within a millisecond; later ones
+              // may rise gently instead of ticking.
+              if (w.start > 0) w.attack = 0.003;
+              add_whistle(out, rate, w);
+            }
             Stereo s = widen(out, rate, 0.2, seed);
             // Echo from the canopy, a little later on the right than on the left.
             const Mono left = delayed(out, frames_for(0.043, rate));
@@ -72,19 +77,19 @@ Whistle trilled(Whistle w, double rate, double depth) {
 
 Recipes bird_sounds() {
   return {
-      call("alpha", 0.12, {arch(0, 0.06, 3400, 800)}, 1),
-      call("numeric", 0.1, {sweep(0, 0.045, 4800, 3800)}, 2),
-      call("numpad", 0.16, {sweep(0, 0.04, 4600, 3700), sweep(0.06, 0.04, 4600, 3700, 0.8)}, 3),
+      call("alpha", 0.12, {arch(0, 0.06, 2900, 700)}, 1),
+      call("numeric", 0.1, {sweep(0, 0.045, 4200, 3300)}, 2),
+      call("numpad", 0.16, {sweep(0, 0.04, 4000, 3200), sweep(0.06, 0.04, 4000, 3200, 0.8)}, 3),
       call("enter", 0.36, {trilled(flat(0, 0.09, 2900), 28, 70), sweep(0.12, 0.15, 2900, 2000)}, 4),
       call("backspace", 0.26, {{0, 0.2, [](double u) { return 1700 + 1900 * std::pow(1 - u, 1.6); }}}, 5),
       call("space", 0.32, {{0, 0.24, [](double u) { return 640 - 70 * u; }, 1.0, 0, 0, 0.003}}, 6),
       call("modifier", 0.1, {flat(0, 0.03, 2600, 0.8)}, 7),
-      call("function", 0.2, {trilled(flat(0, 0.15, 4500), 38, 260)}, 8),
-      call("escape", 0.22, {arch(0, 0.05, 3700, 400), arch(0.09, 0.05, 3200, 400, 0.9)}, 9),
-      call("arrow", 0.08, {flat(0, 0.02, 4400, 0.8)}, 10),
+      call("function", 0.2, {trilled(flat(0, 0.15, 3800), 38, 220)}, 8),
+      call("escape", 0.22, {arch(0, 0.05, 3300, 400), arch(0.09, 0.05, 2800, 400, 0.9)}, 9),
+      call("arrow", 0.08, {flat(0, 0.02, 3800, 0.8)}, 10),
       call("punctuation", 0.13, {sweep(0, 0.07, 2500, 3800)}, 11),
       call("mouse-click", 0.08, {arch(0, 0.025, 2900, 300, 0.8)}, 12),
-      call("mouse-scroll", 0.06, {sweep(0, 0.02, 5200, 4600, 0.7)}, 13),
+      call("mouse-scroll", 0.06, {sweep(0, 0.02, 4500, 4000, 0.7)}, 13),
   };
 }
 

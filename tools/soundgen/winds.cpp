@@ -31,11 +31,11 @@ void add_bansuri(Mono& out, int rate, const Note& n, std::uint64_t seed) {
   const double length = static_cast<double>(out.size()) / rate - n.start;
   // Air through the bore: noise focused on the first harmonics...
   for (int k = 1; k <= 3; ++k)
-    add_filtered_noise(out, rate, rng, n.start, length, Biquad::bandpass(rate, k * n.freq, 18.0),
-                       [&, k](double t) { return n.gain * 0.9 / k * breath_envelope(t, v.attack, n.hold, v.release); });
+    add_filtered_noise(out, rate, rng, n.start, length, Biquad::bandpass(rate, k * n.freq, 12.0),
+                       [&, k](double t) { return n.gain * 2.2 / k * breath_envelope(t, v.attack, n.hold, v.release); });
   // ...a soft wide hiss, and the tongue's "t" that makes the note speak at once.
   add_filtered_noise(out, rate, rng, n.start, length, Biquad::highpass(rate, 2500, 0.7),
-                     [&](double t) { return n.gain * 0.02 * breath_envelope(t, v.attack, n.hold, v.release); });
+                     [&](double t) { return n.gain * 0.045 * breath_envelope(t, v.attack, n.hold, v.release); });
   add_filtered_noise(out, rate, rng, n.start, 0.05, Biquad::bandpass(rate, 1800, 0.9),
                      [&](double t) { return n.gain * 0.22 * std::exp(-t / 0.01); });
 }
@@ -62,7 +62,7 @@ double resonance(double f, double centre, double width) {
 const SustainedVoice& shehnai_voice() {
   static const SustainedVoice v{0.007, 0.035, 5.6, 0.006, 0.13, [](int, double f) {
                              const double formants = 0.22 + resonance(f, 1150, 450) + 0.55 * resonance(f, 2700, 700);
-                             const double roll = 1.0 / (1.0 + std::pow(f / 4200.0, 4));
+                             const double roll = 1.0 / (1.0 + std::pow(f / 3600.0, 4));
                              return 0.35 * formants * roll / std::pow(f / 300.0, 0.5);
                            },
                            0.15};
