@@ -1,4 +1,48 @@
-/** Placeholder until the full panel lands; reads its stores itself, so it takes no props. */
+import { Check, Music } from "lucide-react";
+import { PanelBody } from "../../controls/PanelBody";
+import { SectionHeader } from "../../controls/SectionHeader";
+import { SOUND_PROFILES } from "../../audio/soundProfiles";
+import { useAudioSettings } from "../../audio/useAudioSettings";
+import "./profiles.css";
+
+/** The "PROFILES" tab: one card per built-in sound profile; a click makes it active. */
 export function ProfilesPanel() {
-  return <div className="h-full overflow-y-auto p-4">PROFILES</div>;
+  const activeProfile = useAudioSettings((state) => state.settings.activeProfile);
+  const updateSettings = useAudioSettings((state) => state.updateSettings);
+
+  return (
+    <PanelBody label="Sound profiles">
+      <SectionHeader id="profiles-heading" icon={Music} title="SOUND PROFILES" color="#ff00aa" />
+      <div className="profile-grid" role="group" aria-labelledby="profiles-heading">
+        {SOUND_PROFILES.map((profile) => {
+          const selected = profile.id === activeProfile;
+          return (
+            <button
+              key={profile.id}
+              type="button"
+              className={`ctl-card profile-card${selected ? " selected" : ""}`}
+              aria-pressed={selected}
+              data-profile={profile.id}
+              onClick={() => updateSettings({ activeProfile: profile.id })}
+            >
+              {selected && (
+                <span className="profile-mark" aria-hidden="true">
+                  <Check size={10} strokeWidth={3} />
+                </span>
+              )}
+              <span className="profile-name">{profile.name}</span>
+              <span className="profile-description">{profile.description}</span>
+              <span className="profile-chips" aria-hidden="true">
+                {Object.keys(profile.sounds).map((category) => (
+                  <span key={category} className="profile-chip">
+                    {category}
+                  </span>
+                ))}
+              </span>
+            </button>
+          );
+        })}
+      </div>
+    </PanelBody>
+  );
 }
