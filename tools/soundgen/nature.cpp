@@ -18,8 +18,8 @@ void add_drop(Mono& out, int rate, double start, double freq, double rise, doubl
                  [=](double t) { return gain * env_ad(t, 0.0005, decay); });
   // The surface breaking: a faint splash above the bubble.
   Rng rng(seed);
-  add_filtered_noise(out, rate, rng, start, 0.01, Biquad::bandpass(rate, std::min(freq * 4, 9000.0), 1.5),
-                     [=](double t) { return 0.15 * gain * std::exp(-t / 0.0015); });
+  add_filtered_noise(out, rate, rng, start, 0.01, Biquad::bandpass(rate, std::min(freq * 3, 6000.0), 1.5),
+                     [=](double t) { return 0.08 * gain * std::exp(-t / 0.0015); });
 }
 
 void add_knock(Mono& out, int rate, double start, double freq, double gain, double ring, std::uint64_t seed) {
@@ -44,7 +44,7 @@ void add_leaves(Mono& out, int rate, double length, double peak, int grains, dou
     const double u = rng.uniform();
     const double t = g == 0 ? 0.0 : (u < 0.5 ? peak * std::sqrt(2 * u) : length - (length - peak) * std::sqrt(2 * (1 - u)));
     const double dur = rng.range(0.003, 0.012);
-    const double centre = rng.range(1800, 6500);
+    const double centre = rng.range(1200, 4500);
     const double level = gain * rng.range(0.3, 1.0) * (g == 0 ? 1.0 : 0.9);
     add_filtered_noise(out, rate, rng, t * 0.92, dur * 3, Biquad::bandpass(rate, centre, 1.3),
                        [=](double s) { return level * env_ad(s, 0.0003, dur); });
@@ -55,6 +55,9 @@ Recipe sound(const char* name, double length, std::function<void(Mono&, int)> pl
   return {name, [=](int rate) {
             Mono out = silence(length, rate);
             play(out, rate);
+            // Outdoors the top end is soft: nothing here should hiss.
+            Biquad air = Biquad::lowpass(rate, 7000, 0.6);
+            air.run(out);
             return widen(out, rate, 0.3, seed);
           }};
 }
