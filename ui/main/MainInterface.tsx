@@ -13,7 +13,6 @@ import { INITIAL_TAB, type TabId } from "./tabs";
 import { TitleBar } from "./TitleBar";
 import { useHostUpkeep } from "./useHostUpkeep";
 import { VisualPanel } from "./visual-panel/VisualPanel";
-import "../styles/index.css";
 import "./frame.css";
 
 /** Time between the settings being read and the interface starting to appear. */
