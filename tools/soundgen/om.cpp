@@ -64,7 +64,10 @@ Vowel blend(const Vowel& a, const Vowel& b, double x) {
 // timing a little against the other's.
 Vowel vowel_at(double u, double lead) {
   const double x = u + lead;
-  return blend(blend(kA, kU, smoothstep(0.26, 0.38, x)), kM, smoothstep(0.5, 0.6, x));
+  // The mouth opens again in the quiet breath before the next chant, so the
+  // sound never jumps from "M" to "A".
+  const double closed = smoothstep(0.5, 0.6, x) * (1.0 - smoothstep(0.95, 1.0, x));
+  return blend(blend(kA, kU, smoothstep(0.26, 0.38, x) * (1.0 - smoothstep(0.95, 1.0, x))), kM, closed);
 }
 
 // Silent breath around u = 0, a swell into "A", the hum a little softer and
