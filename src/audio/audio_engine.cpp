@@ -184,6 +184,18 @@ void AudioEngine::release(std::uint32_t id) {
   nodes_.erase(it);  // the render thread frees it once it is quiet
 }
 
+void AudioEngine::reset() {
+  for (auto& [id, record] : nodes_) add(Command::Op::Disconnect, record.node);
+  for (auto& [id, record] : nodes_) {
+    if (record.kind == NodeKind::BufferSource || record.kind == NodeKind::Oscillator)
+      add(Command::Op::Stop, record.node).time = 0;
+    add(Command::Op::Release, record.node);
+  }
+  nodes_.clear();
+  buffers_.clear();
+  commit();
+}
+
 void AudioEngine::commit() {
   graph_->collect();
   if (batch_->commands.empty()) return;

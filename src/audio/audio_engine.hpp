@@ -55,6 +55,9 @@ class AudioEngine {
   void start(std::uint32_t id, double delay, double offset, double duration);
   void stop(std::uint32_t id, double delay);
   void release(std::uint32_t id);
+  // A new page session: every node and buffer of the previous one is let go (their ids
+  // become free again); what is still sounding is cut.
+  void reset();
   void commit();
 
   void add_buffer(std::uint32_t buffer_id, SharedBuffer buffer);

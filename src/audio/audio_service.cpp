@@ -158,6 +158,8 @@ void AudioService::handle(std::string_view message, ReplyFn reply) {
     std::lock_guard lock(mutex_);
     check_output();
     if (verb == "open" || verb == "resume") {
+      // A page that opens a context starts from nothing (a reloaded page reuses its ids).
+      if (verb == "open") engine_.reset();
       if (engine_.state() == ContextState::Closed) {
         r = {false, "InvalidStateError: the audio context is closed"};
       } else if (!engine_.resume() && verb == "resume") {

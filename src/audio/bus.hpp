@@ -21,6 +21,11 @@ struct Bus {
     std::fill_n(data[0], kQuantum, 0.0f);
     std::fill_n(data[1], kQuantum, 0.0f);
   }
+  // Silence with `ch` channels; the samples are zeroed only if they were not already.
+  void clear(int ch = 1) {
+    if (!silent) make_silent(ch);
+    channels = ch;
+  }
   // Sums `in` in, up-mixing mono to both sides of a stereo sum (the "speakers" rule).
   void accumulate(const Bus& in);
 };

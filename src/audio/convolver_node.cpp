@@ -5,22 +5,14 @@ namespace sonitap::audio {
 void ConvolverNode::process(const RenderInfo& info, const Bus& in, Bus& out) {
   const bool skipped = last_quantum_ + 1 != info.quantum;
   last_quantum_ = info.quantum;
-  if (!engine_) {
-    if (!out.silent) out.make_silent(2);
-    out.channels = 2;
-    return;
-  }
+  if (!engine_) return out.clear(2);
   // Steps in which nobody read this node count as silence: start from a clean state.
   if (skipped && !resting_) {
     engine_->reset();
     resting_ = true;
   }
   if (in.silent) {
-    if (resting_) {
-      if (!out.silent) out.make_silent(2);
-      out.channels = 2;
-      return;
-    }
+    if (resting_) return out.clear(2);
     quiet_frames_ += kQuantum;
   } else {
     quiet_frames_ = 0;

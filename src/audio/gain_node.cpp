@@ -4,10 +4,7 @@ namespace sonitap::audio {
 
 void GainNode::process(const RenderInfo& info, const Bus& in, Bus& out) {
   const bool constant = gain_.compute(info.time, info.sample_rate, kQuantum, values_);
-  if (in.silent || (constant && values_[0] == 0.0f)) {
-    if (!out.silent) out.make_silent();
-    return;
-  }
+  if (in.silent || (constant && values_[0] == 0.0f)) return out.clear();
   out.silent = false;
   out.channels = in.channels;
   for (int c = 0; c < in.channels; ++c) {

@@ -11,11 +11,7 @@
 namespace sonitap::audio {
 
 void DestinationNode::process(const RenderInfo&, const Bus& in, Bus& out) {
-  if (in.silent) {
-    if (!out.silent) out.make_silent(2);
-    out.channels = 2;
-    return;
-  }
+  if (in.silent) return out.clear(2);
   out.silent = false;
   out.channels = 2;
   std::memcpy(out.data[0], in.data[0], sizeof out.data[0]);

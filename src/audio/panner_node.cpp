@@ -18,11 +18,7 @@ StereoPannerNode::Gains StereoPannerNode::gains(float pan, int input_channels) {
 
 void StereoPannerNode::process(const RenderInfo& info, const Bus& in, Bus& out) {
   const bool constant = pan_.compute(info.time, info.sample_rate, kQuantum, values_);
-  if (in.silent) {
-    if (!out.silent) out.make_silent(2);
-    out.channels = 2;
-    return;
-  }
+  if (in.silent) return out.clear(2);
   out.silent = false;
   out.channels = 2;
   float* l = out.data[0];

@@ -10,7 +10,7 @@ class SilentNode final : public Node {
  protected:
   bool wants_input(const RenderInfo&) override { return false; }
   void process(const RenderInfo&, const Bus&, Bus& out) override {
-    if (!out.silent) out.make_silent();
+    out.clear();
   }
 };
 

@@ -5,10 +5,7 @@
 namespace sonitap::audio {
 
 void SourceNode::step(const RenderInfo& info, Bus* out) {
-  if (out) {
-    if (!out->silent) out->make_silent(output_channels());
-    out->channels = output_channels();
-  }
+  if (out) out->clear(output_channels());
   if (state_ == State::Idle || state_ == State::Ended) return;
   const std::int64_t end_of_step = info.frame + kQuantum;
   if (start_frame_ >= end_of_step) return;

@@ -157,6 +157,25 @@ TEST(AudioService, ContextStateAcrossResumeCloseAndDeviceLoss) {
   EXPECT_NE(again.text.find("InvalidStateError"), std::string::npos);
 }
 
+TEST(AudioService, OpeningAgainStartsAFreshGraph) {
+  ServiceRig rig;
+  rig.build_page_graph(1.0f, 0.5f);
+  ASSERT_TRUE(rig.send(upload(9, {std::vector<float>(44100, 0.5f)})).ok);
+  ASSERT_TRUE(rig.send("n 10 src\nb 10 9\nc 10 2\ns 10 0").ok);
+  EXPECT_NE(rig.left(128)[0], 0.0f);
+  // The page reloads: same ids, new graph; the old long sound is cut and everything freed.
+  ASSERT_TRUE(rig.send("open").ok);
+  ASSERT_TRUE(rig.send(upload(3, {std::vector<float>(64, 0.25f)})).ok);
+  ASSERT_TRUE(rig.send("n 2 src\nb 2 3\nc 2 0\ns 2 0").ok);
+  const auto l = rig.left(44100);
+  EXPECT_FLOAT_EQ(l[0], 0.25f);
+  for (std::size_t i = 64; i < l.size(); ++i) ASSERT_EQ(l[i], 0.0f) << i;
+  rig.service->with_engine([](AudioEngine& e) {
+    EXPECT_EQ(e.graph().live_nodes(), 1u);  // only the new page's source
+    EXPECT_FALSE(e.has_buffer(9));
+  });
+}
+
 TEST(AudioService, MalformedOrStaleCommandsAreIgnored) {
   ServiceRig rig;
   ASSERT_TRUE(rig.send("open").ok);
