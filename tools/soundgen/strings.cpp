@@ -41,9 +41,9 @@ void add_string(Mono& out, int rate, const Pluck& p) {
       double a = amp * env_ad(t, 0.0004, decay);
       if (p.jawari > 0) {
         // The bridge's formant starts high and sinks towards the fundamental.
-        const double centre = 500.0 + 4200.0 * std::exp(-t / 0.12);
+        const double centre = 450.0 + 3000.0 * std::exp(-t / 0.1);
         const double octaves = std::log2(n * p.freq / centre);
-        a *= 1.0 + p.jawari * std::exp(-octaves * octaves * 3.0) * n * 0.35;
+        a *= 1.0 + p.jawari * std::exp(-octaves * octaves * 3.0) * std::min(n, 16) * 0.3;
       }
       if (t > 0.05 && a < 1e-7) break;
       out[i] += a * std::sin(phase);
@@ -136,7 +136,7 @@ Recipe sitar_note(const char* name, double length, std::vector<Pluck> plucks, st
               add_pick_noise(out, rate, p.start, 3000, 0.15 * p.gain, seed + 100);
             }
             Biquad gourd = Biquad::peaking(rate, 330, 1.2, 3.0);
-            Biquad top = Biquad::lowpass(rate, 6500, 0.7);
+            Biquad top = Biquad::lowpass(rate, 5500, 0.7);
             for (double& s : out) s = top.process(gourd.process(s));
             Stereo shimmer = sympathetic(out, rate, -15.0);
             Stereo wide = widen(out, rate, 0.15, seed);
