@@ -4,9 +4,9 @@ import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "../audio/audioSettin
 import { soundEngine } from "../audio/SoundEngine";
 import { installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
 import { useBrimtone } from "./useBrimtone";
-import { loadProfileSounds } from "./pendingProfileLoader";
+import { loadProfileSounds } from "../audio/loadProfileSounds";
 
-vi.mock("./pendingProfileLoader", () => ({ loadProfileSounds: vi.fn(async () => {}) }));
+vi.mock("../audio/loadProfileSounds", () => ({ loadProfileSounds: vi.fn(async () => {}) }));
 
 let bridge: FakeBridge | undefined;
 let log: MockInstance<(...args: unknown[]) => void>;

@@ -1,13 +1,12 @@
 import { useEffect, useRef, useState } from "react";
 import type { AudioSettings } from "../audio/audioSettings";
 import { getKeyCategory, type KeyCategory } from "../audio/keyMaps";
+import { loadProfileSounds } from "../audio/loadProfileSounds";
 import { hostButtonKind, pageButtonKind, wheelKind, type MouseSoundKind } from "../audio/mouseSounds";
 import { soundEngine } from "../audio/SoundEngine";
 import type { GlobalCaptureStatePayload, GlobalKeyPayload, GlobalMousePayload } from "../shell/bridgeTypes";
 import { getDesktopAPI, notifyRendererReady } from "../shell/desktopAPI";
 import { keyDisplayName } from "./keyLabels";
-// TEMPORARY: switch to "../audio/loadProfileSounds" once it exists.
-import { loadProfileSounds } from "./pendingProfileLoader";
 
 /** An accepted key press. */
 export interface KeyPressRecord {
