@@ -9,6 +9,12 @@ interface TitleBarProps {
   keepMiniKeyboardOpen: boolean;
 }
 
+const WINDOW_BUTTONS = [
+  { action: "minimize", label: "Minimize", color: "#ffe600", icon: Minus, iconSize: 12 },
+  { action: "maximize", label: "Maximize", color: "#00f5ff", icon: Square, iconSize: 10 },
+  { action: "close", label: "Close", color: "#ff0044", icon: X, iconSize: 12 },
+] as const;
+
 export const TITLE = "SONITAP";
 export const VERSION = "v1.0.0";
 
@@ -26,36 +32,19 @@ export const TitleBar = memo(function TitleBar({ api, keepMiniKeyboardOpen }: Ti
       </span>
       {api && (
         <div className="window-buttons">
-          <button
-            type="button"
-            className="window-button"
-            data-action="minimize"
-            style={{ "--button-color": "#ffe600" } as CSSProperties}
-            aria-label="Minimize"
-            onClick={() => api.minimize?.()}
-          >
-            <Minus size={12} strokeWidth={2} aria-hidden="true" />
-          </button>
-          <button
-            type="button"
-            className="window-button"
-            data-action="maximize"
-            style={{ "--button-color": "#00f5ff" } as CSSProperties}
-            aria-label="Maximize"
-            onClick={() => api.maximize?.()}
-          >
-            <Square size={10} strokeWidth={2} aria-hidden="true" />
-          </button>
-          <button
-            type="button"
-            className="window-button"
-            data-action="close"
-            style={{ "--button-color": "#ff0044" } as CSSProperties}
-            aria-label="Close"
-            onClick={() => api.close?.(keepMiniKeyboardOpen)}
-          >
-            <X size={12} strokeWidth={2} aria-hidden="true" />
-          </button>
+          {WINDOW_BUTTONS.map(({ action, label, color, icon: Icon, iconSize }) => (
+            <button
+              key={action}
+              type="button"
+              className="window-button"
+              data-action={action}
+              style={{ "--button-color": color } as CSSProperties}
+              aria-label={label}
+              onClick={() => (action === "close" ? api.close?.(keepMiniKeyboardOpen) : api[action]?.())}
+            >
+              <Icon size={iconSize} strokeWidth={2} aria-hidden="true" />
+            </button>
+          ))}
         </div>
       )}
     </header>
