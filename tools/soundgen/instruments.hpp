@@ -17,6 +17,14 @@ struct Recipe {
 };
 using Recipes = std::vector<Recipe>;
 
+using Player = std::function<void(Mono& out, int rate)>;
+
+// A recipe for a mono voice: `play` renders into `length` seconds of silence,
+// `finish` (when given) shapes the whole, and the result is spread to stereo
+// by `widen` with `width`.
+Recipe voice(const std::string& name, double length, Player play, double width, std::uint64_t seed,
+             Player finish = {});
+
 Recipes sci_fi_sounds();
 Recipes nadayoga_sounds();
 Recipes templebell_sounds();

@@ -2,6 +2,7 @@
 // the pentatonic Bhupali scale. Every partial is a pair a few hertz apart, so
 // the tones breathe with the slow beating bowls are loved for.
 #include <cmath>
+#include <utility>
 
 #include "instruments.hpp"
 
@@ -47,12 +48,8 @@ void add_tone(Mono& out, int rate, double start, double freq, double gain, doubl
                      [=](double t) { return 0.12 * gain * std::exp(-t / 0.004); });
 }
 
-Recipe sound(const char* name, double length, std::function<void(Mono&, int)> play, std::uint64_t seed) {
-  return {name, [=](int rate) {
-            Mono out = silence(length, rate);
-            play(out, rate);
-            return widen(out, rate, 0.25, seed);
-          }};
+Recipe sound(const char* name, double length, Player play, std::uint64_t seed) {
+  return voice(name, length, std::move(play), 0.25, seed);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // climbs), wood knocks (a few inharmonic bending modes of a block that die in
 // tens of milliseconds) and leaves (clusters of tiny crackles).
 #include <cmath>
+#include <utility>
 
 #include "instruments.hpp"
 
@@ -51,15 +52,12 @@ void add_leaves(Mono& out, int rate, double length, double peak, int grains, dou
   }
 }
 
-Recipe sound(const char* name, double length, std::function<void(Mono&, int)> play, std::uint64_t seed) {
-  return {name, [=](int rate) {
-            Mono out = silence(length, rate);
-            play(out, rate);
-            // Outdoors the top end is soft: nothing here should hiss.
-            Biquad air = Biquad::lowpass(rate, 7000, 0.6);
-            air.run(out);
-            return widen(out, rate, 0.3, seed);
-          }};
+Recipe sound(const char* name, double length, Player play, std::uint64_t seed) {
+  return voice(name, length, std::move(play), 0.3, seed, [](Mono& out, int rate) {
+    // Outdoors the top end is soft: nothing here should hiss.
+    Biquad air = Biquad::lowpass(rate, 7000, 0.6);
+    air.run(out);
+  });
 }
 
 }  // namespace

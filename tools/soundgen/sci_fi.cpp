@@ -2,6 +2,7 @@
 // The modulation index dies faster than the tone, so every blip starts with a
 // little metallic edge and settles into a clean sine.
 #include <cmath>
+#include <utility>
 
 #include "instruments.hpp"
 
@@ -38,14 +39,11 @@ void add_blip(Mono& out, int rate, double start, const Blip& b) {
   }
 }
 
-Recipe sound(const char* name, double length, std::function<void(Mono&, int)> play, std::uint64_t seed) {
-  return {name, [=](int rate) {
-            Mono out = silence(length, rate);
-            play(out, rate);
-            Biquad soften = Biquad::lowpass(rate, 8000, 0.6);
-            soften.run(out);
-            return widen(out, rate, 0.22, seed);
-          }};
+Recipe sound(const char* name, double length, Player play, std::uint64_t seed) {
+  return voice(name, length, std::move(play), 0.22, seed, [](Mono& out, int rate) {
+    Biquad soften = Biquad::lowpass(rate, 8000, 0.6);
+    soften.run(out);
+  });
 }
 
 double note(int semitones) { return pitch(kA5, semitones); }

@@ -3,6 +3,7 @@
 // rings. Strokes differ in which modes the finger excites and how fast the hand
 // damps them.
 #include <cmath>
+#include <utility>
 
 #include "instruments.hpp"
 
@@ -73,12 +74,8 @@ void add_slap(Mono& out, int rate, double gain, std::uint64_t seed) {
   add_partials(out, rate, {{168, 0.35 * gain, 0.03, 0.0008, 1.02, 0.01}, {265, 0.2 * gain, 0.02, 0.0008}});
 }
 
-Recipe stroke(const char* name, double length, std::function<void(Mono&, int)> play, std::uint64_t seed) {
-  return {name, [=](int rate) {
-            Mono out = silence(length, rate);
-            play(out, rate);
-            return widen(out, rate, 0.12, seed);
-          }};
+Recipe stroke(const char* name, double length, Player play, std::uint64_t seed) {
+  return voice(name, length, std::move(play), 0.12, seed);
 }
 
 }  // namespace

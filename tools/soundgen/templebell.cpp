@@ -3,6 +3,7 @@
 // clapper. A bell rings far longer than a keystroke, so each one is cut to
 // length with a long smooth fade instead of a tail.
 #include <cmath>
+#include <utility>
 
 #include "instruments.hpp"
 
@@ -53,13 +54,8 @@ void cut_to_length(Mono& out, double share) {
   for (std::size_t k = 0; k < fade; ++k) out[n - fade + k] *= 0.5 + 0.5 * std::cos(kPi * (k + 1.0) / fade);
 }
 
-Recipe sound(const char* name, double length, std::function<void(Mono&, int)> play, std::uint64_t seed) {
-  return {name, [=](int rate) {
-            Mono out = silence(length, rate);
-            play(out, rate);
-            cut_to_length(out, 0.45);
-            return widen(out, rate, 0.25, seed);
-          }};
+Recipe sound(const char* name, double length, Player play, std::uint64_t seed) {
+  return voice(name, length, std::move(play), 0.25, seed, [](Mono& out, int) { cut_to_length(out, 0.45); });
 }
 
 }  // namespace
