@@ -164,7 +164,8 @@ export class NativeAudioContext extends EventTarget {
   /** Seconds from now to `when` in context time; the past and "0" mean now. */
   delay(when: number): number {
     if (!Number.isFinite(when) || when < 0) throw new RangeError("Time must be a finite non-negative number");
-    return Math.max(0, when - this.currentTime);
+    // Nanosecond rounding keeps "now + 0.03" from travelling as 0.029999999999999995.
+    return Math.max(0, Math.round((when - this.currentTime) * 1e9) / 1e9);
   }
 
   /** Tells the host when `target` has been garbage-collected; `held.line` may change later. */
