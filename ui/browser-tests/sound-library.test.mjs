@@ -75,7 +75,7 @@ describe('sound library in the browser decoder', () => {
     for (const url of SAMPLES) {
       const r = results[url];
       assert.ok(r.seconds > 0.025 && r.seconds < 0.6, `${url} lasts ${r.seconds} s`);
-      assert.ok(r.onsetMs <= 1.5, `${url} starts ${r.onsetMs} ms late`);
+      assert.ok(r.onsetMs <= 1, `${url} starts ${r.onsetMs} ms late`);
     }
     // 0.3 s at 48 kHz stays 0.3 s once converted to 44.1 kHz.
     assert.ok(Math.abs(results['/sounds/nadayoga/backspace.wav'].seconds - 0.3) < 0.002);
