@@ -13,9 +13,12 @@ namespace soundgen {
 
 namespace {
 
-// Every profile's set of key sounds is brought to the same RMS, so switching
-// profiles never makes the keyboard jump in level.
+// Every profile's set of key sounds is brought to about the same loudness, so
+// switching profiles never makes the keyboard jump in level: the K-weighted
+// level decides, within a narrow band around one plain RMS.
+constexpr double kProfileLoudnessDb = -20.6;
 constexpr double kProfileRmsDb = -21.0;
+constexpr double kProfileRmsSpread = 1.25;
 constexpr double kOmRmsDb = -20.0;
 // Headroom below full scale; MPEG decoding can overshoot the input a little.
 constexpr double kWavPeakDb = -1.5;
@@ -60,13 +63,20 @@ std::vector<LibraryFile> build_profile(const ProfileSpec& profile) {
     files.push_back({&spec, std::move(sound)});
   }
 
-  double energy = 0, count = 0;
+  // The profile's level: the ear's weighting (K-weighted power) decides, but
+  // the plain RMS of the key sounds stays close to one target for every
+  // profile.
+  double energy = 0, weighted = 0, count = 0;
   for (const Rendered& r : files) {
     if (!is_category(r.spec->name)) continue;
     energy += mean_square(r.sound) * r.sound.frames();
+    for (double p : k_weighted_power(r.sound, r.spec->rate)) weighted += p;
     count += r.sound.frames();
   }
-  const double gain = db_to_gain(kProfileRmsDb) / std::sqrt(energy / count);
+  const double rms_db = 10.0 * std::log10(energy / count), weighted_db = 10.0 * std::log10(weighted / count);
+  const double gain_db = std::clamp(kProfileLoudnessDb - weighted_db, kProfileRmsDb - kProfileRmsSpread - rms_db,
+                                    kProfileRmsDb + kProfileRmsSpread - rms_db);
+  const double gain = db_to_gain(gain_db);
 
   std::vector<LibraryFile> out;
   for (Rendered& r : files) {

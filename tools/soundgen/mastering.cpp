@@ -76,7 +76,7 @@ double mean_square(const Stereo& sound) {
   return sound.frames() ? sum / (2.0 * sound.frames()) : 0.0;
 }
 
-double short_term_loudness(const Stereo& sound, int rate) {
+Mono k_weighted_power(const Stereo& sound, int rate) {
   Mono power(sound.frames(), 0.0);
   for (const Mono* channel : {&sound.left, &sound.right}) {
     Biquad shelf = Biquad::highshelf(rate, 1681.97, 0.7071, 4.0);
@@ -86,6 +86,11 @@ double short_term_loudness(const Stereo& sound, int rate) {
       power[i] += 0.5 * y * y;
     }
   }
+  return power;
+}
+
+double short_term_loudness(const Stereo& sound, int rate) {
+  const Mono power = k_weighted_power(sound, rate);
   const std::size_t window = std::min(power.size(), frames_for(0.05, rate));
   if (window == 0) return 0.0;
   double running = 0, best = 0;

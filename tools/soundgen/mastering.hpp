@@ -22,6 +22,11 @@ void apply_gain(Stereo& sound, double gain);
 double peak(const Stereo& sound);
 double mean_square(const Stereo& sound);
 
+// The signal's power per frame (mean over both channels) after the K-weighting
+// of loudness meters: a high shelf for the ear's presence region and a
+// rumble filter.
+Mono k_weighted_power(const Stereo& sound, int rate);
+
 // Loudest 50 ms of the K-weighted signal (mean square over both channels):
 // the part of a short sample the ear judges its loudness by.
 double short_term_loudness(const Stereo& sound, int rate);
