@@ -118,14 +118,6 @@ void add_swept_sine(Mono& out, int rate, double start, double length,
   }
 }
 
-void add_noise(Mono& out, int rate, Rng& rng, double start, double length,
-               const std::function<double(double)>& amp) {
-  const std::size_t first = frames_for(start, rate);
-  const std::size_t count = frames_for(length, rate);
-  for (std::size_t n = 0; n < count && first + n < out.size(); ++n)
-    out[first + n] += amp(static_cast<double>(n) / rate) * rng.bipolar();
-}
-
 double env_ad(double t, double attack, double decay) {
   if (t < 0) return 0.0;
   const double rise = attack > 0 ? 1.0 - std::exp(-t / attack) : 1.0;
@@ -185,8 +177,6 @@ Stereo widen(const Mono& mono, int rate, double width, std::uint64_t seed) {
   }
   return out;
 }
-
-Stereo to_stereo(const Mono& mono) { return Stereo{mono, mono}; }
 
 void add_filtered_noise(Mono& out, int rate, Rng& rng, double start, double length, Biquad filter,
                         const std::function<double(double)>& amp) {

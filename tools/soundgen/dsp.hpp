@@ -55,7 +55,6 @@ class Biquad {
 
   double process(double x);
   void run(Mono& buffer);
-  void reset() { x1_ = x2_ = y1_ = y2_ = 0.0; }
 
  private:
   static Biquad normalized(double b0, double b1, double b2, double a0, double a1, double a2);
@@ -103,10 +102,6 @@ void add_swept_sine(Mono& out, int rate, double start, double length,
                     const std::function<double(double)>& freq,
                     const std::function<double(double)>& amp, double phase = 0.0);
 
-// White noise shaped by an amplitude function of time, added into `out`.
-void add_noise(Mono& out, int rate, Rng& rng, double start, double length,
-               const std::function<double(double)>& amp);
-
 // Rise 1 - exp(-t/attack) (instant when attack is 0) times exp(-t/decay).
 double env_ad(double t, double attack, double decay);
 
@@ -118,7 +113,6 @@ Mono delayed(const Mono& buffer, std::size_t offset);
 // filters) is added to one side and subtracted from the other, so the mono sum
 // is untouched and the width stays subtle.
 Stereo widen(const Mono& mono, int rate, double width, std::uint64_t seed);
-Stereo to_stereo(const Mono& mono);
 
 // Filtered noise burst: white noise through `filter`, shaped by `amp`, added into `out`.
 void add_filtered_noise(Mono& out, int rate, Rng& rng, double start, double length, Biquad filter,
