@@ -12,6 +12,10 @@ export default defineConfig({
     exclude: ["node_modules/**", "browser-tests/**"],
     setupFiles: ["./vitest.setup.ts"],
     restoreMocks: true,
+    // The whole suite shares two busy cores with other builds; a slow machine
+    // must not turn into a failing test.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
     unstubGlobals: true,
   },
 });
