@@ -23,6 +23,7 @@
 //     pid, home, lines (stdout+stderr lines so far), waitForLine(regex, timeoutMs) -> match,
 //     evaluate(label, source, timeoutMs) -> result of the JavaScript expression `source`
 //       (awaited if a promise) in the page of window "main" or "mini-keyboard-overlay",
+//     waitForRendererReady(timeoutMs) -> once the main page sent "renderer-ready",
 //     waitForExit(timeoutMs) -> exit code, exited (null while running), stop() }
 //     `script` runs in every page at document start, after the bridge (test build only).
 //     binary defaults to testBinary(); home defaults to a new temporary folder (pass one
@@ -36,6 +37,7 @@
 //   appWindow(desktop, app, label) -> window id of "main" or "mini-keyboard-overlay" (waits)
 //   xprop(desktop, id, ...props) -> text;  windowGeometry(desktop, id) -> { x, y, width, height }
 //   wmctrlList(desktop) -> [{ id, title }];  xdotool(desktop, ...args) -> stdout
+//   pixel(desktop, x, y) -> "#rrggbb" of the screen at (x, y)
 //   windowState(desktop, id) -> Set of _NET_WM_STATE atoms ("_NET_WM_STATE_ABOVE", ...)
 //   isMapped(desktop, id) -> boolean (xwininfo "Map State: IsViewable")
 
@@ -137,6 +139,7 @@ export async function startDesktop({ compositor = false, audio = false, width = 
       }),
     );
     started.push(xvfb);
+    let timer;
     const number = await new Promise((resolve, reject) => {
       let text = "";
       xvfb.stdio[3].on("data", (d) => {
@@ -144,8 +147,9 @@ export async function startDesktop({ compositor = false, audio = false, width = 
         if (text.includes("\n")) resolve(text.trim());
       });
       xvfb.on("exit", (code) => reject(new Error(`Xvfb exited with ${code}`)));
-      setTimeout(() => reject(new Error("Xvfb did not report a display")), 30_000);
-    });
+      timer = setTimeout(() => reject(new Error("Xvfb did not report a display")), 30_000);
+    }).finally(() => clearTimeout(timer));
+    xvfb.stdio[3].destroy();
     const display = `:${number}`;
     const env = { ...process.env, DISPLAY: display, NO_AT_BRIDGE: "1", GDK_BACKEND: "x11" };
     delete env.WAYLAND_DISPLAY;
@@ -216,6 +220,9 @@ function controlScript(port) {
   return `(() => {
   const label = /[?&]overlay=/.test(location.search) ? "mini-keyboard-overlay" : "main";
   const base = "http://127.0.0.1:${port}";
+  window.__SONITAP__?.listen("renderer-ready", () => {
+    window.__sonitapTestRendererReady = true;
+  });
   const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   (async () => {
     for (;;) {
@@ -407,6 +414,10 @@ export async function startApp(desktop, { binary = testBinary(), home, env = {},
     // Evaluates JavaScript (an expression; a promise is awaited) in the page of the window
     // "main" or "mini-keyboard-overlay" and resolves to its JSON-serialisable result.
     evaluate: (label, source, timeoutMs) => control.evaluate(label, source, timeoutMs),
+    // Resolves once the main page has announced "renderer-ready": by then it has pushed its
+    // start-up settings (capture, overlay, keep-on-close) to the host.
+    waitForRendererReady: (timeoutMs = 120_000) =>
+      waitFor(() => control.evaluate("main", "window.__sonitapTestRendererReady === true", timeoutMs), timeoutMs, 250),
     async stop() {
       await endProcess(child);
       await control.close();
@@ -470,6 +481,14 @@ export async function windowGeometry(desktop, id) {
     width: get("Width"),
     height: get("Height"),
   };
+}
+
+// The colour of one screen pixel as "#rrggbb" (ImageMagick's import of the root window).
+export async function pixel(desktop, x, y) {
+  const { stdout } = await desktop.run("import", ["-window", "root", "-crop", `1x1+${x}+${y}`, "-depth", "8", "txt:-"]);
+  const hex = stdout.match(/#([0-9A-Fa-f]{6})/)?.[1];
+  if (!hex) throw new Error(`no pixel colour in: ${stdout}`);
+  return `#${hex.toLowerCase()}`;
 }
 
 export async function wmctrlList(desktop) {

@@ -4,7 +4,8 @@
 
 namespace sonitap {
 
-// The diagnostic switches of this executable: all off in the product, on in the test build.
-shell::DiagnosticOptions diagnostic_options();
+// The diagnostic additions of this executable: none in the product, in the test build the
+// switches and the echo channel the desktop tests use.
+void apply_diagnostics(shell::Configuration& config);
 
 }  // namespace sonitap

@@ -3,6 +3,6 @@
 namespace sonitap {
 
 // The product reads no command line and no environment of its own.
-shell::DiagnosticOptions diagnostic_options() { return {}; }
+void apply_diagnostics(shell::Configuration&) {}
 
 }  // namespace sonitap

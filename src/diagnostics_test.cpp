@@ -2,20 +2,32 @@
 // and steer.
 
 #include <cstdlib>
+#include <thread>
 
 #include "diagnostics.hpp"
 
 namespace sonitap {
 
-shell::DiagnosticOptions diagnostic_options() {
-  shell::DiagnosticOptions options;
+void apply_diagnostics(shell::Configuration& config) {
+  shell::DiagnosticOptions& options = config.diagnostics;
   // Page console messages on stderr, as "<url>:<line>:<col>: CONSOLE LOG <text>".
   options.console_to_stderr = true;
   // A script run in every page at document start, after the bridge.
   if (const char* script = std::getenv("SONITAP_TEST_SCRIPT")) options.extra_script = script;
   // Keeps the single-instance guards of parallel test runs apart.
   if (const char* key = std::getenv("SONITAP_TEST_INSTANCE_KEY")) options.instance_key = key;
-  return options;
+
+  // "sonitapTestEcho": answers the message's JSON (a posted string must hold JSON) from
+  // another thread, or refuses it when it is the string "refuse"; "ignore" is dropped
+  // unanswered. Exercises late answers of message channels.
+  config.channels.push_back(
+      {"sonitapTestEcho", [](shell::App&, shell::Window&, std::string_view message, shell::Respond respond) {
+         std::string text(message);
+         if (text == "ignore") return;
+         std::thread([text = std::move(text), respond = std::move(respond)] {
+           respond(text == "refuse" ? shell::Reply::error("refused") : shell::Reply::value(text));
+         }).detach();
+       }});
 }
 
 }  // namespace sonitap

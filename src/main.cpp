@@ -26,7 +26,7 @@ int main() {
   const embedded::Table* pages = &embedded::table();
 #endif
   shell::Configuration config = make_configuration(state, start_capture, pages);
-  config.diagnostics = diagnostic_options();
+  apply_diagnostics(config);
 
   const shell::RunResult result = shell::run(std::move(config));
   if (result.error) {

@@ -61,11 +61,18 @@ struct Asset {
   std::string_view content_type;
 };
 
-// A named message channel from pages to native code, besides commands and events. The
-// handler runs on the main thread with the sending window and the message as JSON.
+// Answers one channel message. Call it exactly once, from any thread.
+using Respond = std::function<void(Reply)>;
+
+// A named message channel from pages to native code, besides commands and events: the page
+// posts with window.webkit.messageHandlers[name].postMessage(message) and gets a promise of
+// the answer. The handler runs on the main thread with the sending window and the message
+// (the text itself when the page posted a string, otherwise its JSON); it may answer later
+// from another thread. An ok answer reaches the page as the JSON value it holds (key order
+// is not kept), an error as a rejection with the text.
 struct Channel {
   std::string name;
-  std::function<Reply(App&, Window& sender, std::string_view message_json)> handler;
+  std::function<void(App&, Window& sender, std::string_view message, Respond respond)> handler;
 };
 
 // Switches for the test build only; the product leaves them all off.

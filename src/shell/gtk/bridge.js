@@ -127,7 +127,8 @@
       loadLinked();
       if (regionOf(event.target, currentRules()) !== "drag") return;
       event.preventDefault();
-      dragChannel.postMessage(event.detail === 2 ? "toggle-maximize" : "move");
+      // Every second click of a series is a double click, as a native title bar counts them.
+      dragChannel.postMessage(event.detail >= 2 && event.detail % 2 === 0 ? "toggle-maximize" : "move");
     },
     true,
   );

@@ -10,6 +10,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <cerrno>
 #include <map>
@@ -33,9 +34,9 @@ constexpr char kInvokeChannel[] = "sonitapInvoke";
 constexpr char kEmitChannel[] = "sonitapEmit";
 constexpr char kDragChannel[] = "sonitapDrag";
 
-// How long after a double press its toggle message is still honoured when the button was
-// already released by the time the page's message arrives.
-constexpr gint64 kDoublePressWindowUs = 3'000'000;
+// How long after a press the page's request to toggle maximise for it is still honoured
+// (the button may be released by the time the page's message arrives).
+constexpr gint64 kPressWindowUs = 3'000'000;
 
 template <class T>
 struct GObjectDeleter {
@@ -164,6 +165,7 @@ class GtkShellWindow final : public Window {
   static void on_drag(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self);
   static gboolean on_channel(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*,
                              gpointer data);
+  void on_channel_message(const Channel& channel, JSCValue* message, WebKitScriptMessageReply* reply);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*,
                                    WebKitPolicyDecisionType, gpointer self);
   static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
@@ -181,7 +183,7 @@ class GtkShellWindow final : public Window {
   bool primary_held_ = false;
   bool drag_armed_ = false;  // the page said the press is on a drag region
   GdkEventButton last_press_{};
-  gint64 last_double_press_us_ = 0;
+  gint64 last_press_us_ = 0;  // any primary press; each one allows one toggle
 
   struct ChannelBinding {
     GtkShellWindow* window;
@@ -448,11 +450,10 @@ gboolean GtkShellWindow::on_map(GtkWidget*, GdkEvent*, gpointer self) {
 gboolean GtkShellWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
   auto* w = static_cast<GtkShellWindow*>(self);
   if (event->button == GDK_BUTTON_PRIMARY) {
+    w->last_press_us_ = g_get_monotonic_time();
     if (event->type == GDK_BUTTON_PRESS) {
       w->primary_held_ = true;
       w->last_press_ = *event;
-    } else if (event->type == GDK_2BUTTON_PRESS) {
-      w->last_double_press_us_ = g_get_monotonic_time();
     }
   }
   return FALSE;
@@ -489,9 +490,9 @@ void GtkShellWindow::on_drag(WebKitUserContentManager*, WebKitJavascriptResult* 
   const std::string_view what = request.get();
   if (what == "move") {
     w->drag_armed_ = w->primary_held_;
-  } else if (what == "toggle-maximize" && w->last_double_press_us_ != 0 &&
-             g_get_monotonic_time() - w->last_double_press_us_ < kDoublePressWindowUs) {
-    w->last_double_press_us_ = 0;
+  } else if (what == "toggle-maximize" && w->last_press_us_ != 0 &&
+             g_get_monotonic_time() - w->last_press_us_ < kPressWindowUs) {
+    w->last_press_us_ = 0;
     if (gtk_window_is_maximized(GTK_WINDOW(w->window_))) {
       w->unmaximize();
     } else {
@@ -552,13 +553,88 @@ gboolean GtkShellWindow::on_emit(WebKitUserContentManager*, JSCValue* message,
   return TRUE;
 }
 
+// Runs `task` on the main thread: at once when already there, otherwise from the main loop.
+void run_on_main(std::thread::id main_thread, std::function<void()> task) {
+  if (std::this_thread::get_id() == main_thread) {
+    task();
+    return;
+  }
+  g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer data) -> gboolean {
+        std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(data));
+        (*owned)();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(task)), nullptr);
+}
+
+// A channel answer that may come later and from any thread. The reply object is touched
+// only on the main thread; an answer that never comes still settles the page's promise.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply_);
+    g_object_unref(context_);
+  }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
+  void answer(const Reply& answer) {
+    if (!answer.ok) {
+      webkit_script_message_reply_return_error_message(reply_, answer.text.c_str());
+      return;
+    }
+    GObjectPtr<JSCValue> value(
+        jsc_value_new_from_json(context_, answer.text.empty() ? "null" : answer.text.c_str()));
+    if (!value) value.reset(jsc_value_new_null(context_));
+    webkit_script_message_reply_return_value(reply_, value.get());
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
+// Hands the pending reply to the first answer; whoever drops the last copy of an unanswered
+// responder answers with an error instead.
+struct ReplySlot {
+  std::thread::id main_thread;
+  std::atomic<PendingReply*> pending;
+
+  void settle(Reply answer) {
+    if (PendingReply* p = pending.exchange(nullptr)) {
+      run_on_main(main_thread, [p, answer = std::move(answer)] {
+        p->answer(answer);
+        delete p;
+      });
+    }
+  }
+  ~ReplySlot() { settle(Reply::error("the message was not answered")); }
+};
+
+void GtkShellWindow::on_channel_message(const Channel& channel, JSCValue* message,
+                                        WebKitScriptMessageReply* reply) {
+  std::string text;
+  if (jsc_value_is_string(message)) {
+    GCharPtr raw(jsc_value_to_string(message));
+    text = raw.get();
+  } else {
+    GCharPtr json(jsc_value_to_json(message, 0));
+    text = json ? json.get() : "null";
+  }
+  auto slot = std::make_shared<ReplySlot>();
+  slot->main_thread = app_.main_thread_;
+  slot->pending = new PendingReply(reply, jsc_value_get_context(message));
+  channel.handler(app_, *this, text, [slot](Reply answer) { slot->settle(std::move(answer)); });
+}
+
 gboolean GtkShellWindow::on_channel(WebKitUserContentManager*, JSCValue* message,
                                     WebKitScriptMessageReply* reply, gpointer data) {
   auto* binding = static_cast<ChannelBinding*>(data);
-  GCharPtr json(jsc_value_to_json(message, 0));
-  reply_with(reply, message,
-             binding->channel->handler(binding->window->app_, *binding->window,
-                                       json ? std::string_view(json.get()) : std::string_view("null")));
+  binding->window->on_channel_message(*binding->channel, message, reply);
   return TRUE;
 }
 
@@ -639,8 +715,9 @@ gboolean GtkShellApp::on_hand_over(gint, GIOCondition, gpointer self) {
 }
 
 std::optional<std::string> GtkShellApp::start() {
+  // Only the program name: an application name would also become the title of the
+  // toolkit's invisible leader window, a second window titled like the main one.
   g_set_prgname("sonitap");
-  g_set_application_name(config_.product_name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return "cannot open the display (GTK initialisation failed)";
 
   wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
