@@ -1,102 +1,144 @@
-// The floating keyboard outliving the main window: with "Keep Floating Keyboard After
-// Closing App" on and the overlay shown, closing the main window leaves only the overlay
-// running; starting the program again brings the main window back. With the option off,
-// closing ends the program.
+// The floating mini keyboard in the desktop program: turning it on shows the overlay
+// window, which follows the pointer and lights keys typed elsewhere; with "Keep Floating
+// Keyboard After Closing App" on, closing the main window leaves only the overlay running
+// and starting the program again brings the main window back; with it off, closing ends
+// the program.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { findWindows, isMapped, startApp, startDesktop, waitFor, windowGeometry, xdotool } from "./harness.mjs";
+import { appWindow, isMapped, startApp, startDesktop, waitFor, windowGeometry, xdotool } from "./harness.mjs";
 
-const SCREEN = { width: 1600, height: 1000 };
 const LONG = 120_000;
 
 let desktop;
 before(async () => {
-  desktop = await startDesktop({ compositor: false, audio: false, ...SCREEN });
+  desktop = await startDesktop({ compositor: false, audio: false, width: 1600, height: 1000 });
 });
 after(async () => {
   await desktop?.stop();
 });
 
-async function mainWindow(app) {
-  const [id] = await waitFor(() => findWindows(desktop, { name: "^Sonitap$", pid: app.pid }), LONG);
-  return id;
+/** Runs `source` (an expression) in a page until it yields a truthy value. */
+async function pageCondition(app, label, source, timeoutMs = LONG) {
+  let last;
+  try {
+    return await waitFor(async () => (last = await app.evaluate(label, source, 20_000).catch((e) => String(e))) === true || (typeof last === "object" && last), timeoutMs, 250);
+  } catch {
+    throw new Error(`page "${label}" never met: ${source}\nlast answer: ${JSON.stringify(last)}`);
+  }
 }
 
-/** The overlay: the program's full-screen window, once it is on screen. */
-async function shownOverlay(app) {
-  return waitFor(async () => {
-    for (const id of await findWindows(desktop, { pid: app.pid, visibleOnly: true })) {
-      const box = await windowGeometry(desktop, id);
-      if (box.width === SCREEN.width && box.height === SCREEN.height) return id;
+/**
+ * Clicks, with the real pointer, the centre of the element that `locate` (an
+ * expression) finds in the main page, until `done` (an expression) holds. A click
+ * can be lost while the window manager is still settling focus, hence the retries.
+ */
+async function clickUntil(app, mainId, locate, done) {
+  const deadline = Date.now() + LONG;
+  for (;;) {
+    const box = await pageCondition(
+      app,
+      "main",
+      `(() => {
+        const el = ${locate};
+        if (!el) return null;
+        el.scrollIntoView({ block: "center" });
+        const r = el.getBoundingClientRect();
+        return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };
+      })()`,
+    );
+    const origin = await windowGeometry(desktop, mainId);
+    await xdotool(desktop, "mousemove", "--sync", origin.x + box.x, origin.y + box.y);
+    await xdotool(desktop, "click", "1");
+    try {
+      return await pageCondition(app, "main", done, 10_000);
+    } catch (error) {
+      if (Date.now() > deadline) throw error;
     }
-    return 0;
-  }, LONG);
+  }
 }
 
-async function clickInWindow(id, x, y) {
-  const box = await windowGeometry(desktop, id);
-  await xdotool(desktop, "mousemove", "--sync", box.x + x, box.y + y);
-  await xdotool(desktop, "click", "1");
-}
+const switchOf = (label) =>
+  `[...document.querySelectorAll(".ctl-label")].find((l) => l.textContent === ${JSON.stringify(label)})?.closest(".ctl-row")?.querySelector('[role="switch"]')`;
 
-/** Presses keys one at a time into whatever has the focus. */
-async function press(...keys) {
-  for (const key of keys) await xdotool(desktop, "key", "--delay", "60", key);
-}
+const flipSwitch = (app, mainId, label, checked) =>
+  clickUntil(app, mainId, switchOf(label), `${switchOf(label)}?.getAttribute("aria-checked") === "${checked}"`);
 
-// Tab bar: 40 px title bar, 16 px padding, 40 px buttons 8 px apart; VISUAL is the second.
-const VISUAL_TAB = { x: 32, y: 40 + 16 + 48 + 20 };
-// From the VISUAL tab, keyboard focus runs through PROFILES, SETTINGS, the seven theme
-// cards, Key Shape, Glow Style, Glow Intensity, Key Size and Show Labels to the mini
-// keyboard switch; the keep-open switch follows it once shown.
-const TABS_TO_MINI_SWITCH = 15;
-
-async function turnOnFloatingKeyboard(app, main, { keepOnClose }) {
-  await waitFor(async () => isMapped(desktop, main), LONG);
-  // The page is ready once the routing has logged the host's hook state.
-  await app.waitForLine(/useBrimtone/, LONG);
-  await clickInWindow(main, VISUAL_TAB.x, VISUAL_TAB.y);
-  await press(...Array(TABS_TO_MINI_SWITCH).fill("Tab"), "space");
-  const overlay = await shownOverlay(app);
-  if (keepOnClose) await press("Tab", "space");
-  return overlay;
-}
-
-test("closing with the floating keyboard kept leaves only the overlay; a second start brings the window back", async (t) => {
+async function startWithFloatingKeyboard(t, { keepOnClose }) {
   const app = await startApp(desktop);
   t.after(() => app.stop());
-  const main = await mainWindow(app);
-  const overlay = await turnOnFloatingKeyboard(app, main, { keepOnClose: true });
+  const main = await appWindow(desktop, app, "main", LONG);
+  const overlay = await appWindow(desktop, app, "mini-keyboard-overlay", LONG);
+  await waitFor(() => isMapped(desktop, main), LONG);
+  assert.equal(await isMapped(desktop, overlay), false, "the overlay starts hidden");
 
-  // A close request from the window manager, as the system's own close would send.
-  await waitFor(async () => {
-    await desktop.run("wmctrl", ["-i", "-c", String(main)]);
-    return !(await isMapped(desktop, main));
-  }, LONG, 1_000);
+  await clickUntil(app, main, `document.querySelector('[data-tab="visual"]')`, `!!document.querySelector('.theme-grid')`);
+  await flipSwitch(app, main, "Floating Mini Keyboard", true);
+  await waitFor(() => isMapped(desktop, overlay), LONG);
+  if (keepOnClose) await flipSwitch(app, main, "Keep Floating Keyboard After Closing App", true);
+  return { app, main, overlay };
+}
+
+test("the shown overlay follows the pointer and lights keys typed outside the program", async (t) => {
+  const { app, overlay } = await startWithFloatingKeyboard(t, { keepOnClose: false });
+  await pageCondition(app, "mini-keyboard-overlay", `!!document.querySelector('[data-testid="mini-keyboard"]')`);
+  const screen = await windowGeometry(desktop, overlay);
+
+  await xdotool(desktop, "mousemove", "--sync", screen.x + 400, screen.y + 300);
+  await pageCondition(
+    app,
+    "mini-keyboard-overlay",
+    `(() => { const k = document.querySelector('[data-testid="mini-keyboard"]'); return k.offsetLeft === 424 && k.offsetTop === 324; })()`,
+  );
+
+  // Focus away from the program: the key goes to the root window, as to another application.
+  await xdotool(desktop, "mousemove", "--sync", screen.x + 1500, screen.y + 950);
+  await xdotool(desktop, "keydown", "--window", "root", "k");
+  await pageCondition(app, "mini-keyboard-overlay", `!!document.querySelector('.mini-key[data-code="KeyK"][data-held]')`);
+  const box = await app.evaluate(
+    "mini-keyboard-overlay",
+    `(() => { const k = document.querySelector('[data-testid="mini-keyboard"]'); return { left: k.offsetLeft, top: k.offsetTop }; })()`,
+  );
+  // Near the bottom-right corner it sits above and to the left of the pointer.
+  assert.deepEqual(box, { left: 1500 - 163, top: 950 - 84 });
+  await xdotool(desktop, "keyup", "--window", "root", "k");
+  await pageCondition(app, "mini-keyboard-overlay", `!document.querySelector('.mini-key[data-held]')`);
+});
+
+test("closing with the floating keyboard kept leaves only the overlay; a second start brings the window back", async (t) => {
+  const { app, main, overlay } = await startWithFloatingKeyboard(t, { keepOnClose: true });
+
+  // A close request from the window manager, as the system's own close sends it.
+  await desktop.run("wmctrl", ["-i", "-c", String(main)]);
+  await waitFor(async () => !(await isMapped(desktop, main)), LONG);
   assert.equal(app.exited, null, "the program keeps running");
   assert.ok(await isMapped(desktop, overlay), "the overlay stays on screen");
 
   // Starting the program again hands over to the running one, which shows its window.
   const second = await startApp(desktop, { home: app.home });
+  t.after(() => second.stop());
   assert.equal(await second.waitForExit(LONG), 0);
   await waitFor(() => isMapped(desktop, main), LONG);
   assert.equal(app.exited, null);
   assert.ok(await isMapped(desktop, overlay));
 
-  // The page's own close button takes the same way out: hidden again, still running.
-  const { width } = await windowGeometry(desktop, main);
-  await clickInWindow(main, width - 16 - 14, 20);
-  await waitFor(async () => !(await isMapped(desktop, main)), LONG);
+  // The page's own close button takes the same way out.
+  const close = await pageCondition(
+    app,
+    "main",
+    `(() => { const r = document.querySelector('button[aria-label="Close"]')?.getBoundingClientRect(); return r && { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) }; })()`,
+  );
+  await waitFor(async () => {
+    const origin = await windowGeometry(desktop, main);
+    await xdotool(desktop, "mousemove", "--sync", origin.x + close.x, origin.y + close.y);
+    await xdotool(desktop, "click", "1");
+    return waitFor(async () => !(await isMapped(desktop, main)), 10_000).catch(() => false);
+  }, LONG, 500);
   assert.equal(app.exited, null);
   assert.ok(await isMapped(desktop, overlay));
 });
 
-test("closing without the keep option ends the program and takes the overlay with it", async (t) => {
-  const app = await startApp(desktop);
-  t.after(() => app.stop());
-  const main = await mainWindow(app);
-  await turnOnFloatingKeyboard(app, main, { keepOnClose: false });
-
+test("closing without the keep option ends the program", async (t) => {
+  const { app, main } = await startWithFloatingKeyboard(t, { keepOnClose: false });
   await desktop.run("wmctrl", ["-i", "-c", String(main)]);
   assert.equal(await app.waitForExit(LONG), 0);
 });
