@@ -3,6 +3,7 @@
 // the frame that shows the key lit.
 //
 //   node bench/ui/frames.mjs [--out DIR] [--seconds N] [--rate N] [--visual '<stored visual settings JSON>']
+import { cpus, loadavg } from 'node:os';
 import { launchBrowser, startServer } from '../../ui/browser-tests/harness.mjs';
 
 const args = process.argv.slice(2);
@@ -119,6 +120,9 @@ try {
     longestFrameMs: +Math.max(...frames).toFixed(1),
     medianKeyToPaintMs: +median(latencies).toFixed(2),
     p95KeyToPaintMs: +percentile(latencies, 95).toFixed(2),
+    // Frame times mean little on a busy machine: say how busy it was.
+    loadAverage1m: +loadavg()[0].toFixed(2),
+    cores: cpus().length,
   };
   console.log(JSON.stringify(result, null, 2));
   const ok = result.framesOver16_7ms === 0 && result.medianKeyToPaintMs < FRAME_MS;
