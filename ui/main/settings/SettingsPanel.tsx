@@ -2,14 +2,11 @@ import { Music, Radio, Volume2 } from "lucide-react";
 import { PanelBody } from "../../controls/PanelBody";
 import { SectionHeader } from "../../controls/SectionHeader";
 import { GroupBox } from "../../controls/GroupBox";
-import { Divider } from "../../controls/Divider";
-import { ToggleRow } from "../../controls/ToggleRow";
-import { SliderRow } from "../../controls/SliderRow";
-import { SelectRow } from "../../controls/SelectRow";
+import { RowList } from "../../controls/RowList";
 import { ResetButton } from "../../controls/ResetButton";
 import { formatFactor, formatPercent, formatPlusMinusPercent } from "../../controls/valueFormats";
 import { useAudioSettings } from "../../audio/useAudioSettings";
-import { OM_LOOP_VARIANTS } from "../../audio/omLoop";
+import { OM_LOOP_VARIANTS, type OmLoopVariant } from "../../audio/omLoop";
 import { getDesktopAPI } from "../../shell/desktopAPI";
 
 const OM_OPTIONS = OM_LOOP_VARIANTS.map((variant) => ({ value: variant.value, label: variant.label }));
@@ -17,11 +14,11 @@ const OM_OPTIONS = OM_LOOP_VARIANTS.map((variant) => ({ value: variant.value, la
 /** The "SETTINGS" tab: sound switches, levels, effects and the Om loop. */
 export function SettingsPanel() {
   const settings = useAudioSettings((state) => state.settings);
-  const updateSettings = useAudioSettings((state) => state.updateSettings);
+  const update = useAudioSettings((state) => state.updateSettings);
   const resetSettings = useAudioSettings((state) => state.resetSettings);
 
   const setGlobalCapture = (enabled: boolean) => {
-    updateSettings({ globalCapture: enabled });
+    update({ globalCapture: enabled });
     // Told at once so capture follows the switch even before the settings upkeep runs.
     getDesktopAPI()?.setGlobalCapture?.(enabled);
   };
@@ -32,117 +29,135 @@ export function SettingsPanel() {
     <PanelBody label="Sound settings">
       <SectionHeader id="settings-audio-engine" icon={Volume2} title="AUDIO ENGINE" color="#00f5ff" />
       <GroupBox labelledBy="settings-audio-engine">
-        <ToggleRow
-          label="Keyboard Sounds"
-          description="Turn all key and mouse sounds on or off"
-          checked={settings.enabled}
-          color="#00ff88"
-          onChange={(enabled) => updateSettings({ enabled })}
-        />
-        <Divider />
-        <ToggleRow
-          label="Listen in Other Apps"
-          description="Play sounds while typing outside Sonitap. Required for the floating mini keyboard."
-          checked={settings.globalCapture !== false}
-          color="#00f5ff"
-          onChange={setGlobalCapture}
+        <RowList
+          rows={[
+            {
+              kind: "toggle",
+              key: "enabled",
+              label: "Keyboard Sounds",
+              description: "Turn all key and mouse sounds on or off",
+              color: "#00ff88",
+              checked: settings.enabled,
+              onChange: (enabled) => update({ enabled }),
+            },
+            {
+              kind: "toggle",
+              key: "globalCapture",
+              label: "Listen in Other Apps",
+              description: "Play sounds while typing outside Sonitap. Required for the floating mini keyboard.",
+              color: "#00f5ff",
+              // A record without the field captures globally.
+              checked: settings.globalCapture !== false,
+              onChange: setGlobalCapture,
+            },
+          ]}
         />
       </GroupBox>
       <GroupBox labelledBy="settings-audio-engine">
-        <SliderRow
-          label="Master Volume"
-          description="Overall output level"
-          value={settings.volume}
-          min={0}
-          max={1}
-          step={0.01}
-          color="#00f5ff"
-          format={formatPercent}
-          onChange={(volume) => updateSettings({ volume })}
-        />
-        <Divider />
-        <SliderRow
-          label="Pitch"
-          description="Shift the pitch of all sounds"
-          value={settings.pitch}
-          min={0.5}
-          max={2}
-          step={0.01}
-          color="#ff00aa"
-          format={formatFactor}
-          onChange={(pitch) => updateSettings({ pitch })}
-        />
-        <Divider />
-        <SliderRow
-          label="Playback Rate"
-          description="Speed up or slow down playback"
-          value={settings.playbackRate}
-          min={0.5}
-          max={2}
-          step={0.01}
-          color="#bf00ff"
-          format={formatFactor}
-          onChange={(playbackRate) => updateSettings({ playbackRate })}
+        <RowList
+          rows={[
+            {
+              kind: "slider",
+              key: "volume",
+              label: "Master Volume",
+              description: "Overall output level",
+              color: "#00f5ff",
+              value: settings.volume,
+              min: 0,
+              max: 1,
+              step: 0.01,
+              format: formatPercent,
+              onChange: (volume) => update({ volume }),
+            },
+            {
+              kind: "slider",
+              key: "pitch",
+              label: "Pitch",
+              description: "Shift the pitch of all sounds",
+              color: "#ff00aa",
+              value: settings.pitch,
+              min: 0.5,
+              max: 2,
+              step: 0.01,
+              format: formatFactor,
+              onChange: (pitch) => update({ pitch }),
+            },
+            {
+              kind: "slider",
+              key: "playbackRate",
+              label: "Playback Rate",
+              description: "Speed up or slow down playback",
+              color: "#bf00ff",
+              value: settings.playbackRate,
+              min: 0.5,
+              max: 2,
+              step: 0.01,
+              format: formatFactor,
+              onChange: (playbackRate) => update({ playbackRate }),
+            },
+          ]}
         />
       </GroupBox>
 
       <SectionHeader id="settings-effects" icon={Radio} title="EFFECTS" color="#bf00ff" />
       <GroupBox labelledBy="settings-effects">
-        <ToggleRow
-          label="Reverb"
-          description="Add room reverb effect to sounds"
-          checked={settings.reverb}
-          color="#bf00ff"
-          onChange={(reverb) => updateSettings({ reverb })}
+        <RowList
+          rows={[
+            {
+              kind: "toggle",
+              key: "reverb",
+              label: "Reverb",
+              description: "Add room reverb effect to sounds",
+              color: "#bf00ff",
+              checked: settings.reverb,
+              onChange: (reverb) => update({ reverb }),
+            },
+            settings.reverb && {
+              kind: "slider",
+              key: "reverbAmount",
+              label: "Reverb Amount",
+              description: "Wet/dry mix for reverb",
+              color: "#bf00ff",
+              value: settings.reverbAmount,
+              min: 0,
+              max: 1,
+              step: 0.01,
+              format: formatPercent,
+              onChange: (reverbAmount) => update({ reverbAmount }),
+            },
+            {
+              kind: "toggle",
+              key: "stereoSpread",
+              label: "Stereo Spread",
+              description: "Randomly pan sounds slightly left/right",
+              color: "#ffe600",
+              checked: settings.stereoSpread,
+              onChange: (stereoSpread) => update({ stereoSpread }),
+            },
+            {
+              kind: "toggle",
+              key: "randomPitch",
+              label: "Random Pitch Variation",
+              description: "Humanise sounds with slight pitch randomisation",
+              color: "#00ff88",
+              checked: settings.randomPitch,
+              onChange: (randomPitch) => update({ randomPitch }),
+            },
+            settings.randomPitch && {
+              kind: "slider",
+              key: "randomPitchAmount",
+              label: "Pitch Variance",
+              description: "How much the pitch varies per keystroke",
+              color: "#00ff88",
+              value: settings.randomPitchAmount,
+              min: 0,
+              max: 0.2,
+              step: 0.005,
+              format: formatPlusMinusPercent,
+              onChange: (randomPitchAmount) => update({ randomPitchAmount }),
+            },
+          ]}
         />
-        {settings.reverb && (
-          <>
-            <Divider />
-            <SliderRow
-              label="Reverb Amount"
-              description="Wet/dry mix for reverb"
-              value={settings.reverbAmount}
-              min={0}
-              max={1}
-              step={0.01}
-              color="#bf00ff"
-              format={formatPercent}
-              onChange={(reverbAmount) => updateSettings({ reverbAmount })}
-            />
-          </>
-        )}
-        <Divider />
-        <ToggleRow
-          label="Stereo Spread"
-          description="Randomly pan sounds slightly left/right"
-          checked={settings.stereoSpread}
-          color="#ffe600"
-          onChange={(stereoSpread) => updateSettings({ stereoSpread })}
-        />
-        <Divider />
-        <ToggleRow
-          label="Random Pitch Variation"
-          description="Humanise sounds with slight pitch randomisation"
-          checked={settings.randomPitch}
-          color="#00ff88"
-          onChange={(randomPitch) => updateSettings({ randomPitch })}
-        />
-        {settings.randomPitch && (
-          <>
-            <Divider />
-            <SliderRow
-              label="Pitch Variance"
-              description="How much the pitch varies per keystroke"
-              value={settings.randomPitchAmount}
-              min={0}
-              max={0.2}
-              step={0.005}
-              color="#00ff88"
-              format={formatPlusMinusPercent}
-              onChange={(randomPitchAmount) => updateSettings({ randomPitchAmount })}
-            />
-          </>
-        )}
       </GroupBox>
 
       <SectionHeader
@@ -152,38 +167,42 @@ export function SettingsPanel() {
         color="#ffe600"
       />
       <GroupBox labelledBy="settings-relaxation">
-        <ToggleRow
-          label="Om Background Loop"
-          description="Play a soft infinite Om drone for short relaxation or focus breaks."
-          checked={settings.omLoopEnabled}
-          color="#ffe600"
-          onChange={(omLoopEnabled) => updateSettings({ omLoopEnabled })}
+        <RowList
+          rows={[
+            {
+              kind: "toggle",
+              key: "omLoopEnabled",
+              label: "Om Background Loop",
+              description: "Play a soft infinite Om drone for short relaxation or focus breaks.",
+              color: "#ffe600",
+              checked: settings.omLoopEnabled,
+              onChange: (omLoopEnabled) => update({ omLoopEnabled }),
+            },
+            settings.omLoopEnabled && {
+              kind: "select",
+              key: "omLoopVariant",
+              label: "Om Sound",
+              description: "Choose which Om recording plays in the loop.",
+              hint: omVariant?.description,
+              value: settings.omLoopVariant,
+              options: OM_OPTIONS,
+              onChange: (value) => update({ omLoopVariant: value as OmLoopVariant }),
+            },
+            settings.omLoopEnabled && {
+              kind: "slider",
+              key: "omLoopVolume",
+              label: "Om Loop Volume",
+              description: "Adjust the Om background level separately from keyboard sounds.",
+              color: "#ffe600",
+              value: settings.omLoopVolume,
+              min: 0,
+              max: 1,
+              step: 0.01,
+              format: formatPercent,
+              onChange: (omLoopVolume) => update({ omLoopVolume }),
+            },
+          ]}
         />
-        {settings.omLoopEnabled && (
-          <>
-            <Divider />
-            <SelectRow
-              label="Om Sound"
-              description="Choose which Om recording plays in the loop."
-              hint={omVariant?.description}
-              value={settings.omLoopVariant}
-              options={OM_OPTIONS}
-              onChange={(value) => updateSettings({ omLoopVariant: value as typeof settings.omLoopVariant })}
-            />
-            <Divider />
-            <SliderRow
-              label="Om Loop Volume"
-              description="Adjust the Om background level separately from keyboard sounds."
-              value={settings.omLoopVolume}
-              min={0}
-              max={1}
-              step={0.01}
-              color="#ffe600"
-              format={formatPercent}
-              onChange={(omLoopVolume) => updateSettings({ omLoopVolume })}
-            />
-          </>
-        )}
       </GroupBox>
 
       <ResetButton label="RESET TO DEFAULTS" onClick={resetSettings} />

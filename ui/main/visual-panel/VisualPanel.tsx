@@ -1,12 +1,8 @@
-import { Fragment } from "react";
 import { Monitor, Palette, SlidersHorizontal } from "lucide-react";
 import { PanelBody } from "../../controls/PanelBody";
 import { SectionHeader } from "../../controls/SectionHeader";
 import { GroupBox } from "../../controls/GroupBox";
-import { Divider } from "../../controls/Divider";
-import { ToggleRow } from "../../controls/ToggleRow";
-import { SliderRow } from "../../controls/SliderRow";
-import { SelectRow } from "../../controls/SelectRow";
+import { RowList, type RowSpec } from "../../controls/RowList";
 import { ResetButton } from "../../controls/ResetButton";
 import { formatFactor, formatPercent } from "../../controls/valueFormats";
 import { useVisualSettings } from "../../visual/useVisualSettings";
@@ -30,14 +26,6 @@ const GLOW_OPTIONS = GLOW_STYLES.map((value) => ({ value }));
 
 type BooleanVisualField = "showLabels" | "showRipple" | "backgroundGrid" | "backgroundOrbs" | "scanlines";
 
-/** The switches that close the key appearance group, in order. */
-const EFFECT_TOGGLES: readonly { field: BooleanVisualField; label: string; description: string; color: string }[] = [
-  { field: "showRipple", label: "Show Ripple", description: "Enable ripple effect on key press.", color: "#00f5ff" },
-  { field: "backgroundGrid", label: "Background Grid", description: "Render animated background grid.", color: "#ffe600" },
-  { field: "backgroundOrbs", label: "Background Orbs", description: "Render ambient color orbs in the background.", color: "#bf00ff" },
-  { field: "scanlines", label: "Scanlines", description: "Apply retro scanline overlay.", color: "#00f5ff" },
-];
-
 /** The "VISUAL" tab: theme, key looks, background effects, colour overrides and the floating mini keyboard. */
 export function VisualPanel() {
   const visual = useVisualSettings((state) => state.visual);
@@ -47,8 +35,15 @@ export function VisualPanel() {
   const keepMiniKeyboardOnClose = useAudioSettings((state) => state.settings.keepMiniKeyboardOnClose);
   const updateSettings = useAudioSettings((state) => state.updateSettings);
 
-  const toggle = (field: BooleanVisualField) => (value: boolean) =>
-    updateVisual({ [field]: value } as Partial<VisualSettings>);
+  const visualToggle = (field: BooleanVisualField, label: string, description: string, color: string): RowSpec => ({
+    kind: "toggle",
+    key: field,
+    label,
+    description,
+    color,
+    checked: visual[field],
+    onChange: (value) => updateVisual({ [field]: value } as Partial<VisualSettings>),
+  });
 
   const flipMiniKeyboard = (value: boolean) =>
     setMiniKeyboard(value, {
@@ -66,114 +61,116 @@ export function VisualPanel() {
 
       <SectionHeader id="visual-keys" icon={SlidersHorizontal} title="KEY APPEARANCE" color="#ff00aa" />
       <GroupBox labelledBy="visual-keys">
-        <SelectRow
-          label="Key Shape"
-          description="Choose the geometry used by visualized keys."
-          value={visual.keyShape}
-          options={SHAPE_OPTIONS}
-          onChange={(keyShape) => updateVisual({ keyShape })}
+        <RowList
+          rows={[
+            {
+              kind: "select",
+              key: "keyShape",
+              label: "Key Shape",
+              description: "Choose the geometry used by visualized keys.",
+              value: visual.keyShape,
+              options: SHAPE_OPTIONS,
+              onChange: (keyShape) => updateVisual({ keyShape }),
+            },
+            {
+              kind: "select",
+              key: "glowStyle",
+              label: "Glow Style",
+              description: "Control how glow behaves when keys are highlighted.",
+              value: visual.glowStyle,
+              options: GLOW_OPTIONS,
+              onChange: (glowStyle) => updateVisual({ glowStyle }),
+            },
+            {
+              kind: "slider",
+              key: "glowIntensity",
+              label: "Glow Intensity",
+              description: "Strength of key illumination.",
+              color: "#ff00aa",
+              value: visual.glowIntensity,
+              min: 0,
+              max: 1,
+              step: 0.01,
+              format: formatPercent,
+              onChange: (glowIntensity) => updateVisual({ glowIntensity }),
+            },
+            {
+              kind: "slider",
+              key: "keySize",
+              label: "Key Size",
+              description: "Scale multiplier for key rendering.",
+              color: "#bf00ff",
+              value: visual.keySize,
+              min: 0.6,
+              max: 1.4,
+              step: 0.01,
+              format: formatFactor,
+              onChange: (keySize) => updateVisual({ keySize }),
+            },
+            visualToggle("showLabels", "Show Labels", "Display key legends in the visualizer.", "#00ff88"),
+            {
+              kind: "toggle",
+              key: "miniKeyboard",
+              label: "Floating Mini Keyboard",
+              description: "Show a compact keyboard near your cursor while you type in any app.",
+              color: "#00f5ff",
+              checked: visual.miniKeyboard,
+              onChange: flipMiniKeyboard,
+            },
+            visual.miniKeyboard && {
+              kind: "toggle",
+              key: "keepMiniKeyboardOnClose",
+              label: "Keep Floating Keyboard After Closing App",
+              description: "When you close the main Sonitap window, leave only the floating keyboard running.",
+              color: "#bf00ff",
+              checked: keepMiniKeyboardOnClose,
+              onChange: (value) => updateSettings({ keepMiniKeyboardOnClose: value }),
+            },
+            visualToggle("showRipple", "Show Ripple", "Enable ripple effect on key press.", "#00f5ff"),
+            visualToggle("backgroundGrid", "Background Grid", "Render animated background grid.", "#ffe600"),
+            visualToggle("backgroundOrbs", "Background Orbs", "Render ambient color orbs in the background.", "#bf00ff"),
+            visualToggle("scanlines", "Scanlines", "Apply retro scanline overlay.", "#00f5ff"),
+          ]}
         />
-        <Divider />
-        <SelectRow
-          label="Glow Style"
-          description="Control how glow behaves when keys are highlighted."
-          value={visual.glowStyle}
-          options={GLOW_OPTIONS}
-          onChange={(glowStyle) => updateVisual({ glowStyle })}
-        />
-        <Divider />
-        <SliderRow
-          label="Glow Intensity"
-          description="Strength of key illumination."
-          value={visual.glowIntensity}
-          min={0}
-          max={1}
-          step={0.01}
-          color="#ff00aa"
-          format={formatPercent}
-          onChange={(glowIntensity) => updateVisual({ glowIntensity })}
-        />
-        <Divider />
-        <SliderRow
-          label="Key Size"
-          description="Scale multiplier for key rendering."
-          value={visual.keySize}
-          min={0.6}
-          max={1.4}
-          step={0.01}
-          color="#bf00ff"
-          format={formatFactor}
-          onChange={(keySize) => updateVisual({ keySize })}
-        />
-        <Divider />
-        <ToggleRow
-          label="Show Labels"
-          description="Display key legends in the visualizer."
-          checked={visual.showLabels}
-          color="#00ff88"
-          onChange={toggle("showLabels")}
-        />
-        <Divider />
-        <ToggleRow
-          label="Floating Mini Keyboard"
-          description="Show a compact keyboard near your cursor while you type in any app."
-          checked={visual.miniKeyboard}
-          color="#00f5ff"
-          onChange={flipMiniKeyboard}
-        />
-        {visual.miniKeyboard && (
-          <>
-            <Divider />
-            <ToggleRow
-              label="Keep Floating Keyboard After Closing App"
-              description="When you close the main Sonitap window, leave only the floating keyboard running."
-              checked={keepMiniKeyboardOnClose}
-              color="#bf00ff"
-              onChange={(value) => updateSettings({ keepMiniKeyboardOnClose: value })}
-            />
-          </>
-        )}
-        {EFFECT_TOGGLES.map((row) => (
-          <Fragment key={row.field}>
-            <Divider />
-            <ToggleRow
-              label={row.label}
-              description={row.description}
-              checked={visual[row.field]}
-              color={row.color}
-              onChange={toggle(row.field)}
-            />
-          </Fragment>
-        ))}
       </GroupBox>
 
       <SectionHeader id="visual-colors" icon={Palette} title="COLOR OVERRIDES" color="#00ff88" />
       <GroupBox labelledBy="visual-colors">
-        {KEY_COLOR_ROWS.map((row, index) => (
-          <Fragment key={row.field}>
-            {index > 0 && <Divider />}
-            <ColorRow
-              label={row.label}
-              description={row.description}
-              value={visual[row.field]}
-              onChange={(text) => updateVisual(keyColorChange(row.field, text))}
-            />
-          </Fragment>
-        ))}
-        {OVERRIDE_CATEGORIES.map((category) => (
-          <Fragment key={category}>
-            <Divider />
-            <ColorRow
-              label={categoryRowLabel(category)}
-              description={`Highlight color for ${category} keys.`}
-              value={visual.categoryColors[category]}
-              onChange={(text) =>
-                // The palette is read fresh so quick edits of two rows never undo each other.
-                updateVisual(categoryColorChange(useVisualSettings.getState().visual.categoryColors, category, text))
-              }
-            />
-          </Fragment>
-        ))}
+        <RowList
+          rows={[
+            ...KEY_COLOR_ROWS.map(
+              (row): RowSpec => ({
+                kind: "custom",
+                key: row.field,
+                render: () => (
+                  <ColorRow
+                    label={row.label}
+                    description={row.description}
+                    value={visual[row.field]}
+                    onChange={(text) => updateVisual(keyColorChange(row.field, text))}
+                  />
+                ),
+              }),
+            ),
+            ...OVERRIDE_CATEGORIES.map(
+              (category): RowSpec => ({
+                kind: "custom",
+                key: category,
+                render: () => (
+                  <ColorRow
+                    label={categoryRowLabel(category)}
+                    description={`Highlight color for ${category} keys.`}
+                    value={visual.categoryColors[category]}
+                    onChange={(text) =>
+                      // The palette is read fresh so quick edits of two rows never undo each other.
+                      updateVisual(categoryColorChange(useVisualSettings.getState().visual.categoryColors, category, text))
+                    }
+                  />
+                ),
+              }),
+            ),
+          ]}
+        />
       </GroupBox>
 
       <ResetButton label="RESET VISUAL DEFAULTS" onClick={resetVisual} />
