@@ -74,6 +74,10 @@ test("the main window is frameless, centred at 1200×800 with a 900×600 minimum
   assert.match(props, /_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x2, 0x0, 0x0/);
   const state = await windowState(desktop, main);
   assert.ok(!state.has("_NET_WM_STATE_SKIP_TASKBAR") && !state.has("_NET_WM_STATE_ABOVE"));
+  // The program's own icon, when the page build has one, is the window's icon.
+  if (await app.evaluate("main", `fetch("/icon.png").then((r) => r.headers.get("content-type"))`) === "image/png") {
+    assert.match(await xprop(desktop, main, "_NET_WM_ICON"), /_NET_WM_ICON\(CARDINAL\) =/);
+  }
 
   assert.equal(await isMapped(desktop, overlay), false);
   assert.match(await xprop(desktop, overlay, "WM_NAME"), /WM_NAME\(\w+\) = (""|)\s*$/);

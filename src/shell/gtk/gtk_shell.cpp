@@ -22,7 +22,7 @@
 
 #include "shell/event_queue.hpp"
 #include "shell/gtk/bridge_script.hpp"
-#include "shell/gtk/single_instance.hpp"
+#include "shell/single_instance.hpp"
 #include "shell/shell.hpp"
 
 namespace sonitap::shell {
