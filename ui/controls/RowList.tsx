@@ -1,45 +1,17 @@
 import { Fragment, type ReactNode } from "react";
 import { Divider } from "./Divider";
-import { ToggleRow } from "./ToggleRow";
-import { SliderRow } from "./SliderRow";
-import { SelectRow, type SelectOption } from "./SelectRow";
+import { ToggleRow, type ToggleRowProps } from "./ToggleRow";
+import { SliderRow, type SliderRowProps } from "./SliderRow";
+import { SelectRow, type SelectRowProps } from "./SelectRow";
 
 interface RowBase {
   /** Stable identity of the row within its group (usually the field it edits). */
   key: string;
 }
 
-export interface ToggleRowSpec extends RowBase {
-  kind: "toggle";
-  label: string;
-  description: string;
-  color: string;
-  checked: boolean;
-  onChange: (value: boolean) => void;
-}
-
-export interface SliderRowSpec extends RowBase {
-  kind: "slider";
-  label: string;
-  description: string;
-  color: string;
-  value: number;
-  min: number;
-  max: number;
-  step: number;
-  format: (value: number) => string;
-  onChange: (value: number) => void;
-}
-
-export interface SelectRowSpec extends RowBase {
-  kind: "select";
-  label: string;
-  description: string;
-  hint?: string;
-  value: string;
-  options: readonly SelectOption[];
-  onChange: (value: string) => void;
-}
+export type ToggleRowSpec = RowBase & ToggleRowProps & { kind: "toggle" };
+export type SliderRowSpec = RowBase & SliderRowProps & { kind: "slider" };
+export type SelectRowSpec = RowBase & SelectRowProps & { kind: "select" };
 
 /** A row drawn by the panel itself (such as a colour row). */
 export interface CustomRowSpec extends RowBase {

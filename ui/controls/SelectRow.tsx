@@ -7,7 +7,7 @@ export interface SelectOption {
   label?: string;
 }
 
-interface SelectRowProps {
+export interface SelectRowProps {
   label: string;
   description: string;
   /** Optional line under the description, e.g. what the chosen value means. */
@@ -32,7 +32,7 @@ export function SelectRow({ label, description, hint, value, options, onChange }
         hint={hint}
       />
       <select
-        className="ctl-select"
+        className="ctl-field ctl-select"
         value={value}
         aria-labelledby={`${id}-label`}
         aria-describedby={describedBy}

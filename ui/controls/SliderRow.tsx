@@ -2,7 +2,7 @@ import { useId, type CSSProperties } from "react";
 import { RowText } from "./RowText";
 import "./controls.css";
 
-interface SliderRowProps {
+export interface SliderRowProps {
   label: string;
   description: string;
   value: number;

@@ -2,7 +2,7 @@ import { useId, type CSSProperties } from "react";
 import { RowText } from "./RowText";
 import "./controls.css";
 
-interface ToggleRowProps {
+export interface ToggleRowProps {
   label: string;
   description: string;
   checked: boolean;

@@ -37,7 +37,7 @@ export function ColorRow({ label, description, value, onChange }: ColorRowProps)
         />
         <input
           type="text"
-          className="color-row-text"
+          className="ctl-field color-row-text"
           value={text}
           placeholder="#00f5ff"
           spellCheck={false}
