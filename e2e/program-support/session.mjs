@@ -1,0 +1,79 @@
+// Helpers shared by the whole-program desktop tests: another application to type into,
+// conditions evaluated in a page, and real pointer clicks on page controls.
+
+import { spawn } from "node:child_process";
+import { findWindows, waitFor, windowGeometry, xdotool } from "../harness.mjs";
+
+export const LONG = 120_000;
+
+/**
+ * Another X client (xev) at the given place on the screen, with the keyboard focus:
+ * input made there is input made in another application. stop() ends it by its PID.
+ */
+export async function startOtherApp(desktop, { x, y, width, height }) {
+  const child = spawn("xev", ["-geometry", `${width}x${height}+${x}+${y}`], { env: desktop.env, stdio: "ignore" });
+  const exited = new Promise((resolve) => child.once("exit", resolve));
+  const stop = async () => {
+    if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
+    await exited;
+  };
+  try {
+    const [id] = await waitFor(() => findWindows(desktop, { name: "^Event Tester$" }), LONG);
+    const other = { id, stop, box: await windowGeometry(desktop, id) };
+    await focusWindow(desktop, id);
+    return other;
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+}
+
+/** Gives `id` the keyboard focus and waits until the window manager reports it active. */
+export async function focusWindow(desktop, id) {
+  await waitFor(async () => {
+    await xdotool(desktop, "windowactivate", "--sync", id);
+    return Number(await xdotool(desktop, "getactivewindow")) === id;
+  }, LONG, 250);
+}
+
+/** Moves the pointer to the middle of another application's window. */
+export async function pointInto(desktop, other) {
+  const { x, y, width, height } = other.box;
+  await xdotool(desktop, "mousemove", "--sync", x + Math.floor(width / 2), y + Math.floor(height / 2));
+}
+
+/** Runs `source` in a page until it yields a truthy value, which is returned. */
+export function pageCondition(app, label, source, timeoutMs = LONG) {
+  return waitFor(() => app.evaluate(label, source, 20_000).catch(() => false), timeoutMs, 250);
+}
+
+/** The box of the first element matching `selector` in the main page, scrolled into view. */
+export function elementBox(app, selector) {
+  return pageCondition(
+    app,
+    "main",
+    `(() => {
+      const el = document.querySelector(${JSON.stringify(selector)});
+      if (!el) return null;
+      el.scrollIntoView({ block: "center" });
+      const r = el.getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height };
+    })()`,
+  );
+}
+
+/** A real pointer click on the page element found by `selector`, at `fx`/`fy` of its box. */
+export async function clickElement(desktop, app, mainId, selector, { fx = 0.5, fy = 0.5 } = {}) {
+  const box = await elementBox(app, selector);
+  const origin = await windowGeometry(desktop, mainId);
+  const x = Math.round(origin.x + box.left + box.width * fx);
+  const y = Math.round(origin.y + box.top + box.height * fy);
+  await xdotool(desktop, "mousemove", "--sync", x, y);
+  await xdotool(desktop, "click", "1");
+}
+
+/** Opens one of the main window's tabs ("visualizer", "visual", "profiles", "settings"). */
+export async function openTab(desktop, app, mainId, tab) {
+  await clickElement(desktop, app, mainId, `[data-tab="${tab}"]`);
+  await pageCondition(app, "main", `document.querySelector('[data-tab="${tab}"]')?.getAttribute("aria-pressed") === "true"`);
+}
