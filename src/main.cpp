@@ -1,20 +1,69 @@
-// Sonitap: typing turned into sound. Starts the shell with both windows, the command table
-// and the capture service; a second start hands over to the running instance.
+// Sonitap: typing turned into sound. Starts the shell with both windows, the command table,
+// the capture service and the native audio facility; a second start hands over to the
+// running instance.
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app_config.hpp"
 #include "app_state.hpp"
+#include "audio/audio_service.hpp"
+#include "audio/pulse_output.hpp"
 #include "capture/capture_service.hpp"
 #include "capture/listener.hpp"
 #include "diagnostics.hpp"
 #include "embedded_files.hpp"
 #include "shell/shell.hpp"
 
+namespace {
+
+using namespace sonitap;
+
+constexpr char kAudioChannel[] = "sonitapAudio";
+constexpr std::string_view kAudioStateEvent = "native-audio-state";
+
+// The page's sound output, played natively: created by the setup step (a second start never
+// gets that far) and kept until the process ends.
+struct AudioFacility {
+  std::unique_ptr<audio::AudioService> service;
+
+  void start(shell::App& app, const embedded::Table* pages) {
+    // Sound files come straight from the embedded table, by exact path; called on the
+    // decoding thread, which the read-only table allows.
+    auto loader = [pages](std::string_view path) -> std::optional<std::vector<std::uint8_t>> {
+      const embedded::Entry* entry = pages ? embedded::find(*pages, path) : nullptr;
+      if (!entry) return std::nullopt;
+      auto body = embedded::read(*pages, *entry);
+      if (!body) return std::nullopt;
+      return std::vector<std::uint8_t>(body->begin(), body->end());
+    };
+    service = std::make_unique<audio::AudioService>(std::move(loader),
+                                                    std::make_unique<audio::PulseOutput>());
+    // Tells the page when the output drops out by itself, so it asks to resume.
+    service->set_state_listener([&app](std::string_view state) {
+      app.emit(kAudioStateEvent, "{\"state\":\"" + std::string(state) + "\"}");
+    });
+  }
+
+  shell::Channel channel() {
+    return {kAudioChannel, [this](shell::App&, shell::Window&, std::string_view message,
+                                  shell::Respond respond) {
+              if (!service) return respond(shell::Reply::error("audio is not available"));
+              service->handle(message, [respond = std::move(respond)](audio::AudioService::Reply r) {
+                respond(r.ok ? shell::Reply::value(std::move(r.text)) : shell::Reply::error(std::move(r.text)));
+              });
+            }};
+  }
+};
+
+}  // namespace
+
 int main() {
-  using namespace sonitap;
   auto state = std::make_shared<AppState>();
 
   const CaptureStarter start_capture = [](shell::App& app, SharedAppState shared) {
@@ -26,6 +75,14 @@ int main() {
   const embedded::Table* pages = &embedded::table();
 #endif
   shell::Configuration config = make_configuration(state, start_capture, pages);
+
+  // Lives as long as the process: the listener and audio threads may use it until the end.
+  auto* sound = new AudioFacility;
+  config.channels.push_back(sound->channel());
+  config.setup = [host_setup = std::move(config.setup), sound, pages](shell::App& app) {
+    host_setup(app);
+    sound->start(app, pages);
+  };
   apply_diagnostics(config);
 
   const shell::RunResult result = shell::run(std::move(config));
