@@ -60,13 +60,17 @@ struct Command {
 constexpr std::string_view kNull = "null";
 
 const std::array<Command, 7> kCommands{{
-    {"window_minimize", {}, false,
+    {"window_minimize",
+     {},
+     false,
      [](const Context& c, bool) {
        c.caller.minimize();
        c.app.emit(kWindowStateChange, R"({"minimized":true})");
        return std::string(kNull);
      }},
-    {"window_toggle_maximize", {}, false,
+    {"window_toggle_maximize",
+     {},
+     false,
      [](const Context& c, bool) {
        if (c.caller.is_maximized().value_or(false)) {
          c.caller.unmaximize();
@@ -95,7 +99,9 @@ const std::array<Command, 7> kCommands{{
        }
        return std::string(kNull);
      }},
-    {"get_hook_state", {}, true,
+    {"get_hook_state",
+     {},
+     true,
      [](const Context& c, bool) { return capture::hook_state_json(*c.state); }},
     {"set_global_capture", "enabled", true,
      [](const Context& c, bool enabled) {
@@ -134,8 +140,8 @@ struct Decoded {
 
 Decoded decode(const Command& command, std::string_view args_json) {
   // An absent arguments record counts as an empty one.
-  const json args =
-      args_json.empty() ? json::object() : json::parse(args_json, nullptr, /*allow_exceptions=*/false);
+  const json args = args_json.empty() ? json::object()
+                                      : json::parse(args_json, nullptr, /*allow_exceptions=*/false);
   if (!args.is_object()) return {CommandError{CommandError::Kind::ArgumentsNotObject}};
   if (command.argument.empty()) return {};
   const auto it = args.find(command.argument);

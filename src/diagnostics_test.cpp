@@ -1,10 +1,10 @@
 // The test build: identical to the product except for what the desktop tests need to see
 // and steer.
 
+#include "diagnostics.hpp"
+
 #include <cstdlib>
 #include <thread>
-
-#include "diagnostics.hpp"
 
 namespace sonitap {
 
@@ -21,7 +21,8 @@ void apply_diagnostics(shell::Configuration& config) {
   // another thread, or refuses it when it is the string "refuse"; "ignore" is dropped
   // unanswered. Exercises late answers of message channels.
   config.channels.push_back(
-      {"sonitapTestEcho", [](shell::App&, shell::Window&, std::string_view message, shell::Respond respond) {
+      {"sonitapTestEcho",
+       [](shell::App&, shell::Window&, std::string_view message, shell::Respond respond) {
          std::string text(message);
          if (text == "ignore") return;
          std::thread([text = std::move(text), respond = std::move(respond)] {

@@ -51,12 +51,14 @@ struct AudioFacility {
   }
 
   shell::Channel channel() {
-    return {kAudioChannel, [this](shell::App&, shell::Window&, std::string_view message,
-                                  shell::Respond respond) {
+    return {kAudioChannel,
+            [this](shell::App&, shell::Window&, std::string_view message, shell::Respond respond) {
               if (!service) return respond(shell::Reply::error("audio is not available"));
-              service->handle(message, [respond = std::move(respond)](audio::AudioService::Reply r) {
-                respond(r.ok ? shell::Reply::value(std::move(r.text)) : shell::Reply::error(std::move(r.text)));
-              });
+              service->handle(message,
+                              [respond = std::move(respond)](audio::AudioService::Reply r) {
+                                respond(r.ok ? shell::Reply::value(std::move(r.text))
+                                             : shell::Reply::error(std::move(r.text)));
+                              });
             }};
   }
 };

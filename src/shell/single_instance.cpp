@@ -72,7 +72,8 @@ SingleInstance::acquire(std::string_view key) {
         close(client);
         return Error{"the single-instance name is held by another user's process"};
       }
-      const bool sent = send(client, kHandOverMessage, sizeof kHandOverMessage - 1, MSG_NOSIGNAL) > 0;
+      const bool sent =
+          send(client, kHandOverMessage, sizeof kHandOverMessage - 1, MSG_NOSIGNAL) > 0;
       close(client);
       if (sent) return HandedOver{};
     } else {

@@ -1,12 +1,13 @@
 // The command table: strict argument decoding, effects in order, answers and emissions.
 
+#include "commands.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "commands.hpp"
 #include "fake_shell.hpp"
 
 namespace sonitap {
@@ -33,16 +34,22 @@ TEST(Commands, RefusedCallsChangeNothingAndNameTheProblem) {
   };
   const Case cases[] = {
       {"window_close", "{}", {"keepMiniKeyboardOpen", "window_close"}},
-      {"window_close", R"({"keepMiniKeyboardOpen":null})", {"keepMiniKeyboardOpen", "window_close"}},
+      {"window_close",
+       R"({"keepMiniKeyboardOpen":null})",
+       {"keepMiniKeyboardOpen", "window_close"}},
       {"window_close", R"({"keepMiniKeyboardOpen":1})", {"keepMiniKeyboardOpen", "number"}},
       {"window_close", R"({"keepminikeyboardopen":true})", {"keepMiniKeyboardOpen"}},
       {"set_global_capture", R"({"enabled":"false"})", {"enabled", "set_global_capture", "string"}},
       {"set_global_capture", R"({"enabled":[true]})", {"enabled", "array"}},
-      {"set_keep_mini_keyboard_on_close", R"({"visible":true})",
+      {"set_keep_mini_keyboard_on_close",
+       R"({"visible":true})",
        {"enabled", "set_keep_mini_keyboard_on_close"}},
-      {"set_mini_keyboard_overlay_visible", R"({"visible":0})",
+      {"set_mini_keyboard_overlay_visible",
+       R"({"visible":0})",
        {"visible", "set_mini_keyboard_overlay_visible"}},
-      {"set_mini_keyboard_overlay_visible", "[true]", {"set_mini_keyboard_overlay_visible", "object"}},
+      {"set_mini_keyboard_overlay_visible",
+       "[true]",
+       {"set_mini_keyboard_overlay_visible", "object"}},
       {"set_global_capture", "not json", {"set_global_capture", "object"}},
       {"window_minimize", "null", {"window_minimize", "object"}},
       {"Window_minimize", "{}", {"Window_minimize", "not found"}},
@@ -78,23 +85,48 @@ TEST(Commands, EffectsAnswersAndEmissions) {
   };
   const Snapshot initial{true, false, false};
   const Case cases[] = {
-      {"window_minimize", "{}", initial, {"main.minimize"},
+      {"window_minimize",
+       "{}",
+       initial,
+       {"main.minimize"},
        {{"window-state-change", R"({"minimized":true})"}}},
-      {"window_toggle_maximize", "", initial, {"main.maximize"},
+      {"window_toggle_maximize",
+       "",
+       initial,
+       {"main.maximize"},
        {{"window-state-change", R"({"minimized":false})"}}},
-      {"set_keep_mini_keyboard_on_close", R"({"enabled":true,"extra":1})", {true, false, true}, {}, {}},
-      {"set_mini_keyboard_overlay_visible", R"({"visible":true})", {true, true, false},
-       {"mini-keyboard-overlay.show"}, {}},
-      {"set_mini_keyboard_overlay_visible", R"({"visible":false})", initial,
-       {"mini-keyboard-overlay.hide"}, {}},
-      {"set_global_capture", R"({"enabled":false})", {false, false, false}, {},
+      {"set_keep_mini_keyboard_on_close",
+       R"({"enabled":true,"extra":1})",
+       {true, false, true},
+       {},
+       {}},
+      {"set_mini_keyboard_overlay_visible",
+       R"({"visible":true})",
+       {true, true, false},
+       {"mini-keyboard-overlay.show"},
+       {}},
+      {"set_mini_keyboard_overlay_visible",
+       R"({"visible":false})",
+       initial,
+       {"mini-keyboard-overlay.hide"},
+       {}},
+      {"set_global_capture",
+       R"({"enabled":false})",
+       {false, false, false},
+       {},
        {{"global-capture-state", R"({"running":false})"}}},
       // Emits even when nothing changed.
-      {"set_global_capture", R"({"enabled":true})", initial, {},
+      {"set_global_capture",
+       R"({"enabled":true})",
+       initial,
+       {},
        {{"global-capture-state", R"({"running":true})"}}},
       // Overlay hidden: the flag is stored for good and the program ends.
-      {"window_close", R"({"keepMiniKeyboardOpen":true})", {true, false, true},
-       {"mini-keyboard-overlay.hide", "app.exit(0)"}, {}},
+      {"window_close",
+       R"({"keepMiniKeyboardOpen":true})",
+       {true, false, true},
+       {"mini-keyboard-overlay.hide", "app.exit(0)"},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.args);
@@ -120,8 +152,9 @@ TEST(Commands, WindowCommandsActOnTheCallerAndEmitWhateverTheWindowReports) {
   EXPECT_EQ(app.log(), (Log{"mini-keyboard-overlay.maximize", "mini-keyboard-overlay.unmaximize",
                             "mini-keyboard-overlay.maximize", "mini-keyboard-overlay.minimize"}));
   const EmittedEvent restored{"window-state-change", R"({"minimized":false})"};
-  EXPECT_EQ(app.events(), (Events{restored, restored, restored,
-                                  {"window-state-change", R"({"minimized":true})"}}));
+  EXPECT_EQ(
+      app.events(),
+      (Events{restored, restored, restored, {"window-state-change", R"({"minimized":true})"}}));
 }
 
 TEST(Commands, CloseWithKeepWhileTheOverlayIsShownHidesTheCaller) {
@@ -129,8 +162,9 @@ TEST(Commands, CloseWithKeepWhileTheOverlayIsShownHidesTheCaller) {
   AppState state;
   run_command(app, app.main(), &state, "set_mini_keyboard_overlay_visible", R"({"visible":true})");
   app.clear_log();
-  EXPECT_EQ(run_command(app, app.main(), &state, "window_close", R"({"keepMiniKeyboardOpen":true})"),
-            shell::Reply::value("null"));
+  EXPECT_EQ(
+      run_command(app, app.main(), &state, "window_close", R"({"keepMiniKeyboardOpen":true})"),
+      shell::Reply::value("null"));
   EXPECT_EQ(app.log(), (Log{"main.hide"}));
   EXPECT_FALSE(app.exit_code);
 }
@@ -138,9 +172,10 @@ TEST(Commands, CloseWithKeepWhileTheOverlayIsShownHidesTheCaller) {
 TEST(Commands, HookStateAndMissingState) {
   FakeApp app;
   AppState state;
-  EXPECT_EQ(run_command(app, app.main(), &state, "get_hook_state", "{}"),
-            shell::Reply::value(
-                R"({"hookRunning":true,"nativeReady":false,"eventsReceivedFromHook":0,"eventsSentToRenderer":0})"));
+  EXPECT_EQ(
+      run_command(app, app.main(), &state, "get_hook_state", "{}"),
+      shell::Reply::value(
+          R"({"hookRunning":true,"nativeReady":false,"eventsReceivedFromHook":0,"eventsSentToRenderer":0})"));
 
   // Without a registered state only the overlay switch still works (on the window alone).
   for (const char* command : {"get_hook_state", "set_global_capture", "window_close",

@@ -1,11 +1,12 @@
 // The embedded table: what the build tool stores and how a page's request finds a file.
 
+#include "embedded_files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "embedded_files.hpp"
 #include "table_builder.hpp"
 
 namespace sonitap {
@@ -29,8 +30,7 @@ class EmbeddedTable : public ::testing::Test {
         {"/docs/index.html", "<docs folder>"},
     });
     for (const auto& [path, body] : built_.entries) entries_.push_back({path, body});
-    table_ = {entries_, built_.bodies,
-              reinterpret_cast<const unsigned char*>(built_.blob.data())};
+    table_ = {entries_, built_.bodies, reinterpret_cast<const unsigned char*>(built_.blob.data())};
   }
 
   std::string answer(std::string_view request) {
@@ -83,7 +83,8 @@ TEST_F(EmbeddedTable, IdenticalBodiesAreStoredOnceAnd404GetsItsAlias) {
   // 10 files plus the "/404/index.html" alias; two pairs share a body.
   EXPECT_EQ(built_.entries.size(), 11u);
   EXPECT_EQ(built_.bodies.size(), 9u);
-  EXPECT_EQ(embedded::find(table_, "/404/index.html")->body, embedded::find(table_, "/404.html")->body);
+  EXPECT_EQ(embedded::find(table_, "/404/index.html")->body,
+            embedded::find(table_, "/404.html")->body);
   EXPECT_EQ(embedded::find(table_, "/sounds/tabla/enter.wav")->body,
             embedded::find(table_, "/sounds/veena/enter.wav")->body);
   EXPECT_EQ(embedded::find(table_, "/404"), nullptr);
@@ -100,17 +101,22 @@ TEST_F(EmbeddedTable, DamagedBodyIsReportedNotReturned) {
 }
 
 TEST(EmbeddedTableBuild, KeepsAnExisting404FolderPage) {
-  const auto built = embed::build_table({{"/index.html", "a"}, {"/404.html", "b"}, {"/404/index.html", "c"}});
+  const auto built =
+      embed::build_table({{"/index.html", "a"}, {"/404.html", "b"}, {"/404/index.html", "c"}});
   EXPECT_EQ(built.entries.size(), 3u);
   EXPECT_EQ(built.bodies.size(), 3u);
 }
 
 TEST(ContentType, ByExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/index.html", "text/html"},         {"/assets/a.JS", "text/javascript"},
-      {"/assets/a.css", "text/css"},        {"/icon.ico", "image/x-icon"},
-      {"/logo.png", "image/png"},           {"/sounds/tabla/a.wav", "audio/wav"},
-      {"/sounds/README.md", "text/markdown"}, {"/sounds.d/noext", "application/octet-stream"},
+      {"/index.html", "text/html"},
+      {"/assets/a.JS", "text/javascript"},
+      {"/assets/a.css", "text/css"},
+      {"/icon.ico", "image/x-icon"},
+      {"/logo.png", "image/png"},
+      {"/sounds/tabla/a.wav", "audio/wav"},
+      {"/sounds/README.md", "text/markdown"},
+      {"/sounds.d/noext", "application/octet-stream"},
   };
   for (const auto& [path, type] : cases)
     EXPECT_TRUE(embedded::content_type(path).starts_with(type)) << path;

@@ -1,12 +1,12 @@
 // The lock-free queue that carries events from the listener thread to the main loop.
 
+#include "shell/event_queue.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
-
-#include "shell/event_queue.hpp"
 
 namespace sonitap::shell {
 namespace {

@@ -109,9 +109,9 @@ TEST(CloseMainWindow, HidesOnlyWhenKeepingAndTheOverlayIsReallyVisible) {
   };
   for (bool via_request : {true, false}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(::testing::Message() << "keep " << c.keep << ", overlay "
-                                        << static_cast<int>(c.overlay) << ", request "
-                                        << via_request);
+      SCOPED_TRACE(::testing::Message()
+                   << "keep " << c.keep << ", overlay " << static_cast<int>(c.overlay)
+                   << ", request " << via_request);
       FakeApp app(true, c.overlay != Overlay::Missing);
       auto state = std::make_shared<AppState>();
       if (via_request) setup(app, state, [](shell::App&, SharedAppState) {});

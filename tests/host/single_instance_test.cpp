@@ -1,14 +1,14 @@
 // The single-instance guard: the first start holds the name, later starts hand over, and
 // the name is free again as soon as the holder is gone (nothing stale is left behind).
 
+#include "shell/single_instance.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <optional>
 #include <string>
 #include <variant>
-
-#include "shell/single_instance.hpp"
 
 namespace sonitap::shell {
 namespace {

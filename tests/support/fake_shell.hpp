@@ -5,10 +5,9 @@
 //
 //   sonitap::testing::FakeApp app;                 // has "main" and "mini-keyboard-overlay"
 //   app.overlay().visible = true;                   // arrange window state directly
-//   app.main().fail = true;                         // every operation fails, queries answer nothing
-//   run_code_under_test(app);
-//   EXPECT_EQ(app.log(), (std::vector<std::string>{"main.show", "main.unminimize"}));
-//   EXPECT_EQ(app.events()[0].name, "window-state-change");
+//   app.main().fail = true;                         // every operation fails, queries answer
+//   nothing run_code_under_test(app); EXPECT_EQ(app.log(), (std::vector<std::string>{"main.show",
+//   "main.unminimize"})); EXPECT_EQ(app.events()[0].name, "window-state-change");
 //   app.wait_for_events(3, std::chrono::seconds(10));   // emissions from another thread
 //
 // Window operations append "<label>.<operation>" to one log shared by all windows, in call
@@ -32,7 +31,8 @@ namespace sonitap::testing {
 
 class FakeWindow final : public shell::Window {
  public:
-  FakeWindow(std::string label, std::vector<std::string>& log) : label_(std::move(label)), log_(log) {}
+  FakeWindow(std::string label, std::vector<std::string>& log)
+      : label_(std::move(label)), log_(log) {}
 
   // Arranged and observed state.
   bool visible = false;
@@ -49,13 +49,27 @@ class FakeWindow final : public shell::Window {
 
   std::string_view label() const override { return label_; }
 
-  bool show() override { return op("show", [&] { visible = true; }); }
-  bool hide() override { return op("hide", [&] { visible = false; }); }
-  bool minimize() override { return op("minimize", [&] { minimized = true; }); }
-  bool unminimize() override { return op("unminimize", [&] { minimized = false; }); }
-  bool maximize() override { return op("maximize", [&] { maximized = true; }); }
-  bool unmaximize() override { return op("unmaximize", [&] { maximized = false; }); }
-  bool set_focus() override { return op("set_focus", [&] { focused = true; }); }
+  bool show() override {
+    return op("show", [&] { visible = true; });
+  }
+  bool hide() override {
+    return op("hide", [&] { visible = false; });
+  }
+  bool minimize() override {
+    return op("minimize", [&] { minimized = true; });
+  }
+  bool unminimize() override {
+    return op("unminimize", [&] { minimized = false; });
+  }
+  bool maximize() override {
+    return op("maximize", [&] { maximized = true; });
+  }
+  bool unmaximize() override {
+    return op("unmaximize", [&] { maximized = false; });
+  }
+  bool set_focus() override {
+    return op("set_focus", [&] { focused = true; });
+  }
   std::optional<bool> is_visible() const override {
     return fail ? std::nullopt : std::optional<bool>(visible);
   }

@@ -42,7 +42,8 @@ std::vector<SourceFile> collect(const fs::path& root) {
   std::vector<SourceFile> files;
   for (const auto& item : fs::recursive_directory_iterator(root)) {
     if (!item.is_regular_file()) continue;
-    files.push_back({"/" + fs::relative(item.path(), root).generic_string(), read_file(item.path())});
+    files.push_back(
+        {"/" + fs::relative(item.path(), root).generic_string(), read_file(item.path())});
   }
   return files;
 }

@@ -58,7 +58,8 @@ std::string brotli_compress(const std::string& raw) {
 
 BuiltTable build_table(std::vector<SourceFile> files, const Compressor& compress) {
   const auto has = [&](std::string_view path) {
-    return std::any_of(files.begin(), files.end(), [&](const SourceFile& f) { return f.path == path; });
+    return std::any_of(files.begin(), files.end(),
+                       [&](const SourceFile& f) { return f.path == path; });
   };
   if (!has("/404/index.html")) {
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -74,8 +75,8 @@ BuiltTable build_table(std::vector<SourceFile> files, const Compressor& compress
   BuiltTable table;
   std::map<std::string_view, std::uint32_t> body_of_content;
   for (const SourceFile& file : files) {
-    auto [it, inserted] = body_of_content.try_emplace(
-        file.content, static_cast<std::uint32_t>(table.bodies.size()));
+    auto [it, inserted] =
+        body_of_content.try_emplace(file.content, static_cast<std::uint32_t>(table.bodies.size()));
     if (inserted) {
       const std::string compressed = compress(file.content);
       table.bodies.push_back({table.blob.size(), static_cast<std::uint32_t>(compressed.size()),

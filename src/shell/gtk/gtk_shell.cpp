@@ -10,11 +10,11 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
-#include <functional>
-#include <nlohmann/json.hpp>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <variant>
@@ -22,8 +22,8 @@
 
 #include "shell/event_queue.hpp"
 #include "shell/gtk/bridge_script.hpp"
-#include "shell/single_instance.hpp"
 #include "shell/shell.hpp"
+#include "shell/single_instance.hpp"
 
 namespace sonitap::shell {
 namespace {
@@ -79,9 +79,7 @@ void append_json_string(std::string& out, std::string_view text) {
 
 bool is_json(std::string_view text) { return nlohmann::json::accept(text); }
 
-GdkRGBA to_gdk(Rgba c) {
-  return GdkRGBA{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
-}
+GdkRGBA to_gdk(Rgba c) { return GdkRGBA{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0}; }
 
 class GtkShellApp;
 
@@ -117,7 +115,9 @@ class GtkShellWindow final : public Window {
     return true;
   }
   bool set_focus() override;
-  std::optional<bool> is_visible() const override { return gtk_widget_get_visible(window_) != FALSE; }
+  std::optional<bool> is_visible() const override {
+    return gtk_widget_get_visible(window_) != FALSE;
+  }
   std::optional<bool> is_maximized() const override {
     return gtk_window_is_maximized(GTK_WINDOW(window_)) != FALSE;
   }
@@ -165,9 +165,10 @@ class GtkShellWindow final : public Window {
   static void on_drag(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self);
   static gboolean on_channel(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*,
                              gpointer data);
-  void on_channel_message(const Channel& channel, JSCValue* message, WebKitScriptMessageReply* reply);
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*,
-                                   WebKitPolicyDecisionType, gpointer self);
+  void on_channel_message(const Channel& channel, JSCValue* message,
+                          WebKitScriptMessageReply* reply);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                   gpointer self);
   static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                   WebKitHitTestResult*, gpointer);
 
@@ -233,7 +234,8 @@ class GtkShellApp final : public App {
       if (gtk_main_level() > 0) gtk_main_quit();
     } else {
       g_idle_add_full(
-          G_PRIORITY_HIGH, [](gpointer) -> gboolean {
+          G_PRIORITY_HIGH,
+          [](gpointer) -> gboolean {
             if (gtk_main_level() > 0) gtk_main_quit();
             return G_SOURCE_REMOVE;
           },
@@ -343,9 +345,9 @@ GtkShellWindow::GtkShellWindow(GtkShellApp& app, const WindowDefinition& def,
   // Each window has its own content manager so that a message tells which window sent it.
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   WebKitUserContentManager* ucm = content.get();
-  GObjectPtr<WebKitUserScript> bridge(webkit_user_script_new(
-      kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      nullptr, nullptr));
+  GObjectPtr<WebKitUserScript> bridge(
+      webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   webkit_user_content_manager_add_script(ucm, bridge.get());
   if (!config.diagnostics.extra_script.empty()) {
     GObjectPtr<WebKitUserScript> extra(webkit_user_script_new(
@@ -353,18 +355,22 @@ GtkShellWindow::GtkShellWindow(GtkShellApp& app, const WindowDefinition& def,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
     webkit_user_content_manager_add_script(ucm, extra.get());
   }
-  g_signal_connect(ucm, "script-message-with-reply-received::sonitapInvoke", G_CALLBACK(on_invoke), this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kInvokeChannel, nullptr);
-  g_signal_connect(ucm, "script-message-with-reply-received::sonitapEmit", G_CALLBACK(on_emit), this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kEmitChannel, nullptr);
+  g_signal_connect(ucm, "script-message-with-reply-received::sonitapInvoke", G_CALLBACK(on_invoke),
+                   this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kInvokeChannel,
+                                                                         nullptr);
+  g_signal_connect(ucm, "script-message-with-reply-received::sonitapEmit", G_CALLBACK(on_emit),
+                   this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kEmitChannel,
+                                                                         nullptr);
   g_signal_connect(ucm, "script-message-received::sonitapDrag", G_CALLBACK(on_drag), this);
   webkit_user_content_manager_register_script_message_handler(ucm, kDragChannel);
   for (const Channel& channel : config.channels) {
     auto binding = std::make_unique<ChannelBinding>(ChannelBinding{this, &channel});
     const std::string signal = "script-message-with-reply-received::" + channel.name;
     g_signal_connect(ucm, signal.c_str(), G_CALLBACK(on_channel), binding.get());
-    webkit_user_content_manager_register_script_message_handler_with_reply(ucm, channel.name.c_str(),
-                                                                            nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        ucm, channel.name.c_str(), nullptr);
     channel_bindings_.push_back(std::move(binding));
   }
 
@@ -379,12 +385,12 @@ GtkShellWindow::GtkShellWindow(GtkShellApp& app, const WindowDefinition& def,
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
 
   // The second window joins the first one's web process: one process instead of two.
-  auto* view = related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
-                                         settings, "user-content-manager", ucm,
-                                         "website-policies", policies, nullptr)
-                          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.context(),
-                                         "settings", settings, "user-content-manager", ucm,
-                                         "website-policies", policies, nullptr);
+  auto* view =
+      related
+          ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", settings,
+                         "user-content-manager", ucm, "website-policies", policies, nullptr)
+          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.context(), "settings", settings,
+                         "user-content-manager", ucm, "website-policies", policies, nullptr);
   g_object_unref(settings);
   g_object_unref(policies);
   view_ = WEBKIT_WEB_VIEW(view);  // floating reference, sunk by the container
@@ -412,7 +418,8 @@ bool GtkShellWindow::set_focus() {
   // A fresh X server timestamp lets the window manager accept the request even when
   // another program has the focus (a second start comes from outside this process).
   GdkWindow* gdk = gtk_widget_get_window(window_);
-  const guint32 time = gdk && GDK_IS_X11_WINDOW(gdk) ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME;
+  const guint32 time =
+      gdk && GDK_IS_X11_WINDOW(gdk) ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME;
   gtk_window_present_with_time(GTK_WINDOW(window_), time);
   return true;
 }
@@ -482,7 +489,8 @@ gboolean GtkShellWindow::on_motion(GtkWidget* widget, GdkEventMotion* event, gpo
   return FALSE;
 }
 
-void GtkShellWindow::on_drag(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+void GtkShellWindow::on_drag(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                             gpointer self) {
   auto* w = static_cast<GtkShellWindow*>(self);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
@@ -508,8 +516,8 @@ void reply_with(WebKitScriptMessageReply* reply, JSCValue* from, const Reply& an
     webkit_script_message_reply_return_error_message(reply, answer.text.c_str());
     return;
   }
-  GObjectPtr<JSCValue> value(jsc_value_new_string(jsc_value_get_context(from),
-                                                  answer.text.empty() ? "null" : answer.text.c_str()));
+  GObjectPtr<JSCValue> value(jsc_value_new_string(
+      jsc_value_get_context(from), answer.text.empty() ? "null" : answer.text.c_str()));
   webkit_script_message_reply_return_value(reply, value.get());
 }
 
@@ -523,7 +531,8 @@ std::optional<std::string> property_string(JSCValue* object, const char* name) {
 gboolean GtkShellWindow::on_invoke(WebKitUserContentManager*, JSCValue* message,
                                    WebKitScriptMessageReply* reply, gpointer self) {
   auto* w = static_cast<GtkShellWindow*>(self);
-  const auto command = jsc_value_is_object(message) ? property_string(message, "command") : std::nullopt;
+  const auto command =
+      jsc_value_is_object(message) ? property_string(message, "command") : std::nullopt;
   if (!command) {
     reply_with(reply, message, Reply::error("invalid command message"));
     return TRUE;
@@ -536,7 +545,8 @@ gboolean GtkShellWindow::on_invoke(WebKitUserContentManager*, JSCValue* message,
 gboolean GtkShellWindow::on_emit(WebKitUserContentManager*, JSCValue* message,
                                  WebKitScriptMessageReply* reply, gpointer self) {
   auto* w = static_cast<GtkShellWindow*>(self);
-  const auto event = jsc_value_is_object(message) ? property_string(message, "event") : std::nullopt;
+  const auto event =
+      jsc_value_is_object(message) ? property_string(message, "event") : std::nullopt;
   if (!event) {
     reply_with(reply, message, Reply::error("invalid event message"));
     return TRUE;
@@ -574,7 +584,8 @@ void run_on_main(std::thread::id main_thread, std::function<void()> task) {
 class PendingReply {
  public:
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))) {}
   ~PendingReply() {
     webkit_script_message_reply_unref(reply_);
     g_object_unref(context_);
@@ -647,8 +658,8 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* 
   }
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   // The bridge is for our own pages only: the windows never navigate anywhere else.
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string& dev = w->app_.config().dev_url;
   const std::string_view target = uri ? uri : "";
@@ -682,12 +693,13 @@ void GtkShellApp::on_scheme_request(WebKitURISchemeRequest* request, gpointer se
     return;
   }
   auto* body = new std::string(std::move(asset->body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   const auto length = static_cast<gint64>(g_bytes_get_size(bytes));
   g_bytes_unref(bytes);
-  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), length));
   const std::string type(asset->content_type);
   webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
   // Response.headers in the page only sees what is in the HTTP headers.
@@ -718,7 +730,8 @@ std::optional<std::string> GtkShellApp::start() {
   // Only the program name: an application name would also become the title of the
   // toolkit's invisible leader window, a second window titled like the main one.
   g_set_prgname("sonitap");
-  if (!gtk_init_check(nullptr, nullptr)) return "cannot open the display (GTK initialisation failed)";
+  if (!gtk_init_check(nullptr, nullptr))
+    return "cannot open the display (GTK initialisation failed)";
 
   wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wake_fd_ < 0) return std::string("cannot create the event wake-up descriptor");
@@ -729,8 +742,8 @@ std::optional<std::string> GtkShellApp::start() {
   if (config_.icon) {
     GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
     const auto& body = config_.icon->body;
-    if (gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(body.data()), body.size(),
-                                nullptr) &&
+    if (gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(body.data()),
+                                body.size(), nullptr) &&
         gdk_pixbuf_loader_close(loader.get(), nullptr)) {
       if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get()))
         gtk_window_set_default_icon(pixbuf);
@@ -772,7 +785,8 @@ void GtkShellApp::close_windows() {
 
 RunResult run(Configuration configuration) {
   std::string key = configuration.identifier;
-  if (!configuration.diagnostics.instance_key.empty()) key += "-" + configuration.diagnostics.instance_key;
+  if (!configuration.diagnostics.instance_key.empty())
+    key += "-" + configuration.diagnostics.instance_key;
   auto acquired = SingleInstance::acquire(key);
   if (std::holds_alternative<SingleInstance::HandedOver>(acquired)) return {0, std::nullopt};
   if (auto* error = std::get_if<SingleInstance::Error>(&acquired)) return {1, error->message};
