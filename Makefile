@@ -22,7 +22,7 @@ host: deps ui
 build: host
 
 run: build
-	$(BUILD_DIR)/sonitap
+	$(BUILD_DIR)/src/sonitap
 
 test: build test-cpp test-ui test-browser test-e2e
 

@@ -2,7 +2,7 @@
 # Runs every desktop end-to-end test (e2e/*.test.mjs) against the built binary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export SONITAP_BINARY="$(realpath "${1:-build}")/sonitap"
+export SONITAP_BINARY="$(realpath "${1:-build}")/src/sonitap"
 shopt -s nullglob
 tests=(e2e/*.test.mjs)
 if ((${#tests[@]} == 0)); then echo "no desktop tests yet"; exit 0; fi
