@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Key-to-sound latency of the whole program (XTEST key press -> sound at a null sink),
+# with the time broken down by stage; through the active audio facility and, when that is
+# the host's native output, through WebKit's Web Audio for comparison.
+# Usage: bench/latency.sh <build dir> [--presses 60] [--facility active|webaudio|both]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="$(realpath "${1:-build}")"
+cmake --build "$BUILD_DIR" --target keylatency keytyper -j2 >/dev/null
+exec node bench/program/latency.mjs --build "$BUILD_DIR" "${@:2}"
