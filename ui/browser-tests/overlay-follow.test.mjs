@@ -4,46 +4,10 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, startServer } from './harness.mjs';
+import { installStandInHost } from './standInHost.mjs';
 
 const WAIT = { timeout: 20_000 };
 const OVERLAY_SIZE = { width: 800, height: 600 };
-
-/**
- * Page-side stand-in for the host bridge. Broadcasts reach every page of the
- * context (as the host's emit reaches both windows); the test injects host
- * events into a page with window.__hostEmit.
- */
-function installBroadcastingHost() {
-  const listeners = new Map();
-  let nextId = 1;
-  const deliver = (event, payload) => {
-    for (const handler of [...(listeners.get(event)?.values() ?? [])]) handler(payload);
-  };
-  const channel = new BroadcastChannel('stand-in-host');
-  channel.onmessage = ({ data }) => deliver(data.event, data.payload);
-  window.__hostCalls = [];
-  window.__hostEmit = deliver;
-  window.__SONITAP__ = {
-    invoke(command, args) {
-      window.__hostCalls.push({ command, args });
-      return Promise.resolve(command === 'get_hook_state' ? { hookRunning: true, nativeReady: true, eventsReceivedFromHook: 0, eventsSentToRenderer: 0 } : null);
-    },
-    listen(event, handler) {
-      const id = nextId++;
-      if (!listeners.has(event)) listeners.set(event, new Map());
-      listeners.get(event).set(id, handler);
-      return Promise.resolve(id);
-    },
-    unlisten(event, id) {
-      listeners.get(event)?.delete(id);
-    },
-    emit(event, payload) {
-      deliver(event, payload);
-      channel.postMessage({ event, payload });
-      return Promise.resolve();
-    },
-  };
-}
 
 let server;
 let browser;
@@ -59,7 +23,7 @@ after(async () => {
 async function openPair(t) {
   const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
   t.after(() => context.close());
-  await context.addInitScript(installBroadcastingHost);
+  await context.addInitScript(installStandInHost);
   const errors = [];
   const main = await context.newPage();
   main.on('pageerror', (error) => errors.push(`main: ${error.message}`));

@@ -4,40 +4,12 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, startServer } from './harness.mjs';
+import { installStandInHost } from './standInHost.mjs';
 
 const WAIT = { timeout: 20_000 };
 
-/** Page-side stand-in for the host bridge: records commands, delivers events. */
-function installRecordingHost() {
-  const listeners = new Map();
-  let nextId = 1;
-  const deliver = (event, payload) => {
-    for (const handler of [...(listeners.get(event)?.values() ?? [])]) handler(payload);
-  };
-  window.__hostCalls = [];
-  window.__SONITAP__ = {
-    invoke(command, args) {
-      window.__hostCalls.push({ command, args });
-      if (command === 'get_hook_state') {
-        return Promise.resolve({ hookRunning: true, nativeReady: true, eventsReceivedFromHook: 0, eventsSentToRenderer: 0 });
-      }
-      return Promise.resolve(null);
-    },
-    listen(event, handler) {
-      const id = nextId++;
-      if (!listeners.has(event)) listeners.set(event, new Map());
-      listeners.get(event).set(id, handler);
-      return Promise.resolve(id);
-    },
-    unlisten(event, id) {
-      listeners.get(event)?.delete(id);
-    },
-    emit(event, payload) {
-      deliver(event, payload);
-      return Promise.resolve();
-    },
-  };
-  // Every value the page gives an audio parameter, to see the engine follow the settings.
+/** Every value the page gives an audio parameter, to see the engine follow the settings. */
+function recordParamWrites() {
   const value = Object.getOwnPropertyDescriptor(AudioParam.prototype, 'value');
   window.__paramWrites = [];
   Object.defineProperty(AudioParam.prototype, 'value', {
@@ -65,7 +37,8 @@ after(async () => {
 async function openPanel(t, tab, { audio, visual, width = 1200 } = {}) {
   const context = await browser.newContext({ viewport: { width, height: 800 } });
   t.after(() => context.close());
-  await context.addInitScript(installRecordingHost);
+  await context.addInitScript(installStandInHost);
+  await context.addInitScript(recordParamWrites);
   await context.addInitScript(
     ([a, v]) => {
       // Only on the first load of the context: a reload must see what the page stored.
