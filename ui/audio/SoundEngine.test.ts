@@ -305,6 +305,37 @@ describe("loading samples", () => {
     expect(messages(log).filter((m: string) => m.includes("Loading"))).toEqual([]);
     expect(messages(warn)).toEqual(["[SoundEngine] Failed to load mouse sound for scroll-up: Error: HTTP 500"]);
   });
+  it("decodes by URL when the facility reads served files itself, with the same messages", async () => {
+    const fetch = serve({});
+    const { engine, ctx } = await readyEngine();
+    const decodeAudioUrl = vi.fn(async (url: string) => {
+      if (url.includes("missing")) throw new Error("HTTP 404");
+      return new FakeAudioBuffer(2, 100, 44100, url);
+    });
+    Object.assign(ctx, { decodeAudioUrl });
+    await engine.loadSound("enter", "tabla/enter.wav");
+    await engine.loadSound("enter", "missing/enter.wav");
+    await engine.loadMouseSound("left", "/sounds/missing/mouse-click.wav");
+
+    expect(fetch).not.toHaveBeenCalled();
+    expect(decodeAudioUrl.mock.calls).toEqual([
+      ["/sounds/tabla/enter.wav"],
+      ["/sounds/missing/enter.wav"],
+      ["/sounds/missing/mouse-click.wav"],
+    ]);
+    expect(engine.buffers.get("enter")!.map((b) => (b as unknown as FakeAudioBuffer).label)).toEqual([
+      "/sounds/tabla/enter.wav",
+    ]);
+    expect(engine.mouseBuffers.has("left")).toBe(false);
+    expect(messages(log).filter((m: string) => m.includes("Loading"))).toEqual([
+      "[SoundEngine] Loading: /sounds/tabla/enter.wav",
+      "[SoundEngine] Loading: /sounds/missing/enter.wav",
+    ]);
+    expect(messages(warn)).toEqual([
+      "[SoundEngine] Failed to load sound for enter: Error: HTTP 404",
+      "[SoundEngine] Failed to load mouse sound for left: Error: HTTP 404",
+    ]);
+  });
 });
 
 describe("mouse sounds", () => {

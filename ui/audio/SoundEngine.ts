@@ -40,6 +40,9 @@ class SilentKeepAliveProcessor extends AudioWorkletProcessor {
 registerProcessor("${KEEP_ALIVE_PROCESSOR}", SilentKeepAliveProcessor);
 `;
 
+/** An audio facility that can decode a file of the served content by its URL. */
+type UrlDecodingContext = AudioContext & { decodeAudioUrl?: (url: string) => Promise<AudioBuffer> };
+
 export type MediaPlayerFactory = (url: string) => HTMLAudioElement;
 
 export interface SoundEngineOptions {
@@ -255,6 +258,10 @@ export class SoundEngine {
   }
 
   private async fetchAndDecode(ctx: AudioContext, url: string): Promise<AudioBuffer> {
+    // A facility that reads served files itself decodes them without the bytes ever
+    // passing through the page; it reports a missing file with the same "HTTP 404".
+    const decodeUrl = (ctx as UrlDecodingContext).decodeAudioUrl;
+    if (typeof decodeUrl === "function") return decodeUrl.call(ctx, url);
     const response = await fetch(url);
     if (response.status < 200 || response.status > 299) throw new Error(`HTTP ${response.status}`);
     return ctx.decodeAudioData(await response.arrayBuffer());
