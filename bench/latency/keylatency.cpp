@@ -16,6 +16,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/record.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <pulse/error.h>
@@ -90,13 +92,15 @@ Options parse(int argc, char** argv) {
   return o;
 }
 
-// Records the monitor on its own thread. A read returns once the sink has rendered its
-// last frame, so each read dates the recording's start as (return time - frames so far);
-// a late wake-up only makes that later, so the earliest date wins. The first reads are
-// left out: the stream's start-up is irregular. What remains constant (the sink's own
-// block latency) is measured by the loopback calibration.
+// Records the monitor on its own thread, timestamping every read. A read returns once the
+// sink has rendered its last frame, so each read bounds the recording's start from above
+// by (return time - frames so far); date_chunks turns those bounds into a date per chunk.
+// What remains constant (the sink's own block latency) is measured by the loopback
+// calibration.
 class MonitorRecorder {
  public:
+  static constexpr int kFrames = 88;  // 2 ms per read
+
   explicit MonitorRecorder(const std::string& source) {
     pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, kChannels};
     pa_buffer_attr attr{};
@@ -119,22 +123,30 @@ class MonitorRecorder {
     pa_simple_free(stream_);
   }
 
-  Recording snapshot() {
-    std::lock_guard lock(mutex_);
+  // The recording so far; `gaps` counts the places where the recorder lost frames.
+  Recording snapshot(int* gaps = nullptr) {
+    std::vector<sonitap::bench::Read> reads;
     Recording r;
-    r.samples = samples_;
-    r.start_ns = start_ns_;
+    {
+      std::lock_guard lock(mutex_);
+      r.samples = samples_;
+      reads = reads_;
+    }
     r.rate = kRate;
+    r.chunk_frames = kFrames;
+    const int jumps = sonitap::bench::date_chunks(reads, kRate, 250, r.chunk_start_ns, kFrames);
+    if (gaps) *gaps = jumps;
     return r;
   }
 
  private:
-  static constexpr int kWarmUpReads = 250;  // about half a second
-
   void run() {
-    constexpr int kFrames = 88;  // 2 ms per read
+    // Best effort: a real-time slot keeps the reads prompt on a busy machine.
+    sched_param param{};
+    param.sched_priority = 20;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
     std::vector<float> chunk(kFrames * kChannels);
-    for (int reads = 0; !stop_; ++reads) {
+    while (!stop_) {
       int error = 0;
       if (pa_simple_read(stream_, chunk.data(), chunk.size() * sizeof(float), &error) < 0) {
         std::fprintf(stderr, "record failed: %s\n", pa_strerror(error));
@@ -145,10 +157,7 @@ class MonitorRecorder {
       for (int i = 0; i < kFrames; ++i) {
         samples_.push_back(std::max(std::fabs(chunk[i * 2]), std::fabs(chunk[i * 2 + 1])));
       }
-      if (reads < kWarmUpReads) continue;
-      const auto frames = static_cast<std::int64_t>(samples_.size());
-      const std::int64_t implied_start = returned - frames * 1'000'000'000 / kRate;
-      start_ns_ = reads == kWarmUpReads ? implied_start : std::min(start_ns_, implied_start);
+      reads_.push_back({static_cast<std::int64_t>(samples_.size()), returned});
     }
   }
 
@@ -157,7 +166,7 @@ class MonitorRecorder {
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::vector<float> samples_;
-  std::int64_t start_ns_ = 0;
+  std::vector<sonitap::bench::Read> reads_;
 };
 
 // Writes one short click into the sink through a low-latency playback stream and returns
@@ -326,9 +335,8 @@ int main(int argc, char** argv) {
                                                 *expected + 200'000'000, threshold)) {
       calibration_ms = (*onset - *expected) / 1e6;
     } else {
-      std::fprintf(stderr, "calibration click not heard (recording %zu samples from %.3f s, "
-                   "click expected at %.3f s)\n", rec.samples.size(), rec.start_ns / 1e9,
-                   *expected / 1e9);
+      std::fprintf(stderr, "calibration click not heard (recording %zu samples, click expected "
+                   "at %.3f s)\n", rec.samples.size(), *expected / 1e9);
     }
   }
 
@@ -350,7 +358,8 @@ int main(int argc, char** argv) {
            static_cast<std::int64_t>((jitter >> 16) % 50) * 1'000'000;
   }
   sleep_until_ns(now_ns() + window_ns + 100'000'000);
-  const Recording rec = recorder.snapshot();
+  int gaps = 0;
+  const Recording rec = recorder.snapshot(&gaps);
   const std::vector<std::int64_t> delivered = record_client.times();
 
   std::vector<double> latencies;
@@ -379,8 +388,8 @@ int main(int argc, char** argv) {
   }
   XCloseDisplay(dpy);
 
-  std::printf("presses %d  heard %zu  missed %d  masked %d  calibration %.2f ms\n",
-              opt.presses, latencies.size(), missed, noisy, calibration_ms);
+  std::printf("presses %d  heard %zu  missed %d  masked %d  calibration %.2f ms  recorder gaps %d\n",
+              opt.presses, latencies.size(), missed, noisy, calibration_ms, gaps);
   if (!deliveries.empty()) {
     std::printf("X server to RECORD client ms: median %.2f  p90 %.2f  max %.2f\n",
                 percentile(deliveries, 0.5), percentile(deliveries, 0.9),

@@ -13,13 +13,22 @@ import { focusWindow, pointInto, startOtherApp } from "../../e2e/program-support
 
 export const LONG = 180_000;
 
-/** Command-line options "--name value" (and bare "--flag") into an object. */
+/**
+ * Command-line options "--name value" (and bare "--flag") into an object. Every
+ * "--app-env NAME=VALUE" goes into `env`, the program's extra environment (to try a web
+ * engine switch, say, without rebuilding).
+ */
 export function parseArgs(argv = process.argv.slice(2)) {
-  const options = {};
+  const options = { env: {} };
   for (let i = 0; i < argv.length; i++) {
     const name = argv[i].replace(/^--/, "");
     const value = argv[i + 1] !== undefined && !argv[i + 1].startsWith("--") ? argv[++i] : "1";
-    options[name] = value;
+    if (name === "app-env") {
+      const at = value.indexOf("=");
+      options.env[value.slice(0, at)] = value.slice(at + 1);
+    } else {
+      options[name] = value;
+    }
   }
   return options;
 }
@@ -95,7 +104,7 @@ export function traceScript({ webAudio = false } = {}) {
  * another application with the focus and the pointer. Resolves once the program has
  * announced "renderer-ready" and loaded its profile's samples.
  */
-export async function startSession({ webAudio = false } = {}) {
+export async function startSession({ webAudio = false, env = {} } = {}) {
   const desktop = await startDesktop({ audio: true, width: 1600, height: 1000 });
   let app, other;
   const stop = async () => {
@@ -106,7 +115,7 @@ export async function startSession({ webAudio = false } = {}) {
   try {
     other = await startOtherApp(desktop, { x: 1420, y: 40, width: 160, height: 200 });
     const spawnedAt = Date.now();
-    app = await startApp(desktop, { script: traceScript({ webAudio }) });
+    app = await startApp(desktop, { script: traceScript({ webAudio }), env });
     await app.waitForRendererReady(LONG);
     await app.waitForLine(/Sounds loaded for profile/, LONG);
     // The main window comes forward at start: give the focus back to the other application.

@@ -22,7 +22,7 @@ const FACILITY_NAMES = { native: "the host's native audio output", webaudio: "We
 const pageToMonotonic = (pageMs, clockNs) => (pageMs + 0.5) * 1e6 - clockNs;
 
 async function measure({ webAudio }) {
-  const session = await startSession({ webAudio });
+  const session = await startSession({ webAudio, env: options.env });
   try {
     const { desktop } = session;
     const output = await runTool(desktop, build.tool("keylatency"), [
@@ -60,7 +60,7 @@ function analyse({ output, trace }) {
   return { rows, stages, summary: output.split("\n").filter((l) => /^(presses|key-to-sound|X server)/.test(l)) };
 }
 
-function report(facility, { rows, stages }) {
+function report(facility, { rows, stages, summary }) {
   const total = stages.total;
   const missed = rows.filter((r) => r.sound < 0).length;
   console.log(`\nKey-to-sound latency through ${FACILITY_NAMES[facility] ?? facility}: ${rows.length} presses, one every 400-450 ms`);
@@ -68,6 +68,7 @@ function report(facility, { rows, stages }) {
     `  median ${fmt(percentile(total, 0.5))} ms   p90 ${fmt(percentile(total, 0.9))} ms   ` +
       `min ${fmt(Math.min(...total))} ms   max ${fmt(Math.max(...total))} ms   missed ${missed} of ${rows.length}`,
   );
+  console.log(`  probe: ${summary[0] ?? "no summary"}`);
   console.log("  where the time goes (median and p90 per stage; page times have 1 ms resolution):");
   for (const [name, label] of [
     ["deliver", "key press at the X server -> global listener (RECORD)"],
