@@ -4,7 +4,6 @@ import { KEY_CATEGORIES } from "./keyMaps";
 import { MOUSE_SOUND_KINDS } from "./mouseSounds";
 import { SoundEngine } from "./SoundEngine";
 import {
-  FakeAudioBuffer,
   FakeAudioContext,
   FakeBufferSourceNode,
   FakeConvolverNode,
@@ -12,14 +11,18 @@ import {
   queueRandom,
 } from "../testing/FakeAudioContext";
 import { FakeMediaPlayer } from "../testing/FakeMediaPlayer";
+import { AUDIO_FACILITIES, type AudioFacility, webAudioFacility } from "../testing/audioFacilities";
 
 type ConsoleSpy = MockInstance<(...args: unknown[]) => void>;
 let log: ConsoleSpy;
 let warn: ConsoleSpy;
+// The facility the engine under test runs on; Web Audio unless a block says otherwise.
+let facility: AudioFacility;
 
 beforeEach(() => {
   FakeAudioContext.created = [];
   FakeMediaPlayer.reset();
+  facility = webAudioFacility();
   log = vi.spyOn(console, "log").mockImplementation(() => {});
   warn = vi.spyOn(console, "warn").mockImplementation(() => {});
 });
@@ -29,17 +32,15 @@ afterEach(() => {
 });
 
 const newEngine = () =>
-  new SoundEngine({ createContext: FakeAudioContext.factory, createMediaPlayer: FakeMediaPlayer.factory });
+  new SoundEngine({ createContext: facility.createContext, createMediaPlayer: FakeMediaPlayer.factory });
 
 async function readyEngine(settings: Partial<AudioSettings> = {}) {
   const engine = newEngine();
   await engine.init();
   engine.updateSettings(settings);
-  const ctx = FakeAudioContext.created[0];
-  return { engine, ctx, master: engine.gainNode as unknown as FakeGainNode };
+  return { engine, ctx: facility.graph, master: facility.node<FakeGainNode>(engine.gainNode) };
 }
 
-const buffer = (label: string) => new FakeAudioBuffer(2, 10, 44100, label) as unknown as AudioBuffer;
 const lastSource = (ctx: FakeAudioContext) => ctx.sources.at(-1)!;
 const messages = (spy: ConsoleSpy) => spy.mock.calls.map((args) => args.map(String).join(" "));
 
@@ -53,198 +54,287 @@ function panOf(ctx: FakeAudioContext, master: FakeGainNode, node: { connections:
   return panner!.pan.value;
 }
 
-describe("initialisation", () => {
-  it("builds master → dry/convolver → wet → output with the reverb off", async () => {
-    const engine = newEngine();
-    expect(engine.audioState).toBe("closed");
-    const pending = engine.init();
-    const ctx = FakeAudioContext.created[0];
-    expect(ctx.options).toEqual({ latencyHint: "interactive", sampleRate: 44100 });
-    expect(engine.gainNode).not.toBeNull();
-    await pending;
-    expect(engine.initialized).toBe(true);
+it("keeps failing the same way when no context can be made", async () => {
+  const factory = vi.fn(() => {
+    throw new Error("no audio device");
+  });
+  const engine = new SoundEngine({ createContext: factory });
+  await expect(engine.init()).rejects.toThrow("no audio device");
+  await expect(engine.init()).rejects.toThrow("no audio device");
+  await expect(engine.loadSound("alpha", "tabla/alpha.wav")).rejects.toThrow("no audio device");
+  await expect(engine.play("alpha", "KeyA")).resolves.toBeUndefined();
+  expect(factory).toHaveBeenCalledTimes(1);
+});
 
-    const master = engine.gainNode as unknown as FakeGainNode;
-    const dry = engine.dryGain as unknown as FakeGainNode;
-    const wet = engine.wetGain as unknown as FakeGainNode;
-    const convolver = engine.convolverNode as unknown as FakeConvolverNode;
-    expect(master.gain.value).toBe(0.8);
-    expect(master.connections).toEqual([dry, convolver]);
-    expect(dry.connections).toEqual([ctx.destination]);
-    expect(convolver.connections).toEqual([wet]);
-    expect(wet.connections).toEqual([ctx.destination]);
-    expect([dry.gain.value, wet.gain.value]).toEqual([1, 0]);
-
-    const impulse = convolver.buffer!;
-    expect([impulse.numberOfChannels, impulse.length]).toEqual([2, 66150]);
-    for (const data of impulse.channels) {
-      expect(Math.max(...data.map(Math.abs))).toBeLessThanOrEqual(1);
-      // The tail has decayed: the last tenth is far quieter than the first.
-      const energy = (from: number, to: number) => data.slice(from, to).reduce((sum, x) => sum + x * x, 0);
-      expect(energy(59535, 66150)).toBeLessThan(energy(0, 6615) / 1000);
-    }
-    expect(messages(log)).toContain("[SoundEngine] Init complete. state=running");
+describe.each(AUDIO_FACILITIES)("over $name", ({ create }) => {
+  beforeEach(() => {
+    facility = create();
   });
 
-  it("shares one context between concurrent callers", async () => {
-    const engine = newEngine();
-    await Promise.all([engine.init(), engine.init(), engine.loadSound("alpha", "x.wav").catch(() => {})]);
-    await engine.init();
-    expect(FakeAudioContext.created).toHaveLength(1);
-  });
+  describe("initialisation", () => {
+    it("builds master → dry/convolver → wet → output with the reverb off", async () => {
+      const engine = newEngine();
+      expect(engine.audioState).toBe("closed");
+      const pending = engine.init();
+      expect(facility.options).toEqual([{ latencyHint: "interactive", sampleRate: 44100 }]);
+      expect(engine.gainNode).not.toBeNull();
+      await pending;
+      expect(engine.initialized).toBe(true);
 
-  it("keeps failing the same way when no context can be made", async () => {
-    const factory = vi.fn(() => {
-      throw new Error("no audio device");
+      const ctx = facility.graph;
+      const master = facility.node<FakeGainNode>(engine.gainNode);
+      const dry = facility.node<FakeGainNode>(engine.dryGain);
+      const wet = facility.node<FakeGainNode>(engine.wetGain);
+      const convolver = facility.node<FakeConvolverNode>(engine.convolverNode);
+      expect(master.gain.value).toBe(0.8);
+      expect(master.connections).toEqual([dry, convolver]);
+      expect(dry.connections).toEqual([ctx.destination]);
+      expect(convolver.connections).toEqual([wet]);
+      expect(wet.connections).toEqual([ctx.destination]);
+      expect([dry.gain.value, wet.gain.value]).toEqual([1, 0]);
+
+      const impulse = convolver.buffer!;
+      expect([impulse.numberOfChannels, impulse.length]).toEqual([2, 66150]);
+      for (const data of impulse.channels) {
+        expect(Math.max(...data.map(Math.abs))).toBeLessThanOrEqual(1);
+        // The tail has decayed: the last tenth is far quieter than the first.
+        const energy = (from: number, to: number) => data.slice(from, to).reduce((sum, x) => sum + x * x, 0);
+        expect(energy(59535, 66150)).toBeLessThan(energy(0, 6615) / 1000);
+      }
+      expect(messages(log)).toContain("[SoundEngine] Init complete. state=running");
     });
-    const engine = new SoundEngine({ createContext: factory });
-    await expect(engine.init()).rejects.toThrow("no audio device");
-    await expect(engine.init()).rejects.toThrow("no audio device");
-    await expect(engine.loadSound("alpha", "tabla/alpha.wav")).rejects.toThrow("no audio device");
-    await expect(engine.play("alpha", "KeyA")).resolves.toBeUndefined();
-    expect(factory).toHaveBeenCalledTimes(1);
+
+    it("shares one context between concurrent callers", async () => {
+      const engine = newEngine();
+      await Promise.all([engine.init(), engine.init(), engine.loadSound("alpha", "x.wav").catch(() => {})]);
+      await engine.init();
+      expect(facility.contextCount).toBe(1);
+    });
+
+    it("asks a context that drops to suspended to resume", async () => {
+      await readyEngine();
+      facility.setState("suspended", true);
+      expect(facility.resumeCalls).toBe(1);
+      expect(messages(log)).toContain("[SoundEngine] AudioContext statechange => suspended");
+    });
   });
 
-  it("asks a context that drops to suspended to resume", async () => {
-    const { ctx } = await readyEngine();
-    ctx.setState("suspended");
-    expect(ctx.resumeCalls).toBe(1);
-    expect(messages(log)).toContain("[SoundEngine] AudioContext statechange => suspended");
-  });
-});
-
-describe("settings", () => {
-  it.each([
-    [true, 0.5, 0.5, 0.75],
-    [true, 0.2, 0.2, 0.9],
-    [true, 1, 1, 0.5],
-    [false, 0.7, 0, 1],
-  ])("reverb %s amount %s gives wet %s and dry %s", async (reverb, reverbAmount, wet, dry) => {
-    const { engine } = await readyEngine({ reverb, reverbAmount, volume: 0.4 });
-    expect(engine.wetGain!.gain.value).toBeCloseTo(wet, 10);
-    expect(engine.dryGain!.gain.value).toBeCloseTo(dry, 10);
-    expect(engine.gainNode!.gain.value).toBe(0.4);
-  });
-});
-
-describe("key sounds", () => {
-  it.each([
-    // settings, random draws (variation, rate?, pan?), code → rate, pan
-    [{ randomPitch: true, randomPitchAmount: 0.05 }, [0, 0, 0], "KeyQ", 0.95, -0.86],
-    [{ randomPitch: true, randomPitchAmount: 0.05 }, [0, 0.999999, 0.999999], "KeyQ", 1.05, -0.74],
-    [{ randomPitch: true, randomPitchAmount: 0.05 }, [0, 0.5, 0], "Delete", 1, -0.06],
-    [{ randomPitch: false }, [0, 0.999999], "KeyQ", 1, -0.74],
-    [{ randomPitch: false, pitch: 2, playbackRate: 2 }, [0, 0.5], "Space", 4, 0],
-    [{ randomPitch: true, randomPitchAmount: 0.1, pitch: 2 }, [0, 1 - 1e-9, 0.5], "ShiftRight", 2.2, 0.9],
-    [{ randomPitch: false, stereoSpread: false }, [0], "KeyQ", 1, null],
-  ] as const)("case %#: random draws give the expected rate and pan", async (settings, draws, code, rate, pan) => {
-    const { engine, ctx, master } = await readyEngine(settings);
-    engine.buffers.set("alpha", [buffer("a")]);
-    const random = queueRandom(...draws);
-    await engine.play("alpha", code);
-    expect(random).toHaveBeenCalledTimes(draws.length);
-    expect(ctx.sources).toHaveLength(1);
-    const source = lastSource(ctx);
-    expect(source.startedAt).toBe(0);
-    expect(source.playbackRate.value).toBeCloseTo(rate, 5);
-    const placed = panOf(ctx, master, source);
-    if (pan === null) expect(placed).toBeNull();
-    else expect(placed).toBeCloseTo(pan, 5);
-    expect(ctx.panners.length).toBeLessThanOrEqual(1);
+  describe("settings", () => {
+    it.each([
+      [true, 0.5, 0.5, 0.75],
+      [true, 0.2, 0.2, 0.9],
+      [true, 1, 1, 0.5],
+      [false, 0.7, 0, 1],
+    ])("reverb %s amount %s gives wet %s and dry %s", async (reverb, reverbAmount, wet, dry) => {
+      const { engine, master } = await readyEngine({ reverb, reverbAmount, volume: 0.4 });
+      expect(facility.node<FakeGainNode>(engine.wetGain).gain.value).toBeCloseTo(wet, 10);
+      expect(facility.node<FakeGainNode>(engine.dryGain).gain.value).toBeCloseTo(dry, 10);
+      expect(master.gain.value).toBe(0.4);
+    });
   });
 
-  it("keeps rates and pans inside their ranges over many presses", async () => {
-    const { engine, ctx, master } = await readyEngine({ randomPitch: true, randomPitchAmount: 0.05 });
-    engine.buffers.set("alpha", [buffer("a"), buffer("b"), buffer("c")]);
-    for (let i = 0; i < 200; i++) await engine.play("alpha", "KeyQ");
-    for (const source of ctx.sources) {
-      expect(source.playbackRate.value).toBeGreaterThanOrEqual(0.95);
-      expect(source.playbackRate.value).toBeLessThan(1.05);
-      const pan = panOf(ctx, master, source)!;
-      expect(pan).toBeGreaterThanOrEqual(-0.86);
-      expect(pan).toBeLessThan(-0.74);
-    }
-    expect(new Set(ctx.sources.map((s) => s.buffer!.label))).toEqual(new Set(["a", "b", "c"]));
+  describe("key sounds", () => {
+    it.each([
+      // settings, random draws (variation, rate?, pan?), code → rate, pan
+      [{ randomPitch: true, randomPitchAmount: 0.05 }, [0, 0, 0], "KeyQ", 0.95, -0.86],
+      [{ randomPitch: true, randomPitchAmount: 0.05 }, [0, 0.999999, 0.999999], "KeyQ", 1.05, -0.74],
+      [{ randomPitch: true, randomPitchAmount: 0.05 }, [0, 0.5, 0], "Delete", 1, -0.06],
+      [{ randomPitch: false }, [0, 0.999999], "KeyQ", 1, -0.74],
+      [{ randomPitch: false, pitch: 2, playbackRate: 2 }, [0, 0.5], "Space", 4, 0],
+      [{ randomPitch: true, randomPitchAmount: 0.1, pitch: 2 }, [0, 1 - 1e-9, 0.5], "ShiftRight", 2.2, 0.9],
+      [{ randomPitch: false, stereoSpread: false }, [0], "KeyQ", 1, null],
+    ] as const)("case %#: random draws give the expected rate and pan", async (settings, draws, code, rate, pan) => {
+      const { engine, ctx, master } = await readyEngine(settings);
+      engine.buffers.set("alpha", [facility.buffer("a")]);
+      const random = queueRandom(...draws);
+      await engine.play("alpha", code);
+      expect(random).toHaveBeenCalledTimes(draws.length);
+      expect(ctx.sources).toHaveLength(1);
+      const source = lastSource(ctx);
+      expect(source.startedAt).toBe(0);
+      expect(source.playbackRate.value).toBeCloseTo(rate, 5);
+      const placed = panOf(ctx, master, source);
+      if (pan === null) expect(placed).toBeNull();
+      else expect(placed).toBeCloseTo(pan, 5);
+      expect(ctx.panners.length).toBeLessThanOrEqual(1);
+    });
+
+    it("keeps rates and pans inside their ranges over many presses", async () => {
+      const { engine, ctx, master } = await readyEngine({ randomPitch: true, randomPitchAmount: 0.05 });
+      engine.buffers.set("alpha", [facility.buffer("a"), facility.buffer("b"), facility.buffer("c")]);
+      for (let i = 0; i < 200; i++) await engine.play("alpha", "KeyQ");
+      expect(ctx.sources).toHaveLength(200);
+      for (const source of ctx.sources) {
+        expect(source.playbackRate.value).toBeGreaterThanOrEqual(0.95);
+        expect(source.playbackRate.value).toBeLessThan(1.05);
+        const pan = panOf(ctx, master, source)!;
+        expect(pan).toBeGreaterThanOrEqual(-0.86);
+        expect(pan).toBeLessThan(-0.74);
+      }
+      expect(new Set(ctx.sources.map((s) => s.buffer!.label))).toEqual(new Set(["a", "b", "c"]));
+    });
+
+    it("starts a sound within the call on a running context", async () => {
+      const { engine } = await readyEngine();
+      engine.buffers.set("alpha", [facility.buffer("a")]);
+      engine.mouseBuffers.set("left", [facility.buffer("m")]);
+      const pending = [engine.play("alpha", "KeyA"), engine.playMouse("left"), engine.play("space", "Space")];
+      const ctx = facility.graph;
+      expect(ctx.sources.map((s) => s.startedAt)).toEqual([0, 0]);
+      expect(ctx.oscillators).toHaveLength(1);
+      await Promise.all(pending);
+    });
+
+    it("picks the variation from the first random draw", async () => {
+      const { engine, ctx } = await readyEngine({ randomPitch: false, stereoSpread: false });
+      engine.buffers.set("enter", [facility.buffer("first"), facility.buffer("second")]);
+      queueRandom(0.75);
+      await engine.play("enter", "Enter");
+      expect(lastSource(ctx).buffer!.label).toBe("second");
+    });
+
+    it("clicks at the category's pitch for 30 ms while no sample is loaded", async () => {
+      const { engine, ctx, master } = await readyEngine();
+      ctx.currentTime = 2;
+      const expected = [800, 1000, 900, 400, 600, 300, 700, 1200, 500, 850, 950];
+      for (const category of KEY_CATEGORIES) await engine.play(category, "KeyQ");
+      engine.playFallbackClick("mystery", "KeyQ");
+      expect(facility.graph.oscillators.map((o) => o.frequency.value)).toEqual([...expected, 800]);
+      for (const oscillator of ctx.oscillators) {
+        expect(oscillator.type).toBe("square");
+        expect([oscillator.startedAt, oscillator.stoppedAt]).toEqual([2, 2.03]);
+        const envelope = oscillator.connections[0] as FakeGainNode;
+        expect(envelope.gain.events).toEqual([
+          { type: "setValueAtTime", value: 0.15, time: 2 },
+          { type: "exponentialRampToValueAtTime", value: 0.001, time: 2.03 },
+        ]);
+        expect(panOf(ctx, master, envelope)).toBe(-0.8);
+      }
+      expect(ctx.sources).toHaveLength(0);
+    });
+
+    it("routes the fallback click straight to the master without stereo spread", async () => {
+      const { engine, ctx, master } = await readyEngine({ stereoSpread: false });
+      await engine.play("space", "Space");
+      expect(panOf(ctx, master, ctx.oscillators[0].connections[0] as FakeGainNode)).toBeNull();
+    });
+
+    it("stays silent and quiet when sounds are switched off", async () => {
+      const { engine, ctx } = await readyEngine({ enabled: false });
+      log.mockClear();
+      await engine.play("alpha", "KeyA");
+      await engine.playMouse("left");
+      expect(ctx.sources.length + ctx.oscillators.length).toBe(0);
+      expect(log).not.toHaveBeenCalled();
+      expect(warn).not.toHaveBeenCalled();
+    });
+
+    it.each([
+      ["closed", "run", "closed"],
+      ["suspended", "stay", "suspended"],
+      ["suspended", "reject", "suspended"],
+    ] as const)("skips a key sound on a %s context that will not run (resume: %s)", async (state, behaviour, reported) => {
+      const { engine, ctx } = await readyEngine();
+      facility.setState(state);
+      facility.resumeBehaviour = behaviour;
+      await engine.play("alpha", "KeyA");
+      await engine.playMouse("left");
+      expect(ctx.oscillators).toHaveLength(0);
+      expect(messages(warn)).toEqual([`[SoundEngine] play() skipped — ctx.state=${reported}`]);
+    });
+
+    it("resumes a suspended context before playing", async () => {
+      const { engine, ctx } = await readyEngine();
+      facility.setState("suspended");
+      await engine.play("alpha", "KeyA");
+      expect(facility.resumeCalls).toBe(1);
+      expect(ctx.oscillators).toHaveLength(1);
+    });
   });
 
-  it("starts a sound within the call on a running context", async () => {
-    const { engine, ctx } = await readyEngine();
-    engine.buffers.set("alpha", [buffer("a")]);
-    engine.mouseBuffers.set("left", [buffer("m")]);
-    const pending = [engine.play("alpha", "KeyA"), engine.playMouse("left"), engine.play("space", "Space")];
-    expect(ctx.sources.map((s) => s.startedAt)).toEqual([0, 0]);
-    expect(ctx.oscillators).toHaveLength(1);
-    await Promise.all(pending);
+  describe("loading samples", () => {
+    it("fills one slot and keeps the previous sample when a later load fails", async () => {
+      const engine = newEngine();
+      facility.serve({ "/sounds/tabla/enter.wav": "tabla-enter", "/sounds/veena/enter.wav": 404, "/sounds/x/enter_1.wav": "var" });
+      await engine.loadSound("enter", "/sounds/tabla/enter.wav");
+      await engine.loadSound("enter", "/sounds/x/enter_1.wav", 1);
+      await engine.loadSound("enter", "/sounds/veena/enter.wav");
+      facility.failDecoding("undecodable");
+      await engine.loadSound("enter", "/sounds/tabla/enter.wav");
+
+      expect(engine.buffers.get("enter")!.map(facility.labelOf)).toEqual(["tabla-enter", "var"]);
+      expect(messages(log)).toContain("[SoundEngine] Loading: /sounds/veena/enter.wav");
+      const warnings = messages(warn);
+      expect(warnings).toHaveLength(2);
+      expect(warnings[0]).toBe("[SoundEngine] Failed to load sound for enter: Error: HTTP 404");
+      expect(warnings[1]).toMatch(/^\[SoundEngine\] Failed to load sound for enter: \w+: .*undecodable$/);
+    });
+
+    it("loads mouse samples into their own table without a loading line", async () => {
+      const engine = newEngine();
+      facility.serve({ "/sounds/tabla/mouse-click.wav": "click", "/sounds/tabla/mouse-scroll.wav": 500 });
+      await engine.loadMouseSound("right", "tabla/mouse-click.wav");
+      await engine.loadMouseSound("scroll-up", "/sounds/tabla/mouse-scroll.wav");
+      expect(facility.labelOf(engine.mouseBuffers.get("right")![0])).toBe("click");
+      expect(engine.mouseBuffers.has("scroll-up")).toBe(false);
+      expect(engine.buffers.size).toBe(0);
+      expect(messages(log).filter((m: string) => m.includes("Loading"))).toEqual([]);
+      const status = facility.reportsStatus ? 500 : 404;
+      expect(messages(warn)).toEqual([`[SoundEngine] Failed to load mouse sound for scroll-up: Error: HTTP ${status}`]);
+    });
   });
 
-  it("picks the variation from the first random draw", async () => {
-    const { engine, ctx } = await readyEngine({ randomPitch: false, stereoSpread: false });
-    engine.buffers.set("enter", [buffer("first"), buffer("second")]);
-    queueRandom(0.75);
-    await engine.play("enter", "Enter");
-    expect(lastSource(ctx).buffer!.label).toBe("second");
-  });
+  describe("mouse sounds", () => {
+    it.each([
+      ["left", 1, 1, -0.4],
+      ["right", 1, 0.93, 0.4],
+      ["scroll-up", 1, 1.15, 0],
+      ["scroll-down", 1, 1.15, 0],
+      ["left", 2, 2, -0.4],
+    ] as const)("%s at pitch %s plays at rate %s, pan %s", async (kind, pitch, rate, pan) => {
+      const { engine, ctx, master } = await readyEngine({ pitch, randomPitch: true, randomPitchAmount: 0.2 });
+      engine.mouseBuffers.set(kind, [facility.buffer("m")]);
+      await engine.playMouse(kind);
+      expect(lastSource(ctx).playbackRate.value).toBeCloseTo(rate, 10);
+      expect(panOf(ctx, master, lastSource(ctx))).toBe(pan);
 
-  it("clicks at the category's pitch for 30 ms while no sample is loaded", async () => {
-    const { engine, ctx, master } = await readyEngine();
-    ctx.currentTime = 2;
-    const expected = [800, 1000, 900, 400, 600, 300, 700, 1200, 500, 850, 950];
-    for (const category of KEY_CATEGORIES) await engine.play(category, "KeyQ");
-    engine.playFallbackClick("mystery", "KeyQ");
-    expect(ctx.oscillators.map((o) => o.frequency.value)).toEqual([...expected, 800]);
-    for (const oscillator of ctx.oscillators) {
-      expect(oscillator.type).toBe("square");
-      expect([oscillator.startedAt, oscillator.stoppedAt]).toEqual([2, 2.03]);
-      const envelope = oscillator.connections[0] as FakeGainNode;
-      expect(envelope.gain.events).toEqual([
-        { type: "setValueAtTime", value: 0.15, time: 2 },
-        { type: "exponentialRampToValueAtTime", value: 0.001, time: 2.03 },
+      engine.updateSettings({ stereoSpread: false });
+      await engine.playMouse(kind);
+      expect(panOf(ctx, master, lastSource(ctx))).toBeNull();
+    });
+
+    it("falls back to a short centred tone per kind", async () => {
+      const { engine, ctx, master } = await readyEngine();
+      ctx.currentTime = 1;
+      for (const kind of MOUSE_SOUND_KINDS) await engine.playMouse(kind);
+      const tones = ctx.oscillators.map((o) => {
+        const envelope = o.connections[0] as FakeGainNode;
+        expect(envelope.feeds(master)).toBe(true);
+        expect(envelope.gain.events[0]).toEqual({ type: "setValueAtTime", value: 0.1, time: 1 });
+        expect(envelope.gain.events[1].time).toBeCloseTo(o.stoppedAt!, 10);
+        return [o.type, o.frequency.value, +(o.stoppedAt! - o.startedAt!).toFixed(4)];
+      });
+      expect(tones).toEqual([
+        ["square", 1100, 0.02],
+        ["square", 900, 0.025],
+        ["triangle", 1450, 0.012],
+        ["triangle", 1250, 0.012],
       ]);
-      expect(panOf(ctx, master, envelope)).toBe(-0.8);
-    }
-    expect(ctx.sources).toHaveLength(0);
-  });
+      expect(ctx.panners).toHaveLength(0);
+    });
 
-  it("routes the fallback click straight to the master without stereo spread", async () => {
-    const { engine, ctx, master } = await readyEngine({ stereoSpread: false });
-    await engine.play("space", "Space");
-    expect(panOf(ctx, master, ctx.oscillators[0].connections[0] as FakeGainNode)).toBeNull();
-  });
-
-  it("stays silent and quiet when sounds are switched off", async () => {
-    const { engine, ctx } = await readyEngine({ enabled: false });
-    log.mockClear();
-    await engine.play("alpha", "KeyA");
-    await engine.playMouse("left");
-    expect(ctx.sources.length + ctx.oscillators.length).toBe(0);
-    expect(log).not.toHaveBeenCalled();
-    expect(warn).not.toHaveBeenCalled();
-  });
-
-  it.each([
-    ["closed", "run", "closed"],
-    ["suspended", "stay", "suspended"],
-    ["suspended", "reject", "suspended"],
-  ] as const)("skips a key sound on a %s context that will not run (resume: %s)", async (state, behaviour, reported) => {
-    const { engine, ctx } = await readyEngine();
-    ctx.state = state;
-    ctx.resumeBehaviour = behaviour;
-    await engine.play("alpha", "KeyA");
-    await engine.playMouse("left");
-    expect(ctx.oscillators).toHaveLength(0);
-    expect(messages(warn)).toEqual([`[SoundEngine] play() skipped — ctx.state=${reported}`]);
-  });
-
-  it("resumes a suspended context before playing", async () => {
-    const { engine, ctx } = await readyEngine();
-    ctx.state = "suspended";
-    await engine.play("alpha", "KeyA");
-    expect(ctx.resumeCalls).toBe(1);
-    expect(ctx.oscillators).toHaveLength(1);
+    it("drops a mouse sound silently when the context will not run", async () => {
+      const { engine, ctx } = await readyEngine();
+      facility.setState("suspended");
+      facility.resumeBehaviour = "stay";
+      await engine.playMouse("left");
+      expect(ctx.oscillators).toHaveLength(0);
+      expect(warn).not.toHaveBeenCalled();
+    });
   });
 });
 
-describe("loading samples", () => {
+describe("sound URLs", () => {
   it.each([
     ["/sounds/tabla/alpha.wav", "/sounds/tabla/alpha.wav"],
     ["sounds/tabla/alpha.wav", "/sounds/tabla/alpha.wav"],
@@ -262,128 +352,6 @@ describe("loading samples", () => {
     ["https://example.test/om.wav", "https://example.test/om.wav"],
   ])("resolves the public asset %s to %s", (name, url) => {
     expect(newEngine().resolvePublicAssetUrl(name)).toBe(url);
-  });
-
-  function serve(files: Record<string, string | number>) {
-    const fetch = vi.fn(async (url: string) => {
-      const body = files[url];
-      return typeof body === "number" ? new Response("", { status: body }) : new Response(body ?? "<html>");
-    });
-    vi.stubGlobal("fetch", fetch);
-    return fetch;
-  }
-
-  it("fills one slot and keeps the previous sample when a later load fails", async () => {
-    const engine = newEngine();
-    serve({ "/sounds/tabla/enter.wav": "tabla-enter", "/sounds/veena/enter.wav": 404, "/sounds/x/enter_1.wav": "var" });
-    await engine.loadSound("enter", "/sounds/tabla/enter.wav");
-    await engine.loadSound("enter", "/sounds/x/enter_1.wav", 1);
-    await engine.loadSound("enter", "/sounds/veena/enter.wav");
-    const ctx = FakeAudioContext.created[0];
-    ctx.decode = async () => {
-      throw new Error("undecodable");
-    };
-    await engine.loadSound("enter", "/sounds/tabla/enter.wav");
-
-    const labels = engine.buffers.get("enter")!.map((b) => (b as unknown as FakeAudioBuffer).label);
-    expect(labels).toEqual(["tabla-enter", "var"]);
-    expect(messages(log)).toContain("[SoundEngine] Loading: /sounds/veena/enter.wav");
-    expect(messages(warn)).toEqual([
-      "[SoundEngine] Failed to load sound for enter: Error: HTTP 404",
-      "[SoundEngine] Failed to load sound for enter: Error: undecodable",
-    ]);
-  });
-
-  it("loads mouse samples into their own table without a loading line", async () => {
-    const engine = newEngine();
-    serve({ "/sounds/tabla/mouse-click.wav": "click", "/sounds/tabla/mouse-scroll.wav": 500 });
-    await engine.loadMouseSound("right", "tabla/mouse-click.wav");
-    await engine.loadMouseSound("scroll-up", "/sounds/tabla/mouse-scroll.wav");
-    expect((engine.mouseBuffers.get("right")![0] as unknown as FakeAudioBuffer).label).toBe("click");
-    expect(engine.mouseBuffers.has("scroll-up")).toBe(false);
-    expect(engine.buffers.size).toBe(0);
-    expect(messages(log).filter((m: string) => m.includes("Loading"))).toEqual([]);
-    expect(messages(warn)).toEqual(["[SoundEngine] Failed to load mouse sound for scroll-up: Error: HTTP 500"]);
-  });
-  it("decodes by URL when the facility reads served files itself, with the same messages", async () => {
-    const fetch = serve({});
-    const { engine, ctx } = await readyEngine();
-    const decodeAudioUrl = vi.fn(async (url: string) => {
-      if (url.includes("missing")) throw new Error("HTTP 404");
-      return new FakeAudioBuffer(2, 100, 44100, url);
-    });
-    Object.assign(ctx, { decodeAudioUrl });
-    await engine.loadSound("enter", "tabla/enter.wav");
-    await engine.loadSound("enter", "missing/enter.wav");
-    await engine.loadMouseSound("left", "/sounds/missing/mouse-click.wav");
-
-    expect(fetch).not.toHaveBeenCalled();
-    expect(decodeAudioUrl.mock.calls).toEqual([
-      ["/sounds/tabla/enter.wav"],
-      ["/sounds/missing/enter.wav"],
-      ["/sounds/missing/mouse-click.wav"],
-    ]);
-    expect(engine.buffers.get("enter")!.map((b) => (b as unknown as FakeAudioBuffer).label)).toEqual([
-      "/sounds/tabla/enter.wav",
-    ]);
-    expect(engine.mouseBuffers.has("left")).toBe(false);
-    expect(messages(log).filter((m: string) => m.includes("Loading"))).toEqual([
-      "[SoundEngine] Loading: /sounds/tabla/enter.wav",
-      "[SoundEngine] Loading: /sounds/missing/enter.wav",
-    ]);
-    expect(messages(warn)).toEqual([
-      "[SoundEngine] Failed to load sound for enter: Error: HTTP 404",
-      "[SoundEngine] Failed to load mouse sound for left: Error: HTTP 404",
-    ]);
-  });
-});
-
-describe("mouse sounds", () => {
-  it.each([
-    ["left", 1, 1, -0.4],
-    ["right", 1, 0.93, 0.4],
-    ["scroll-up", 1, 1.15, 0],
-    ["scroll-down", 1, 1.15, 0],
-    ["left", 2, 2, -0.4],
-  ] as const)("%s at pitch %s plays at rate %s, pan %s", async (kind, pitch, rate, pan) => {
-    const { engine, ctx, master } = await readyEngine({ pitch, randomPitch: true, randomPitchAmount: 0.2 });
-    engine.mouseBuffers.set(kind, [buffer("m")]);
-    await engine.playMouse(kind);
-    expect(lastSource(ctx).playbackRate.value).toBeCloseTo(rate, 10);
-    expect(panOf(ctx, master, lastSource(ctx))).toBe(pan);
-
-    engine.updateSettings({ stereoSpread: false });
-    await engine.playMouse(kind);
-    expect(panOf(ctx, master, lastSource(ctx))).toBeNull();
-  });
-
-  it("falls back to a short centred tone per kind", async () => {
-    const { engine, ctx, master } = await readyEngine();
-    ctx.currentTime = 1;
-    for (const kind of MOUSE_SOUND_KINDS) await engine.playMouse(kind);
-    const tones = ctx.oscillators.map((o) => {
-      const envelope = o.connections[0] as FakeGainNode;
-      expect(envelope.feeds(master)).toBe(true);
-      expect(envelope.gain.events[0]).toEqual({ type: "setValueAtTime", value: 0.1, time: 1 });
-      expect(envelope.gain.events[1].time).toBeCloseTo(o.stoppedAt!, 10);
-      return [o.type, o.frequency.value, +(o.stoppedAt! - o.startedAt!).toFixed(4)];
-    });
-    expect(tones).toEqual([
-      ["square", 1100, 0.02],
-      ["square", 900, 0.025],
-      ["triangle", 1450, 0.012],
-      ["triangle", 1250, 0.012],
-    ]);
-    expect(ctx.panners).toHaveLength(0);
-  });
-
-  it("drops a mouse sound silently when the context will not run", async () => {
-    const { engine, ctx } = await readyEngine();
-    ctx.state = "suspended";
-    ctx.resumeBehaviour = "stay";
-    await engine.playMouse("left");
-    expect(ctx.oscillators).toHaveLength(0);
-    expect(warn).not.toHaveBeenCalled();
   });
 });
 

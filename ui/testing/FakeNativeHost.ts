@@ -1,0 +1,220 @@
+/**
+ * A stand-in for the host's native audio service at the other end of the page's
+ * message channel. It reads the text protocol the page sends and rebuilds what the
+ * host would render as a FakeAudioContext graph (`graph`), so tests can inspect the
+ * nodes, connections, parameter values, automation and start/stop times that reached
+ * the host exactly as they inspect the Web Audio stand-in. Times sent relative to
+ * "now" become absolute against `graph.currentTime`, the host's clock.
+ */
+import type { AudioChannel, ContextStateReply, DecodedBufferReply } from "../audio/native/protocol";
+import {
+  FakeAudioBuffer,
+  FakeAudioContext,
+  FakeAudioNode,
+  type FakeAudioParam,
+  FakeWorkletNode,
+  type ResumeBehaviour,
+} from "./FakeAudioContext";
+
+const REQUESTS = new Set(["open", "resume", "suspend", "close", "time", "load", "decode"]);
+
+/** Any of the stand-in's nodes, seen through what the protocol can change. */
+type HostNode = FakeAudioNode & {
+  buffer?: FakeAudioBuffer | null;
+  normalize?: boolean;
+  type?: OscillatorType;
+  start?(when: number): void;
+  stop?(when: number): void;
+};
+
+const param = (node: HostNode, name: string) => (node as unknown as Record<string, FakeAudioParam | undefined>)[name];
+
+export class FakeNativeHost implements AudioChannel {
+  /** What the host renders. */
+  readonly graph = new FakeAudioContext({ sampleRate: 44100 });
+  /** Every message received, requests and command batches alike. */
+  readonly received: string[] = [];
+  /** Served content by path: a body (the decoded buffer's label) or anything else for "no such file". */
+  files: Record<string, string | number> = {};
+  /** When set, decoding fails with this reason. */
+  decodeFailure: string | null = null;
+  resumeBehaviour: ResumeBehaviour = "run";
+  resumeCalls = 0;
+  state: AudioContextState = "suspended";
+
+  private readonly nodes = new Map<number, HostNode>();
+  private readonly buffers = new Map<number, FakeAudioBuffer>();
+
+  post(message: string): Promise<unknown> {
+    this.received.push(message);
+    const verb = message.slice(0, message.search(/[ \n]|$/));
+    try {
+      if (REQUESTS.has(verb)) return Promise.resolve(this.request(verb, message));
+      for (const line of message.split("\n")) this.command(line.split(" "));
+      return Promise.resolve(null);
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  }
+
+  /** A buffer the host holds under `id`, as if decoded from a file whose body is `label`. */
+  addBuffer(id: number, label: string, length = 10): FakeAudioBuffer {
+    const buffer = new FakeAudioBuffer(2, length, this.graph.sampleRate, label);
+    this.buffers.set(id, buffer);
+    return buffer;
+  }
+
+  buffer(id: number): FakeAudioBuffer | undefined {
+    return this.buffers.get(id);
+  }
+
+  node(id: number): HostNode | undefined {
+    return id === 0 ? this.graph.destination : this.nodes.get(id);
+  }
+
+  private stateReply(): ContextStateReply {
+    const sampleRate = this.graph.sampleRate;
+    return { state: this.state, currentTime: this.graph.currentTime, sampleRate, baseLatency: 128 / sampleRate, outputLatency: 0 };
+  }
+
+  private request(verb: string, message: string): unknown {
+    switch (verb) {
+      case "open":
+        this.state = "running";
+        return this.stateReply();
+      case "resume":
+        this.resumeCalls++;
+        if (this.resumeBehaviour === "reject") throw new Error("resume refused");
+        if (this.resumeBehaviour === "run") this.state = "running";
+        return this.stateReply();
+      case "suspend":
+        this.state = "suspended";
+        return this.stateReply();
+      case "close":
+        this.state = "closed";
+        return this.stateReply();
+      case "time":
+        return this.stateReply();
+    }
+    const [, idText, ...rest] = message.split(" ");
+    const id = Number(idText);
+    const arg = rest.join(" ");
+    let label: string;
+    if (verb === "load") {
+      const body = this.files[arg];
+      if (typeof body !== "string") throw new Error("HTTP 404");
+      label = body;
+    } else {
+      label = atob(arg);
+    }
+    if (this.decodeFailure !== null) throw new Error(`Unable to decode audio data: ${this.decodeFailure}`);
+    const buffer = this.addBuffer(id, label, 100);
+    const reply: DecodedBufferReply = {
+      length: buffer.length,
+      numberOfChannels: buffer.numberOfChannels,
+      sampleRate: buffer.sampleRate,
+      duration: buffer.duration,
+    };
+    return reply;
+  }
+
+  private at(delay: string): number {
+    return this.graph.currentTime + Number(delay);
+  }
+
+  private command([op, idText, a, b, c, d]: string[]): void {
+    const id = Number(idText);
+    const node = this.node(id);
+    switch (op) {
+      case "n":
+        this.nodes.set(id, this.create(a));
+        return;
+      case "u":
+        this.buffers.set(id, upload(Number(a), Number(b), Number(c), d));
+        return;
+      case "rb":
+        this.buffers.delete(id);
+        return;
+    }
+    if (!node) return;
+    switch (op) {
+      case "c": {
+        const target = this.node(Number(a));
+        if (target && !node.feeds(target)) node.connect(target);
+        break;
+      }
+      case "x": {
+        if (a === undefined) {
+          node.disconnect();
+          break;
+        }
+        const target = this.node(Number(a));
+        const index = target ? node.connections.indexOf(target) : -1;
+        if (index >= 0) node.connections.splice(index, 1);
+        break;
+      }
+      case "v": {
+        const target = param(node, a);
+        if (target) target.value = Number(b);
+        break;
+      }
+      case "a": {
+        const target = param(node, a);
+        const time = this.at(d);
+        if (b === "s") target?.setValueAtTime(Number(c), time);
+        if (b === "l") target?.linearRampToValueAtTime(Number(c), time);
+        if (b === "e") target?.exponentialRampToValueAtTime(Number(c), time);
+        break;
+      }
+      case "b":
+        node.buffer = this.buffers.get(Number(a)) ?? null;
+        break;
+      case "z":
+        node.normalize = a !== "0";
+        break;
+      case "w":
+        node.type = a as OscillatorType;
+        break;
+      case "s":
+        node.start?.(this.at(a));
+        break;
+      case "t":
+        node.stop?.(this.at(a));
+        break;
+      case "r":
+        this.nodes.delete(id);
+        break;
+    }
+  }
+
+  private create(kind: string): HostNode {
+    const g = this.graph;
+    switch (kind) {
+      case "gain":
+        return g.createGain();
+      case "pan":
+        return g.createStereoPanner();
+      case "conv":
+        return g.createConvolver();
+      case "osc":
+        return g.createOscillator();
+      case "src":
+        return g.createBufferSource();
+      default:
+        return new FakeWorkletNode(g, kind);
+    }
+  }
+}
+
+/** A page-made buffer: little-endian float32, channel after channel. */
+function upload(channels: number, length: number, sampleRate: number, base64: string): FakeAudioBuffer {
+  const buffer = new FakeAudioBuffer(channels, length, sampleRate);
+  const binary = atob(base64);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  const view = new DataView(bytes.buffer);
+  buffer.channels.forEach((data, channel) => {
+    for (let i = 0; i < length; i++) data[i] = view.getFloat32((channel * length + i) * 4, true);
+  });
+  return buffer;
+}
