@@ -16,7 +16,8 @@ export const LONG = 180_000;
 /**
  * Command-line options "--name value" (and bare "--flag") into an object. Every
  * "--app-env NAME=VALUE" goes into `env`, the program's extra environment (to try a web
- * engine switch, say, without rebuilding).
+ * engine switch, say, without rebuilding); "--page-css TEXT" is added to the main page's
+ * styles.
  */
 export function parseArgs(argv = process.argv.slice(2)) {
   const options = { env: {} };
@@ -61,10 +62,18 @@ export function useBuild(buildDir) {
  *   facility: "native" or "webaudio".
  * With `webAudio` the host's native audio channel is hidden from the page, which then
  * falls back to the web engine's own Web Audio: the figures before the native output.
+ * `css` is added to the main page's styles (to try a change of the look's cost).
  */
-export function traceScript({ webAudio = false } = {}) {
+export function traceScript({ webAudio = false, css = "" } = {}) {
   return `(() => {
   if (/[?&]overlay=/.test(location.search)) return;
+  if (${JSON.stringify(css)}) {
+    addEventListener("DOMContentLoaded", () => {
+      const style = document.createElement("style");
+      style.textContent = ${JSON.stringify(css)};
+      document.head.append(style);
+    });
+  }
   const now = () => performance.timeOrigin + performance.now();
   const trace = (window.__benchTrace = { keys: [], starts: [], marks: {}, facility: "webaudio" });
   const api = window.__SONITAP__;
@@ -104,7 +113,7 @@ export function traceScript({ webAudio = false } = {}) {
  * another application with the focus and the pointer. Resolves once the program has
  * announced "renderer-ready" and loaded its profile's samples.
  */
-export async function startSession({ webAudio = false, env = {} } = {}) {
+export async function startSession({ webAudio = false, env = {}, css = "" } = {}) {
   const desktop = await startDesktop({ audio: true, width: 1600, height: 1000 });
   let app, other;
   const stop = async () => {
@@ -115,7 +124,7 @@ export async function startSession({ webAudio = false, env = {} } = {}) {
   try {
     other = await startOtherApp(desktop, { x: 1420, y: 40, width: 160, height: 200 });
     const spawnedAt = Date.now();
-    app = await startApp(desktop, { script: traceScript({ webAudio }), env });
+    app = await startApp(desktop, { script: traceScript({ webAudio, css }), env });
     await app.waitForRendererReady(LONG);
     await app.waitForLine(/Sounds loaded for profile/, LONG);
     // The main window comes forward at start: give the focus back to the other application.
@@ -129,19 +138,23 @@ export async function startSession({ webAudio = false, env = {} } = {}) {
   }
 }
 
-/** Runs a tool on the desktop (its DISPLAY and sound server) and returns its stdout. */
-export function runTool(desktop, path, args, { timeoutMs = 30 * 60_000 } = {}) {
+/**
+ * Runs a tool on the desktop (its DISPLAY and sound server) and returns its stdout; an
+ * aborted `signal` ends it early.
+ */
+export function runTool(desktop, path, args, { timeoutMs = 30 * 60_000, signal } = {}) {
   return new Promise((resolvePromise, reject) => {
-    const child = spawn(path, args.map(String), { env: desktop.env, stdio: ["ignore", "pipe", "pipe"] });
+    const child = spawn(path, args.map(String), { env: desktop.env, stdio: ["ignore", "pipe", "pipe"], signal });
     let stdout = "";
     let stderr = "";
     child.stdout.on("data", (d) => (stdout += d));
     child.stderr.on("data", (d) => (stderr += d));
     const timer = setTimeout(() => child.kill("SIGKILL"), timeoutMs);
-    child.on("error", reject);
+    child.on("error", (error) => (error.name === "AbortError" ? undefined : reject(error)));
     child.on("close", (code) => {
       clearTimeout(timer);
-      if (code !== 0) reject(new Error(`${path} exited with ${code}\n${stderr}${stdout}`));
+      if (signal?.aborted) resolvePromise(stdout);
+      else if (code !== 0) reject(new Error(`${path} exited with ${code}\n${stderr}${stdout}`));
       else resolvePromise(stdout);
     });
   });

@@ -34,7 +34,7 @@ function memoryLines(label, rows) {
 }
 
 console.log(`Machine: ${machine()}`);
-const session = await startSession({ webAudio, env: options.env });
+const session = await startSession({ webAudio, env: options.env, css: options["page-css"] });
 try {
   const { app, desktop } = session;
   const facility = (await session.trace()).facility;

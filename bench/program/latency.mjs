@@ -22,7 +22,7 @@ const FACILITY_NAMES = { native: "the host's native audio output", webaudio: "We
 const pageToMonotonic = (pageMs, clockNs) => (pageMs + 0.5) * 1e6 - clockNs;
 
 async function measure({ webAudio }) {
-  const session = await startSession({ webAudio, env: options.env });
+  const session = await startSession({ webAudio, env: options.env, css: options["page-css"] });
   try {
     const { desktop } = session;
     const output = await runTool(desktop, build.tool("keylatency"), [
