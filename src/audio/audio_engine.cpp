@@ -22,7 +22,9 @@ std::string_view state_name(ContextState s) {
 
 AudioEngine::AudioEngine(std::unique_ptr<AudioOutput> output, double sample_rate,
                          AudioOutput::FailureFn on_output_failure)
-    : output_(std::move(output)), on_output_failure_(std::move(on_output_failure)), graph_(std::make_unique<Graph>(sample_rate)), batch_(std::make_unique<CommandBatch>()) {}
+    : output_(std::move(output)), on_output_failure_(std::move(on_output_failure)), graph_(std::make_unique<Graph>(sample_rate)),
+      limiter_(std::make_unique<Limiter>(sample_rate)),
+      batch_(std::make_unique<CommandBatch>()) {}
 
 AudioEngine::~AudioEngine() {
   output_->stop();
@@ -33,8 +35,13 @@ AudioEngine::~AudioEngine() {
 bool AudioEngine::start_output() {
   if (output_running_) return true;
   Graph* graph = graph_.get();
+  Limiter* limiter = limiter_.get();
   output_running_ = output_->start(
-      graph->sample_rate(), [graph](float* out, std::size_t frames) { graph->render(out, frames); },
+      graph->sample_rate(),
+      [graph, limiter](float* out, std::size_t frames) {
+        graph->render(out, frames);
+        limiter->process(out, frames);
+      },
       on_output_failure_ ? on_output_failure_ : [] {});
   return output_running_;
 }

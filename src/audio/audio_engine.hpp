@@ -10,6 +10,7 @@
 #include "audio/audio_output.hpp"
 #include "audio/command.hpp"
 #include "audio/graph.hpp"
+#include "audio/limiter.hpp"
 
 namespace sonitap::audio {
 
@@ -78,6 +79,7 @@ class AudioEngine {
   std::unique_ptr<AudioOutput> output_;
   AudioOutput::FailureFn on_output_failure_;
   std::unique_ptr<Graph> graph_;
+  std::unique_ptr<Limiter> limiter_;  // the output stage after the graph's sum
   ContextState state_ = ContextState::Suspended;
   bool output_running_ = false;
   std::unordered_map<std::uint32_t, Record> nodes_;

@@ -100,10 +100,12 @@ struct Rig {
     engine = std::make_unique<AudioEngine>(std::move(out), rate);
     engine->resume();
   }
-  // Renders `frames` frames; returns left and right.
+  // Renders `frames` frames of the graph's own mix (before the output stage's limiter, so
+  // sums past full scale stay as Web Audio computes them); returns left and right.
   std::pair<std::vector<float>, std::vector<float>> render(std::size_t frames) {
     engine->commit();
-    auto inter = output->pull(frames);
+    std::vector<float> inter(2 * frames);
+    engine->graph().render(inter.data(), frames);
     std::vector<float> l(frames), r(frames);
     for (std::size_t i = 0; i < frames; ++i) {
       l[i] = inter[2 * i];
