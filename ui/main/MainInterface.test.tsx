@@ -79,6 +79,22 @@ describe("start-up", () => {
     const orbs = [...frame.querySelectorAll<HTMLElement>(".bg-orb")].map((orb) => orb.style.color);
     expect(orbs).toEqual(["rgb(255, 17, 17)", "rgb(238, 0, 0)", "rgb(255, 68, 68)"]);
   });
+
+  it("rests the endless status pulse while the window is in the background", () => {
+    const hasFocus = vi.spyOn(document, "hasFocus").mockReturnValue(true);
+    render(<MainInterface />);
+    const frame = screen.getByTestId("main-interface");
+    expect(frame.classList.contains("window-unfocused")).toBe(false);
+
+    hasFocus.mockReturnValue(false);
+    act(() => void window.dispatchEvent(new Event("blur")));
+    expect(frame.classList.contains("window-unfocused")).toBe(true);
+
+    hasFocus.mockReturnValue(true);
+    act(() => void window.dispatchEvent(new Event("focus")));
+    expect(frame.classList.contains("window-unfocused")).toBe(false);
+    hasFocus.mockRestore();
+  });
 });
 
 describe("host", () => {

@@ -12,6 +12,7 @@ import { TabBar } from "./TabBar";
 import { INITIAL_TAB, type TabId } from "./tabs";
 import { TitleBar } from "./TitleBar";
 import { useHostUpkeep } from "./useHostUpkeep";
+import { useWindowFocused } from "./useWindowFocused";
 import { VisualPanel } from "./visual-panel/VisualPanel";
 import "./frame.css";
 
@@ -30,6 +31,7 @@ export function MainInterface() {
   const [activeTab, setActiveTab] = useState<TabId>(INITIAL_TAB);
   const [booted, setBooted] = useState(false);
   const [settled, setSettled] = useState(false);
+  const windowFocused = useWindowFocused();
 
   useEffect(() => {
     if (!loaded) return;
@@ -54,6 +56,7 @@ export function MainInterface() {
     visual.scanlines && "scanlines",
     booted ? "boot-in" : "is-waiting",
     settled && "is-settled",
+    !windowFocused && "window-unfocused",
   ]
     .filter(Boolean)
     .join(" ");
