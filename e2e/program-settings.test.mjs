@@ -6,7 +6,7 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { appWindow, startApp, startDesktop, waitFor, xdotool } from "./harness.mjs";
 import { recordMonitor } from "./program-support/monitor.mjs";
-import { LONG, clickElement, focusWindow, openTab, pageCondition, startOtherApp } from "./program-support/session.mjs";
+import { LONG, clickUntil, focusWindow, openTab, pageCondition, startOtherApp } from "./program-support/session.mjs";
 import { dominantFrequency, soundEnd } from "./program-support/sound.mjs";
 
 const SCREEN = { width: 1600, height: 1000 };
@@ -80,14 +80,16 @@ async function pressA() {
 test("volume, profile and theme chosen in the panels are still in place after a restart", async (t) => {
   const first = await start(t);
   // The monitor tab's volume control, a quarter of the way along.
-  await clickElement(desktop, first.app, first.main, '.volume-control input[type="range"]', { fx: 0.25 });
-  const volume = await pageCondition(first.app, "main", `(() => { const v = document.querySelector(".volume-value")?.textContent; return v !== "80%" && v; })()`);
+  const volume = await clickUntil(
+    desktop, first.app, first.main, '.volume-control input[type="range"]',
+    `(() => { const v = document.querySelector(".volume-value")?.textContent; return v !== "80%" && v; })()`,
+    { fx: 0.25 },
+  );
   await openTab(desktop, first.app, first.main, "profiles");
-  await clickElement(desktop, first.app, first.main, '.profile-card[data-profile="templebell"]');
+  await clickUntil(desktop, first.app, first.main, '.profile-card[data-profile="templebell"]', `!!document.querySelector('.profile-card.selected[data-profile="templebell"]')`);
   await first.app.waitForLine(/Sounds loaded for profile: templebell/, LONG);
   await openTab(desktop, first.app, first.main, "visual");
-  await clickElement(desktop, first.app, first.main, '.theme-card[data-theme="rakta"]');
-  await pageCondition(first.app, "main", `!!document.querySelector('.theme-card.selected[data-theme="rakta"]')`);
+  await clickUntil(desktop, first.app, first.main, '.theme-card[data-theme="rakta"]', `!!document.querySelector('.theme-card.selected[data-theme="rakta"]')`);
 
   // Closed the way the user closes it: the system's close request, the program ends.
   await desktop.run("wmctrl", ["-i", "-c", String(first.main)]);

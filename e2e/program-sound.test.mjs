@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { appWindow, isMapped, pixel, startApp, startDesktop, waitFor, windowGeometry, xdotool } from "./harness.mjs";
 import { recordMonitor } from "./program-support/monitor.mjs";
-import { LONG, clickElement, elementBox, focusWindow, openTab, pageCondition, pointInto, startOtherApp } from "./program-support/session.mjs";
+import { LONG, clickUntil, elementBox, focusWindow, openTab, pageCondition, pointInto, startOtherApp } from "./program-support/session.mjs";
 import { COMPARED_FRAMES, distanceToSample, readWav } from "./program-support/sound.mjs";
 
 const SCREEN = { width: 1600, height: 1000 };
@@ -148,8 +148,7 @@ test("the profile chosen in the profiles panel is the one heard", async () => {
 
   await assertHeard("nadayoga");
   await openTab(desktop, app, main, "profiles");
-  await clickElement(desktop, app, main, '.profile-card[data-profile="sci-fi"]');
-  await pageCondition(app, "main", `!!document.querySelector('.profile-card.selected[data-profile="sci-fi"]')`);
+  await clickUntil(desktop, app, main, '.profile-card[data-profile="sci-fi"]', `!!document.querySelector('.profile-card.selected[data-profile="sci-fi"]')`);
   await app.waitForLine(/Sounds loaded for profile: sci-fi/, LONG);
   await assertHeard("sci-fi");
   await assertHeard("sci-fi");

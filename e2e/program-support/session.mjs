@@ -2,7 +2,7 @@
 // conditions evaluated in a page, and real pointer clicks on page controls.
 
 import { spawn } from "node:child_process";
-import { findWindows, waitFor, windowGeometry, xdotool } from "../harness.mjs";
+import { findWindows, isMapped, waitFor, windowGeometry, xdotool } from "../harness.mjs";
 
 export const LONG = 120_000;
 
@@ -64,6 +64,7 @@ export function elementBox(app, selector) {
 
 /** A real pointer click on the page element found by `selector`, at `fx`/`fy` of its box. */
 export async function clickElement(desktop, app, mainId, selector, { fx = 0.5, fy = 0.5 } = {}) {
+  await waitFor(() => isMapped(desktop, mainId), LONG);
   const box = await elementBox(app, selector);
   const origin = await windowGeometry(desktop, mainId);
   const x = Math.round(origin.x + box.left + box.width * fx);
@@ -72,8 +73,19 @@ export async function clickElement(desktop, app, mainId, selector, { fx = 0.5, f
   await xdotool(desktop, "click", "1");
 }
 
+/**
+ * Clicks the element until the page shows `condition` (a JavaScript expression): a click
+ * made while the window is still coming up may be lost. Only for clicks that do the same
+ * when repeated (choosing a tab, a card, a point on a range).
+ */
+export async function clickUntil(desktop, app, mainId, selector, condition, options) {
+  return waitFor(async () => {
+    await clickElement(desktop, app, mainId, selector, options);
+    return waitFor(() => app.evaluate("main", condition, 20_000), 5_000, 250).catch(() => false);
+  }, LONG, 0);
+}
+
 /** Opens one of the main window's tabs ("visualizer", "visual", "profiles", "settings"). */
-export async function openTab(desktop, app, mainId, tab) {
-  await clickElement(desktop, app, mainId, `[data-tab="${tab}"]`);
-  await pageCondition(app, "main", `document.querySelector('[data-tab="${tab}"]')?.getAttribute("aria-pressed") === "true"`);
+export function openTab(desktop, app, mainId, tab) {
+  return clickUntil(desktop, app, mainId, `[data-tab="${tab}"]`, `document.querySelector('[data-tab="${tab}"]')?.getAttribute("aria-pressed") === "true"`);
 }
