@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Native audio output: render cost per step, then latency and CPU against a private
 # PulseAudio daemon with a null sink (started and stopped here, by PID).
+# Usage: bench/audio-latency.sh [build dir] [trials | --cpu-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="$(realpath "${1:-build}")"
 cmake --build "$BUILD_DIR" --target audio_render_bench audio_latency_bench -j2 >/dev/null
 
-[[ -n ${SONITAP_SKIP_RENDER_BENCH:-} ]] || "$BUILD_DIR/bench/audio/audio_render_bench" --benchmark_min_time=0.5
+[[ -n ${SONITAP_SKIP_RENDER_BENCH:-} || ${2:-} == --cpu-only ]] || "$BUILD_DIR/bench/audio/audio_render_bench" --benchmark_min_time=0.5
 
 dir="$(mktemp -d)"
 pa_pid=""
@@ -26,4 +27,5 @@ pulseaudio -n -F "$dir/default.pa" --daemonize=no --exit-idle-time=-1 --disallow
   --use-pid-file=no --system=false --log-target=file:"$dir/pa.log" &
 pa_pid=$!
 for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-"$BUILD_DIR/bench/audio/audio_latency_bench" 30
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
+SONITAP_BENCH_SERVER_PID="$pa_pid" "$BUILD_DIR/bench/audio/audio_latency_bench" "${@:2}"

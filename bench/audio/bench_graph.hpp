@@ -11,7 +11,8 @@
 namespace sonitap::audio::bench {
 
 // The sound engine's graph: master -> dry -> out and master -> reverb -> wet -> out, with a
-// 1.5 s noise response like the one the page generates, and one 0.3 s key sample.
+// 1.5 s noise response like the one the page generates, and one 0.6 s key sample (as long
+// as the longest sample of the sound library, so typing keeps the most voices sounding).
 inline void build_page_graph(AudioEngine& e, float wet) {
   std::mt19937 rng(1);
   std::uniform_real_distribution<float> u(0, 1);
@@ -19,7 +20,7 @@ inline void build_page_graph(AudioEngine& e, float wet) {
   for (auto& ch : ir->channels)
     for (std::size_t i = 0; i < ch.size(); ++i) ch[i] = (2 * u(rng) - 1) * static_cast<float>(std::pow(1 - i / 66150.0, 3.5));
   e.add_buffer(1, ir);
-  auto sample = std::make_shared<AudioBuffer>(AudioBuffer::silent(2, 13230, 44100));
+  auto sample = std::make_shared<AudioBuffer>(AudioBuffer::silent(2, 26460, 44100));
   for (auto& ch : sample->channels)
     for (std::size_t i = 0; i < ch.size(); ++i)
       ch[i] = 0.3f * static_cast<float>(std::sin(i * 0.07) * std::exp(-double(i) / 3000));

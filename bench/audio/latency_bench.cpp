@@ -6,6 +6,7 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,8 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <optional>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,12 +28,6 @@ using namespace sonitap::audio;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double cpu_seconds() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
-}
 
 class Recorder {
  public:
@@ -107,12 +103,63 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5))];
 }
 
-}  // namespace
+struct Usage {
+  double cpu = 0;         // percent of one core
+  double wakeups = 0;     // per second
+  double server_cpu = 0;  // percent of one core, 0 when unknown
+};
 
-int main(int argc, char** argv) {
-  const int trials = argc > 1 ? std::atoi(argv[1]) : 30;
+// CPU seconds of another process (user + system), from /proc.
+double process_cpu_seconds(const char* pid) {
+  if (!pid) return 0;
+  std::FILE* f = std::fopen((std::string("/proc/") + pid + "/stat").c_str(), "r");
+  if (!f) return 0;
+  char buf[1024];
+  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = 0;
+  const char* p = std::strrchr(buf, ')');  // the command name may hold spaces
+  unsigned long utime = 0, stime = 0;
+  if (!p || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2) return 0;
+  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Usage of this process (all threads) and of the sound server over a stretch of time.
+class Meter {
+ public:
+  explicit Meter(const char* server) : server_(server) {
+    getrusage(RUSAGE_SELF, &r0_);
+    s0_ = process_cpu_seconds(server_);
+    w0_ = Clock::now();
+  }
+  Usage read() const {
+    rusage r1{};
+    getrusage(RUSAGE_SELF, &r1);
+    const double wall = std::chrono::duration<double>(Clock::now() - w0_).count();
+    auto secs = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    const double cpu = secs(r1.ru_utime) - secs(r0_.ru_utime) + secs(r1.ru_stime) - secs(r0_.ru_stime);
+    return {cpu / wall * 100, double(r1.ru_nvcsw - r0_.ru_nvcsw) / wall,
+            (process_cpu_seconds(server_) - s0_) / wall * 100};
+  }
+
+ private:
+  const char* server_;
+  rusage r0_{};
+  double s0_ = 0;
+  Clock::time_point w0_;
+};
+
+std::string load_average() {
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) < 0) return "unknown";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+  return buf;
+}
+
+// Key-to-sink latency for several fixed buffer sizes.
+int latency_bench(std::mt19937& rng, int trials) {
   const std::size_t targets[] = {128, 256, 512, 1024};
-  std::mt19937 rng(5);
   std::printf("%-14s %8s %8s %8s %8s %6s %10s\n", "target_frames", "median", "p90", "max", "missed", "xruns",
               "pa_latency");
   for (std::size_t target : targets) {
@@ -163,32 +210,109 @@ int main(int argc, char** argv) {
     std::printf("%-14zu %8.2f %8.2f %8.2f %8d %6zu %9.2fms\n", target, percentile(ms, 0.5), percentile(ms, 0.9),
                 *std::max_element(ms.begin(), ms.end()), missed, pulse->underruns(), reported);
   }
+  return 0;
+}
 
-  // CPU with the default output settings.
+// Times every render callback of the wrapped output: how much of each period the mixing
+// takes, to tell a late mix from a late sound server when underruns are counted.
+class TimedOutput final : public AudioOutput {
+ public:
+  explicit TimedOutput(std::unique_ptr<PulseOutput> inner) : inner_(std::move(inner)) {}
+  bool start(double rate, RenderFn render, FailureFn on_failure) override {
+    return inner_->start(
+        rate,
+        [this, render = std::move(render)](float* out, std::size_t frames) {
+          const auto t0 = Clock::now();
+          render(out, frames);
+          const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+          const double per_128 = us * 128 / double(frames);
+          if (per_128 > max_us_.load(std::memory_order_relaxed)) max_us_.store(per_128, std::memory_order_relaxed);
+          total_us_.store(total_us_.load(std::memory_order_relaxed) + us, std::memory_order_relaxed);
+          frames_.fetch_add(frames, std::memory_order_relaxed);
+        },
+        std::move(on_failure));
+  }
+  void stop() override { inner_->stop(); }
+  double latency() const override { return inner_->latency(); }
+  std::string name() const override { return inner_->name(); }
+  PulseOutput& pulse() { return *inner_; }
+  // Mean and largest mixing time per 128 frames since the last call, in microseconds.
+  std::pair<double, double> take() {
+    const double total = total_us_.exchange(0), max = max_us_.exchange(0);
+    const auto frames = frames_.exchange(0);
+    return {frames ? total * 128 / double(frames) : 0, max};
+  }
+
+ private:
+  std::unique_ptr<PulseOutput> inner_;
+  std::atomic<double> total_us_{0}, max_us_{0};
+  std::atomic<std::size_t> frames_{0};
+};
+
+// CPU of this process (and of the sound server, when its pid is known) while idle with the
+// page's graph and keep-alive in place, then while typing at 20 presses per second with the
+// reverb on. Wake-ups are the process's voluntary context switches.
+int cpu_bench(std::mt19937& rng, double idle_seconds) {
+  auto out = std::make_unique<TimedOutput>(std::make_unique<PulseOutput>());
+  TimedOutput* timed = out.get();
+  PulseOutput* pulse = &timed->pulse();
+  AudioEngine e(std::move(out));
+  if (!e.resume()) {
+    std::fprintf(stderr, "no sound server reachable\n");
+    return 1;
+  }
+  bench::build_page_graph(e, 0.5f);
+  e.create(20, NodeKind::Silent);  // the page's keep-alive node
+  e.connect(20, AudioEngine::kDestination);
+  e.commit();
+  const char* server = std::getenv("SONITAP_BENCH_SERVER_PID");
+  Usage idle_use;
+  std::size_t idle_xruns = 0;
   {
-    auto out = std::make_unique<PulseOutput>();
-    PulseOutput* pulse = out.get();
-    AudioEngine e(std::move(out));
-    e.resume();
-    bench::build_page_graph(e, 0.5f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    double c0 = cpu_seconds();
-    auto w0 = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    const double idle = (cpu_seconds() - c0) / std::chrono::duration<double>(Clock::now() - w0).count() * 100;
-    const std::size_t xruns_before = pulse->underruns();
-    c0 = cpu_seconds();
-    w0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the reverb tail of the set-up has passed
+    Meter m(server);
+    timed->take();
+    idle_xruns = pulse->underruns();
+    std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
+    idle_use = m.read();
+  }
+  const auto [idle_mix, idle_mix_max] = timed->take();
+  idle_xruns = pulse->underruns() - idle_xruns;
+  const std::size_t xruns_before = pulse->underruns();
+  Usage typing_use;
+  {
+    Meter m(server);
     std::uint32_t id = 100;
-    for (int i = 0; i < 100; ++i) {  // 5 s at 20 presses per second
+    for (int i = 0; i < 200; ++i) {  // 10 s at 20 presses per second
       bench::press(e, id, rng);
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    const double typing = (cpu_seconds() - c0) / std::chrono::duration<double>(Clock::now() - w0).count() * 100;
-    std::printf("default output (adaptive from 256 frames): cpu idle %.2f%% of a core, typing 20/s with reverb %.2f%%, "
-                "underruns while typing %zu, buffering now %zu frames, real-time thread %s, live nodes %zu\n",
-                idle, typing, pulse->underruns() - xruns_before, pulse->target_frames(), pulse->realtime() ? "yes" : "no",
-                e.graph().live_nodes());
+    typing_use = m.read();
   }
+  const auto [typing_mix, typing_mix_max] = timed->take();
+  std::printf("idle: cpu %.2f%% of a core, %.0f wake-ups/s, sound server %.2f%%, underruns %zu, "
+              "mixing %.1f us (max %.0f) per 128 frames\n",
+              idle_use.cpu, idle_use.wakeups, idle_use.server_cpu, idle_xruns, idle_mix, idle_mix_max);
+  std::printf("typing 20/s with reverb: cpu %.2f%%, %.0f wake-ups/s, sound server %.2f%%, underruns %zu, "
+              "mixing %.1f us (max %.0f) per 128 frames (the period is 2902 us)\n",
+              typing_use.cpu, typing_use.wakeups, typing_use.server_cpu, pulse->underruns() - xruns_before, typing_mix,
+              typing_mix_max);
+  std::printf("buffering now %zu frames, real-time thread %s, live nodes %zu, load average %s\n",
+              pulse->target_frames(), pulse->realtime() ? "yes" : "no", e.graph().live_nodes(), load_average().c_str());
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // audio_latency_bench [trials] [--cpu-only]
+  int trials = 30;
+  bool cpu_only = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--cpu-only") == 0) cpu_only = true;
+    else trials = std::atoi(argv[i]);
+  }
+  std::mt19937 rng(5);
+  if (!cpu_only && latency_bench(rng, trials) != 0) return 1;
+  return cpu_bench(rng, 10);
 }

@@ -34,7 +34,7 @@ BENCHMARK(BM_RenderStep)
     ->Args({50, 1})
     ->Unit(benchmark::kMicrosecond);
 
-// Typing at 20 presses per second with the reverb on: a new 0.3 s voice every 17 steps,
+// Typing at 20 presses per second with the reverb on: a new 0.6 s voice every 17 steps,
 // the page's messages and the clean-up included.
 void BM_TypingTwentyPerSecond(benchmark::State& state) {
   auto out = std::make_unique<NullOutput>();
