@@ -278,7 +278,7 @@ int cpu_bench(std::mt19937& rng, double idle_seconds) {
   }
   const auto [idle_mix, idle_mix_max] = timed->take();
   idle_xruns = pulse->underruns() - idle_xruns;
-  const std::size_t xruns_before = pulse->underruns();
+  const std::size_t xruns_before = pulse->underruns(), audible_before = pulse->audible_underruns();
   Usage typing_use;
   {
     Meter m(server);
@@ -293,10 +293,10 @@ int cpu_bench(std::mt19937& rng, double idle_seconds) {
   std::printf("idle: cpu %.2f%% of a core, %.0f wake-ups/s, sound server %.2f%%, underruns %zu, "
               "mixing %.1f us (max %.0f) per 128 frames\n",
               idle_use.cpu, idle_use.wakeups, idle_use.server_cpu, idle_xruns, idle_mix, idle_mix_max);
-  std::printf("typing 20/s with reverb: cpu %.2f%%, %.0f wake-ups/s, sound server %.2f%%, underruns %zu, "
+  std::printf("typing 20/s with reverb: cpu %.2f%%, %.0f wake-ups/s, sound server %.2f%%, underruns %zu (audible %zu), "
               "mixing %.1f us (max %.0f) per 128 frames (the period is 2902 us)\n",
-              typing_use.cpu, typing_use.wakeups, typing_use.server_cpu, pulse->underruns() - xruns_before, typing_mix,
-              typing_mix_max);
+              typing_use.cpu, typing_use.wakeups, typing_use.server_cpu, pulse->underruns() - xruns_before,
+              pulse->audible_underruns() - audible_before, typing_mix, typing_mix_max);
   std::printf("buffering now %zu frames, real-time thread %s, live nodes %zu, load average %s\n",
               pulse->target_frames(), pulse->realtime() ? "yes" : "no", e.graph().live_nodes(), load_average().c_str());
   return 0;

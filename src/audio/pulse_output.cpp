@@ -5,6 +5,8 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace sonitap::audio {
 namespace {
@@ -48,8 +50,20 @@ void PulseOutput::on_stream_state(pa_stream* s, void* self) {
   }
 }
 
-void PulseOutput::on_underflow(pa_stream*, void* self) {
-  static_cast<PulseOutput*>(self)->underruns_.fetch_add(1, std::memory_order_relaxed);
+void PulseOutput::on_underflow(pa_stream* s, void* self) {
+  auto* me = static_cast<PulseOutput*>(self);
+  me->underruns_.fetch_add(1, std::memory_order_relaxed);
+  if (!me->policy_) return;
+  const bool grew = me->policy_->underrun();
+  me->audible_underruns_.store(me->policy_->audible_underruns(), std::memory_order_relaxed);
+  if (grew) me->apply_target(s);
+}
+
+void PulseOutput::apply_target(pa_stream* s) {
+  const std::size_t target = policy_->target();
+  target_frames_.store(target, std::memory_order_relaxed);
+  pa_buffer_attr attr = buffer_attr(target);
+  if (pa_operation* op = pa_stream_set_buffer_attr(s, &attr, nullptr, nullptr)) pa_operation_unref(op);
 }
 
 void PulseOutput::on_write(pa_stream* s, std::size_t bytes, void* self) {
@@ -62,31 +76,24 @@ void PulseOutput::on_write(pa_stream* s, std::size_t bytes, void* self) {
     p.sched_priority = 10;
     me->realtime_ = pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
   }
-  const std::size_t underruns = me->underruns_.load(std::memory_order_relaxed);
-  if (underruns != me->handled_underruns_) {
-    // The machine could not keep up with this little buffering: take a little more.
-    me->handled_underruns_ = underruns;
-    const std::size_t target = me->target_frames_.load(std::memory_order_relaxed);
-    if (target < me->options_.max_target_frames) {
-      const std::size_t next = std::min(me->options_.max_target_frames, target + me->options_.request_frames);
-      me->target_frames_.store(next, std::memory_order_relaxed);
-      pa_buffer_attr attr = me->buffer_attr(next);
-      if (pa_operation* op = pa_stream_set_buffer_attr(s, &attr, nullptr, nullptr)) pa_operation_unref(op);
-    }
-  }
+  bool changed = false;
   while (bytes >= kFrameBytes) {
     void* data = nullptr;
     std::size_t n = bytes;
-    if (pa_stream_begin_write(s, &data, &n) < 0 || !data) return;
+    if (pa_stream_begin_write(s, &data, &n) < 0 || !data) break;
     n -= n % kFrameBytes;
     if (n == 0) {
       pa_stream_cancel_write(s);
-      return;
+      break;
     }
-    me->render_(static_cast<float*>(data), n / kFrameBytes);
-    if (pa_stream_write(s, data, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+    auto* frames = static_cast<float*>(data);
+    me->render_(frames, n / kFrameBytes);
+    // Whether sound is in flight decides if a later underrun could be heard.
+    if (me->policy_) changed |= me->policy_->rendered(n / kFrameBytes, audible(frames, n / sizeof(float)));
+    if (pa_stream_write(s, data, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) break;
     bytes -= n;
   }
+  if (changed) me->apply_target(s);
 }
 
 pa_buffer_attr PulseOutput::buffer_attr(std::size_t target_frames) const {
@@ -133,11 +140,16 @@ bool PulseOutput::start(double sample_rate, RenderFn render, FailureFn on_failur
     pa_stream_set_state_callback(stream_, &PulseOutput::on_stream_state, this);
     pa_stream_set_write_callback(stream_, &PulseOutput::on_write, this);
     pa_stream_set_underflow_callback(stream_, &PulseOutput::on_underflow, this);
+    policy_.emplace(BufferPolicy::Options{options_.target_frames, options_.request_frames,
+                                          options_.soft_max_target_frames, options_.max_target_frames,
+                                          static_cast<std::size_t>(options_.quiet_seconds * sample_rate)});
     target_frames_ = options_.target_frames;
-    handled_underruns_ = underruns_ = 0;
+    underruns_ = 0;
+    audible_underruns_ = 0;
     pa_buffer_attr attr = buffer_attr(options_.target_frames);
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
-                                                      PA_STREAM_INTERPOLATE_TIMING);
+    // No automatic timing updates: they cost every period a little more work while the
+    // latency is asked for only now and then (latency() fetches it then).
+    const auto flags = PA_STREAM_ADJUST_LATENCY;
     ok = pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) >= 0;
     while (ok) {
       const pa_stream_state_t st = pa_stream_get_state(stream_);
@@ -155,6 +167,16 @@ bool PulseOutput::start(double sample_rate, RenderFn render, FailureFn on_failur
 double PulseOutput::latency() const {
   if (!loop_ || !stream_ || !ready_) return 0;
   pa_threaded_mainloop_lock(loop_);
+  // Ask the server for fresh timing; a server that does not answer soon leaves the last
+  // known figure (the caller is the page's message handler and must not hang).
+  if (pa_operation* op = pa_stream_update_timing_info(stream_, nullptr, nullptr)) {
+    for (int waited_ms = 0; pa_operation_get_state(op) == PA_OPERATION_RUNNING && waited_ms < 50; ++waited_ms) {
+      pa_threaded_mainloop_unlock(loop_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      pa_threaded_mainloop_lock(loop_);
+    }
+    pa_operation_unref(op);
+  }
   pa_usec_t usec = 0;
   int negative = 0;
   const bool ok = pa_stream_get_latency(stream_, &usec, &negative) >= 0;

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <optional>
 
 #include "audio/audio_output.hpp"
+#include "audio/buffer_policy.hpp"
 
 struct pa_threaded_mainloop;
 struct pa_context;
@@ -18,10 +20,14 @@ namespace sonitap::audio {
 class PulseOutput final : public AudioOutput {
  public:
   struct Options {
-    std::size_t target_frames = 256;  // total buffering asked for (about 5.8 ms at 44.1 kHz)
+    std::size_t target_frames = 256;  // total buffering asked for at first (about 5.8 ms at 44.1 kHz)
     std::size_t request_frames = 128;  // how much the server asks for at a time
-    // Each underrun (a busy machine) raises the buffering by one request, up to this.
+    // An underrun that could be heard (a busy machine) raises the buffering by one request,
+    // up to the soft limit, and past it up to the hard one only while they repeat; a quiet
+    // spell without any brings it back down (see BufferPolicy).
+    std::size_t soft_max_target_frames = 512;
     std::size_t max_target_frames = 1024;
+    double quiet_seconds = 10;
     const char* server = nullptr;  // null: the default server
   };
   PulseOutput();
@@ -32,7 +38,9 @@ class PulseOutput final : public AudioOutput {
   void stop() override;
   double latency() const override;
   std::string name() const override { return "pulse"; }
+  // Every underrun the server reported, and those of them that could be heard.
   std::size_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
+  std::size_t audible_underruns() const { return audible_underruns_.load(std::memory_order_relaxed); }
   std::size_t target_frames() const { return target_frames_.load(std::memory_order_relaxed); }
   bool realtime() const { return realtime_.load(std::memory_order_relaxed); }
 
@@ -42,6 +50,7 @@ class PulseOutput final : public AudioOutput {
   static void on_write(pa_stream* s, std::size_t bytes, void* self);
   static void on_underflow(pa_stream* s, void* self);
   void teardown();
+  void apply_target(pa_stream* s);
   pa_buffer_attr buffer_attr(std::size_t target_frames) const;
 
   Options options_;
@@ -51,12 +60,13 @@ class PulseOutput final : public AudioOutput {
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   bool realtime_tried_ = false;
-  std::size_t handled_underruns_ = 0;
+  std::optional<BufferPolicy> policy_;  // output thread only
   std::atomic<std::size_t> target_frames_{0};
   std::atomic<bool> realtime_{false};
   std::atomic<bool> ready_{false};
   std::atomic<bool> failed_{false};
   std::atomic<std::size_t> underruns_{0};
+  std::atomic<std::size_t> audible_underruns_{0};
 };
 
 }  // namespace sonitap::audio

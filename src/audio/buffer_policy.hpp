@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace sonitap::audio {
+
+// How much an output buffers ahead of the sound server. It starts small for low latency and
+// grows one step after an underrun that could be heard (sound was in the data that ran
+// short); an underrun in silence costs nothing, while every extra step costs each later
+// sound its length. Past a soft cap it grows only when audible underruns repeat there, and after
+// a quiet spell without any it steps back down towards the start. Time is counted in
+// rendered frames. Not thread-safe: one output thread drives it.
+class BufferPolicy {
+ public:
+  struct Options {
+    std::size_t start = 256;     // frames buffered at first, and the floor
+    std::size_t step = 128;      // one request of the server
+    std::size_t soft_cap = 512;  // grown past only when audible underruns repeat
+    std::size_t max = 1024;
+    std::size_t quiet_frames = 441000;  // a spell this long without one steps down / ends a repeat
+  };
+  explicit BufferPolicy(Options options);
+
+  std::size_t target() const { return target_; }
+  std::size_t audible_underruns() const { return audible_; }
+
+  // The output rendered `frames` frames; `sounding` when any of them was audible. True when
+  // the target changed (stepped down after a quiet spell).
+  bool rendered(std::size_t frames, bool sounding);
+  // The server ran out of data. True when the target changed (grew).
+  bool underrun();
+
+ private:
+  Options options_;
+  std::size_t target_;
+  std::size_t audible_ = 0;
+  std::int64_t position_ = 0;      // frames rendered so far
+  std::int64_t last_sound_ = 0;    // position after the last audible frame, if any
+  bool sounded_ = false;
+  std::int64_t last_audible_at_cap_ = 0;  // position of the last audible underrun at the soft cap or above
+  bool had_audible_at_cap_ = false;
+  std::int64_t settled_since_ = 0;  // last audible underrun or target change
+};
+
+// True when any sample of the block is loud enough to hear (above about -80 dBFS).
+bool audible(const float* samples, std::size_t count);
+
+}  // namespace sonitap::audio
