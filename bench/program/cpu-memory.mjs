@@ -3,7 +3,7 @@
 // and before and after 10 000 key presses.
 //
 // Usage: node bench/program/cpu-memory.mjs --build <dir> [--facility active|webaudio]
-//          [--idle-s 60] [--typing-s 30] [--presses 10000] [--press-rate 100]
+//          [--idle-s 60] [--typing-s 30] [--presses 10000] [--press-rate 100] [--rounds 1]
 
 import { fmt, machine, memoryOf, cpuOver, parseArgs, runTool, soundServerPid, startSession, useBuild } from "./common.mjs";
 
@@ -14,6 +14,8 @@ const idleSeconds = Number(options["idle-s"] ?? 60);
 const typingSeconds = Number(options["typing-s"] ?? 30);
 const presses = Number(options.presses ?? 10_000);
 const pressRate = Number(options["press-rate"] ?? 100);
+// Rounds of `presses`: memory read after each shows whether it levels off.
+const rounds = Number(options.rounds ?? 1);
 const SETTLE_MS = 10_000;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -58,11 +60,13 @@ try {
   const [busy, busyServer] = await both(typingSeconds * 1000, typing);
   lines.push(cpuLine(`CPU typing 10 keys/s for ${typingSeconds} s`, busy, busyServer));
 
-  await runTool(desktop, build.tool("keytyper"), ["--presses", presses, "--rate", pressRate, "--hold-ms", 4]);
-  await sleep(SETTLE_MS);
-  const typed = await app.evaluate("main", `document.querySelector('[data-testid="stat-keystrokes"] .stat-value')?.textContent ?? null`);
-  lines.push(...memoryLines(`memory after ${presses} more presses`, memoryOf(app.pid)));
-  if (typed !== null) lines.push(`      (keystroke counter shows ${typed})`);
+  for (let round = 1; round <= rounds; round++) {
+    await runTool(desktop, build.tool("keytyper"), ["--presses", presses, "--rate", pressRate, "--hold-ms", 4]);
+    await sleep(SETTLE_MS);
+    const typed = await app.evaluate("main", `document.querySelector('[data-testid="stat-keystrokes"] .stat-value')?.textContent ?? null`);
+    lines.push(...memoryLines(`memory after ${round * presses} more presses`, memoryOf(app.pid)));
+    if (typed !== null) lines.push(`      (keystroke counter shows ${typed})`);
+  }
 
   console.log(`\nCPU and memory of the program's process tree, audio through ${facility === "native" ? "the host's native output" : "WebKit's Web Audio"}:`);
   for (const line of lines) console.log(line);

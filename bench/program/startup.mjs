@@ -27,6 +27,8 @@ async function startOnce(desktop, monitor, home) {
   const typist = runTool(desktop, build.tool("keytyper"), ["--presses", TYPING_RATE * 120, "--rate", TYPING_RATE], {
     signal: stopTyping.signal,
   });
+  // The previous run's last sounds may still be on their way from the sink.
+  await monitor.waitForQuiet(500);
   const mark = monitor.position();
   const startedAt = Date.now();
   const app = await startApp(desktop, { home, script: traceScript({ css: options["page-css"] }), env: options.env });
