@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "monotonic_clock.hpp"
 #include "onset_detector.hpp"
 
 namespace {
@@ -46,17 +47,8 @@ using sonitap::bench::Recording;
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 
-std::int64_t now_ns() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-void sleep_until_ns(std::int64_t t) {
-  timespec ts{static_cast<time_t>(t / 1'000'000'000), static_cast<long>(t % 1'000'000'000)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
-  }
-}
+using sonitap::bench::now_ns;
+using sonitap::bench::sleep_until_ns;
 
 struct Options {
   std::string source;
