@@ -5,6 +5,7 @@ import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const OUT_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../out');
@@ -101,4 +102,22 @@ export async function launchBrowser({ args = [] } = {}) {
       ...args,
     ],
   });
+}
+
+/**
+ * One build server and one browser for a whole test file: registers the suite's
+ * before/after hooks and returns an object whose `server` and `browser` are set once
+ * the suite starts.
+ */
+export function sharedServerAndBrowser(serverOptions = {}) {
+  const shared = { server: undefined, browser: undefined };
+  before(async () => {
+    shared.server = await startServer(serverOptions);
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.close();
+  });
+  return shared;
 }

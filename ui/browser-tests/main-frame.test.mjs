@@ -1,26 +1,17 @@
 // The main interface frame against the built page: boot sequence, tab switching,
 // background layers following the theme, and two pages of one origin in step.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, startServer } from './harness.mjs';
+import { sharedServerAndBrowser } from './harness.mjs';
 
 const WAIT = { timeout: 20_000 };
 const BUILD = process.env.SONITAP_UI_OUT ? { root: process.env.SONITAP_UI_OUT } : {};
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer(BUILD);
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = sharedServerAndBrowser(BUILD);
 
 async function openMain(context) {
   const page = await context.newPage();
-  await page.goto(`${server.url}/`);
+  await page.goto(`${suite.server.url}/`);
   await page.waitForSelector('[data-testid="main-interface"][data-booted]', WAIT);
   return page;
 }
@@ -31,7 +22,7 @@ const orbColors = (page) =>
 
 describe('main interface frame', () => {
   test('boots hidden, then fades in and stays visible', async () => {
-    const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+    const context = await suite.browser.newContext({ viewport: { width: 1200, height: 800 } });
     const page = await context.newPage();
     // Record the frame's classes from its first appearance on.
     await page.addInitScript(() => {
@@ -43,7 +34,7 @@ describe('main interface frame', () => {
         if (window.__frameStates.at(-1) !== state) window.__frameStates.push(state);
       }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['class'] });
     });
-    await page.goto(`${server.url}/`);
+    await page.goto(`${suite.server.url}/`);
     await page.waitForFunction(() => {
       const frame = document.querySelector('[data-testid="main-interface"]');
       return frame && getComputedStyle(frame).opacity === '1' && frame.classList.contains('boot-in');
@@ -64,7 +55,7 @@ describe('main interface frame', () => {
   });
 
   test('window buttons appear with a host and do not drag the window', async () => {
-    const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+    const context = await suite.browser.newContext({ viewport: { width: 1200, height: 800 } });
     await context.addInitScript(() => {
       window.__SONITAP__ = {
         invoke: () => Promise.resolve(null),
@@ -82,7 +73,7 @@ describe('main interface frame', () => {
   });
 
   test('tabs switch panels and the monitor is created anew', async () => {
-    const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+    const context = await suite.browser.newContext({ viewport: { width: 1200, height: 800 } });
     const page = await openMain(context);
     const active = () => page.$eval('.tab-button.is-active', (el) => el.getAttribute('title'));
     assert.equal(await active(), 'MONITOR');
@@ -112,7 +103,7 @@ describe('main interface frame', () => {
 
 describe('visual settings across pages', () => {
   test('a theme chosen in one page reaches the other page and the orbs', async () => {
-    const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+    const context = await suite.browser.newContext({ viewport: { width: 1200, height: 800 } });
     const main = await openMain(context);
     const other = await openMain(context);
     assert.deepEqual(await orbColors(main), ['rgb(0, 245, 255)', 'rgb(0, 221, 232)', 'rgb(0, 255, 255)']);

@@ -1,30 +1,21 @@
 // The monitor tab against the built page: keys light while held, the activity
 // log keeps at most 100 rows, the sound card and volume write the audio settings.
 // Leaves a screenshot of the monitor in a known state in artifacts/.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchBrowser, startServer } from './harness.mjs';
+import { sharedServerAndBrowser } from './harness.mjs';
 
 const WAIT = { timeout: 20_000 };
 const BUILD = process.env.SONITAP_UI_OUT ? { root: process.env.SONITAP_UI_OUT } : {};
 const ARTIFACTS = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../artifacts');
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer(BUILD);
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = sharedServerAndBrowser(BUILD);
 
 async function openMonitor(storage = {}) {
-  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+  const context = await suite.browser.newContext({ viewport: { width: 1200, height: 800 } });
   if (Object.keys(storage).length) {
     await context.addInitScript((entries) => {
       if (!sessionStorage.getItem('seeded')) {
@@ -34,7 +25,7 @@ async function openMonitor(storage = {}) {
     }, storage);
   }
   const page = await context.newPage();
-  await page.goto(`${server.url}/`);
+  await page.goto(`${suite.server.url}/`);
   await page.waitForSelector('[data-testid="main-interface"][data-booted]', WAIT);
   await page.waitForSelector('[data-testid="monitor-panel"]', WAIT);
   return { context, page };

@@ -1,38 +1,29 @@
 // The mini keyboard overlay page beside the main page, two pages of one origin as
 // in the desktop program: it follows visual changes made in the main page, lights
 // the keys the host reports, and places itself beside the host-reported pointer.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, startServer } from './harness.mjs';
+import { sharedServerAndBrowser } from './harness.mjs';
 import { installStandInHost } from './standInHost.mjs';
 
 const WAIT = { timeout: 20_000 };
 const OVERLAY_SIZE = { width: 800, height: 600 };
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = sharedServerAndBrowser();
 
 async function openPair(t) {
-  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+  const context = await suite.browser.newContext({ viewport: { width: 1200, height: 800 } });
   t.after(() => context.close());
   await context.addInitScript(installStandInHost);
   const errors = [];
   const main = await context.newPage();
   main.on('pageerror', (error) => errors.push(`main: ${error.message}`));
-  await main.goto(`${server.url}/index.html`);
+  await main.goto(`${suite.server.url}/index.html`);
   await main.getByRole('button', { name: 'VISUAL', exact: true }).click(WAIT);
   const overlay = await context.newPage();
   overlay.on('pageerror', (error) => errors.push(`overlay: ${error.message}`));
   await overlay.setViewportSize(OVERLAY_SIZE);
-  await overlay.goto(`${server.url}/index.html?overlay=mini-keyboard`);
+  await overlay.goto(`${suite.server.url}/index.html?overlay=mini-keyboard`);
   await overlay.locator('[data-testid="overlay-page"]').waitFor({ state: 'attached', ...WAIT });
   t.after(() => assert.deepEqual(errors, [], 'no page errors'));
   return { main, overlay };

@@ -1,9 +1,9 @@
 // The settings, profile and visual panels against the built page: every control
 // writes its field, the sound engine and the host follow, and the reset buttons
 // put things back. The host is a recording stand-in installed before page scripts.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, startServer } from './harness.mjs';
+import { sharedServerAndBrowser } from './harness.mjs';
 import { installStandInHost } from './standInHost.mjs';
 
 const WAIT = { timeout: 20_000 };
@@ -22,20 +22,11 @@ function recordParamWrites() {
   });
 }
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = sharedServerAndBrowser();
 
 /** A fresh page (own storage) with the given records stored, showing the given tab. */
 async function openPanel(t, tab, { audio, visual, width = 1200 } = {}) {
-  const context = await browser.newContext({ viewport: { width, height: 800 } });
+  const context = await suite.browser.newContext({ viewport: { width, height: 800 } });
   t.after(() => context.close());
   await context.addInitScript(installStandInHost);
   await context.addInitScript(recordParamWrites);
@@ -53,7 +44,7 @@ async function openPanel(t, tab, { audio, visual, width = 1200 } = {}) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   t.after(() => assert.deepEqual(errors, [], 'no page errors'));
-  await page.goto(`${server.url}/index.html`);
+  await page.goto(`${suite.server.url}/index.html`);
   await page.getByRole('button', { name: tab, exact: true }).click(WAIT);
   return page;
 }
