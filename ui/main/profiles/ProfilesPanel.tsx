@@ -1,4 +1,5 @@
 import { Check, Music } from "lucide-react";
+import { ChoiceCard } from "../../controls/ChoiceCard";
 import { PanelBody } from "../../controls/PanelBody";
 import { SectionHeader } from "../../controls/SectionHeader";
 import { SOUND_PROFILES } from "../../audio/soundProfiles";
@@ -17,13 +18,12 @@ export function ProfilesPanel() {
         {SOUND_PROFILES.map((profile) => {
           const selected = profile.id === activeProfile;
           return (
-            <button
+            <ChoiceCard
               key={profile.id}
-              type="button"
-              className={`ctl-card profile-card${selected ? " selected" : ""}`}
-              aria-pressed={selected}
+              kind="profile"
+              selected={selected}
               data-profile={profile.id}
-              onClick={() => updateSettings({ activeProfile: profile.id })}
+              onChoose={() => updateSettings({ activeProfile: profile.id })}
             >
               {selected && (
                 <span className="profile-mark" aria-hidden="true">
@@ -39,7 +39,7 @@ export function ProfilesPanel() {
                   </span>
                 ))}
               </span>
-            </button>
+            </ChoiceCard>
           );
         })}
       </div>

@@ -1,3 +1,4 @@
+import { ChoiceCard } from "../../controls/ChoiceCard";
 import { THEMES } from "../../visual/visualSettings";
 
 interface ThemeGridProps {
@@ -13,13 +14,12 @@ export function ThemeGrid({ theme, labelledBy, onChoose }: ThemeGridProps) {
       {THEMES.map((entry) => {
         const selected = entry.id === theme;
         return (
-          <button
+          <ChoiceCard
             key={entry.id}
-            type="button"
-            className={`ctl-card theme-card${selected ? " selected" : ""}`}
-            aria-pressed={selected}
+            kind="theme"
+            selected={selected}
             data-theme={entry.id}
-            onClick={() => onChoose(entry.id)}
+            onChoose={() => onChoose(entry.id)}
           >
             <span className="theme-swatches" aria-hidden="true">
               {entry.preview.map((color, index) => (
@@ -35,7 +35,7 @@ export function ThemeGrid({ theme, labelledBy, onChoose }: ThemeGridProps) {
               {entry.devanagari}
             </span>
             <span className="theme-tagline">{entry.tagline}</span>
-          </button>
+          </ChoiceCard>
         );
       })}
     </div>
