@@ -40,6 +40,16 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The page toolchain runs on Node.js 18.19 or later (Debian 12 ships 18.20); stop early
+# with a clear message instead of failing somewhere inside the build.
+node_version=$(node --version 2>/dev/null || true)
+if ! [[ $node_version =~ ^v([0-9]+)\.([0-9]+) ]] ||
+   ((BASH_REMATCH[1] < 18 || (BASH_REMATCH[1] == 18 && BASH_REMATCH[2] < 19))); then
+  echo "Sonitap needs Node.js 18.19 or later (found: ${node_version:-none})." >&2
+  echo "On Debian 12: sudo apt-get install nodejs npm" >&2
+  exit 1
+fi
+
 # npm packages, exactly as locked; skipped when the lockfile has not changed since the last install.
 stamp=ui/node_modules/.lock-stamp
 if [[ ! -f $stamp ]] || ! cmp -s ui/package-lock.json "$stamp"; then
