@@ -32,6 +32,13 @@ class FakeChannel implements AudioChannel {
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+/** Every context a test opens is closed after it, so none of its timers outlives the test. */
+const opened: { close(): Promise<void> }[] = [];
+function keep<T extends { close(): Promise<void> }>(ctx: T): T {
+  opened.push(ctx);
+  return ctx;
+}
+
 async function openContext(channel = new FakeChannel(), cleanups?: ((held: Held) => void)[]) {
   const registry = cleanups
     ? (cleanup: (held: Held) => void) => {
@@ -39,7 +46,7 @@ async function openContext(channel = new FakeChannel(), cleanups?: ((held: Held)
         return null;
       }
     : undefined;
-  const ctx = new NativeAudioContext(channel, { sampleRate: 44100 }, registry);
+  const ctx = keep(new NativeAudioContext(channel, { sampleRate: 44100 }, registry));
   await flush();
   return { ctx, channel };
 }
@@ -65,13 +72,14 @@ describe("NativeAudioContext", () => {
   beforeEach(() => {
     vi.stubGlobal("location", new URL("sonitap://app/index.html"));
   });
-  afterEach(() => {
+  afterEach(async () => {
     vi.useRealTimers();
+    await Promise.all(opened.splice(0).map((ctx) => ctx.close().catch(() => {})));
   });
 
   it("opens on the host and announces the running state", async () => {
     const channel = new FakeChannel();
-    const ctx = new NativeAudioContext(channel);
+    const ctx = keep(new NativeAudioContext(channel));
     const seen: string[] = [];
     ctx.addEventListener("statechange", () => seen.push(`event:${ctx.state}`));
     ctx.onstatechange = () => seen.push(`handler:${ctx.state}`);
@@ -257,21 +265,35 @@ describe("NativeAudioContext", () => {
       throw new Error("Unable to start the audio output");
     };
     await expect(ctx.resume()).rejects.toThrow("Unable to start the audio output");
+    // A sound still playing when the context closes announces nothing afterwards.
+    vi.useFakeTimers();
+    const late = ctx.createOscillator();
+    late.onended = ended;
+    late.start();
+    late.stop(ctx.currentTime + 1);
     channel.answers.close = () => ({ ...RUNNING, state: "closed" });
-    await ctx.close();
+    const closing = ctx.close();
+    expect(vi.getTimerCount()).toBe(0);
+    vi.useRealTimers();
+    await closing;
+    expect(ended).toHaveBeenCalledTimes(1);
     expect(ctx.state).toBe("closed");
     await expect(ctx.resume()).rejects.toMatchObject({ name: "InvalidStateError" });
   });
 });
 
 describe("nativeAudioContextFactory", () => {
+  afterEach(async () => {
+    await Promise.all(opened.splice(0).map((ctx) => ctx.close().catch(() => {})));
+  });
+
   it("is offered only inside the desktop shell", () => {
     expect(nativeAudioContextFactory(null)).toBeNull();
     const postMessage = vi.fn(() => Promise.resolve(RUNNING));
     vi.stubGlobal("webkit", { messageHandlers: { [NATIVE_AUDIO_CHANNEL]: { postMessage } } });
     const factory = nativeAudioContextFactory();
     expect(factory).not.toBeNull();
-    const ctx = factory!({ sampleRate: 44100 });
+    const ctx = keep(factory!({ sampleRate: 44100 }));
     expect(ctx.sampleRate).toBe(44100);
     expect(postMessage).toHaveBeenCalledWith("open");
   });

@@ -34,6 +34,7 @@ export class NativeAudioContext extends EventTarget {
   private frozenNow: number | null = null;
   private lastNow = 0;
   private readonly released: FinalizationRegistry<Held> | null;
+  private readonly timers = new Set<ReturnType<typeof setTimeout>>();
 
   constructor(
     private readonly channel: AudioChannel,
@@ -79,6 +80,8 @@ export class NativeAudioContext extends EventTarget {
   }
 
   close(): Promise<void> {
+    // A closed context announces nothing more: no ended event may outlive it.
+    this.clearTimers();
     return this.changeState("close");
   }
 
@@ -168,6 +171,26 @@ export class NativeAudioContext extends EventTarget {
     return Math.max(0, Math.round((when - this.currentTime) * 1e9) / 1e9);
   }
 
+  /** Runs `task` after `ms` milliseconds unless the context closes first. */
+  later(task: () => void, ms: number): ReturnType<typeof setTimeout> {
+    const timer = setTimeout(() => {
+      this.timers.delete(timer);
+      task();
+    }, ms);
+    this.timers.add(timer);
+    return timer;
+  }
+
+  cancel(timer: ReturnType<typeof setTimeout>): void {
+    clearTimeout(timer);
+    this.timers.delete(timer);
+  }
+
+  private clearTimers(): void {
+    for (const timer of this.timers) clearTimeout(timer);
+    this.timers.clear();
+  }
+
   /** Tells the host when `target` has been garbage-collected; `held.line` may change later. */
   track(target: object, held: Held): void {
     this.released?.register(target, held);
@@ -211,6 +234,7 @@ export class NativeAudioContext extends EventTarget {
     const state = reply.state;
     if (state && state !== this.contextState) {
       this.contextState = state;
+      if (state === "closed") this.clearTimers();
       const event = new Event("statechange");
       this.dispatchEvent(event);
       this.onstatechange?.call(this, event);
@@ -487,10 +511,10 @@ abstract class NativeScheduledSourceNode extends NativeAudioNode {
 
   /** The ended event follows the host's schedule; the sound itself never waits for it. */
   private armEnded(): void {
-    if (this.endTimer !== null) clearTimeout(this.endTimer);
+    if (this.endTimer !== null) this.context.cancel(this.endTimer);
     const end = Math.min(this.stopDelay, this.startDelay + this.naturalLength());
-    if (!Number.isFinite(end)) return;
-    this.endTimer = setTimeout(() => {
+    if (!Number.isFinite(end) || this.context.state === "closed") return;
+    this.endTimer = this.context.later(() => {
       this.endTimer = null;
       const event = new Event("ended");
       this.dispatchEvent(event);
