@@ -16,6 +16,9 @@ void apply_diagnostics(shell::Configuration& config) {
   if (const char* script = std::getenv("SONITAP_TEST_SCRIPT")) options.extra_script = script;
   // Keeps the single-instance guards of parallel test runs apart.
   if (const char* key = std::getenv("SONITAP_TEST_INSTANCE_KEY")) options.instance_key = key;
+  // Holds the program between the exit request and the window teardown, in milliseconds.
+  if (const char* hold = std::getenv("SONITAP_TEST_TEARDOWN_HOLD_MS"))
+    options.teardown_hold = std::chrono::milliseconds(std::strtol(hold, nullptr, 10));
 
   // "sonitapTestEcho": answers the message's JSON (a posted string must hold JSON) from
   // another thread, or refuses it when it is the string "refuse"; "ignore" is dropped

@@ -4,6 +4,7 @@
 // definitions, the page content, the command bridge, the setup hook and the single-instance
 // handler. Toolkit-free, like app.hpp.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -80,6 +81,7 @@ struct DiagnosticOptions {
   bool console_to_stderr = false;  // page console messages are written to stderr
   std::string extra_script;        // injected after the bridge at document start
   std::string instance_key;        // appended to the single-instance key, to keep test runs apart
+  std::chrono::milliseconds teardown_hold{0};  // pause between the exit request and the teardown
 };
 
 struct Configuration {

@@ -3,7 +3,9 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <exception>
+#include <thread>
 #include <variant>
 
 #include "shell/gtk/local_scheme.hpp"
@@ -36,10 +38,6 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void quit_main_loop() {
-  if (gtk_main_level() > 0) gtk_main_quit();
-}
-
 }  // namespace
 
 Window* GtkShellApp::window(std::string_view label) {
@@ -58,7 +56,17 @@ bool GtkShellApp::emit(std::string_view event, std::string payload) {
 
 void GtkShellApp::exit(int code) {
   if (!exit_code_) exit_code_ = code;
-  main_thread_.post(quit_main_loop);
+  main_thread_.post([this] {
+    // A start during the teardown must not hand over to a process that is going away.
+    release_guard();
+    if (gtk_main_level() > 0) gtk_main_quit();
+  });
+}
+
+void GtkShellApp::release_guard() {
+  if (hand_over_source_ != 0) g_source_remove(hand_over_source_);
+  hand_over_source_ = 0;
+  guard_.release();
 }
 
 std::uint64_t GtkShellApp::listen(std::string_view event, EventHandler handler) {
@@ -116,13 +124,17 @@ std::optional<std::string> GtkShellApp::start() {
   // Only the program name: an application name would also become the title of the
   // toolkit's invisible leader window, a second window titled like the main one.
   g_set_prgname("sonitap");
+  // Keep-above, click-through windows and the X RECORD listener need X11: on a Wayland
+  // session the toolkit goes through XWayland, so the program behaves the same there.
+  gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr))
     return "cannot open the display (GTK initialisation failed)";
 
   if (auto error = main_thread_.start(
           [this](std::string_view event, std::string_view payload) { deliver(event, payload); }))
     return error;
-  g_unix_fd_add_full(G_PRIORITY_DEFAULT, guard_.fd(), G_IO_IN, on_hand_over, this, nullptr);
+  hand_over_source_ =
+      g_unix_fd_add_full(G_PRIORITY_DEFAULT, guard_.fd(), G_IO_IN, on_hand_over, this, nullptr);
 
   if (config_.icon) set_default_icon();
 
@@ -159,6 +171,10 @@ RunResult GtkShellApp::run() {
     }
   }
   if (!exit_code_) gtk_main();
+  if (const auto hold = config_.diagnostics.teardown_hold; hold.count() > 0) {
+    std::fprintf(stderr, "teardown held for %lld ms\n", static_cast<long long>(hold.count()));
+    std::this_thread::sleep_for(hold);
+  }
   close_windows();
   return {exit_code_.value_or(0), std::nullopt};
 }

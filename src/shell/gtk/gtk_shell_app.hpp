@@ -51,10 +51,12 @@ class GtkShellApp final : public App {
  private:
   static gboolean on_hand_over(gint fd, GIOCondition, gpointer self);
   void set_default_icon();
+  void release_guard();
   void close_windows();
 
   Configuration config_;
   SingleInstance guard_;
+  guint hand_over_source_ = 0;
   MainThreadQueue main_thread_;
   GObjectPtr<WebKitWebContext> context_;
   std::vector<std::unique_ptr<GtkShellWindow>> windows_;
