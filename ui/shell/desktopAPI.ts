@@ -36,6 +36,11 @@ function bridge(): SonitapBridge | undefined {
   return typeof window === "undefined" ? undefined : window.__SONITAP__;
 }
 
+/** True when the page came from the shell's own content scheme (not from a development server). */
+export function servedByShell(): boolean {
+  return typeof window !== "undefined" && window.location?.protocol === SHELL_PROTOCOL;
+}
+
 /** True inside the desktop shell: its bridge is present or the page came from its content scheme. */
 export function isDesktopShell(): boolean {
   if (typeof window === "undefined") return false;
@@ -75,7 +80,7 @@ function emitEvent(event: string): void {
  * guarantees the callback never runs again, and the late registration is
  * removed as soon as its id arrives.
  */
-function subscribe<T>(event: string, callback: (payload: T) => void): Unsubscribe {
+export function onHostEvent<T>(event: string, callback: (payload: T) => void): Unsubscribe {
   const host = bridge();
   if (!host || typeof host.listen !== "function") return () => {};
 
@@ -129,12 +134,12 @@ function createDesktopAPI(): DesktopAPI {
       return (await host.invoke("get_hook_state")) as HookState;
     },
     getResourcesPath: async () => "/sounds",
-    onWindowStateChange: (callback) => subscribe("window-state-change", callback),
-    onGlobalKey: (callback) => subscribe("global-key", callback),
-    onGlobalMouse: (callback) => subscribe("global-mouse", callback),
-    onGlobalCaptureState: (callback) => subscribe("global-capture-state", callback),
+    onWindowStateChange: (callback) => onHostEvent("window-state-change", callback),
+    onGlobalKey: (callback) => onHostEvent("global-key", callback),
+    onGlobalMouse: (callback) => onHostEvent("global-mouse", callback),
+    onGlobalCaptureState: (callback) => onHostEvent("global-capture-state", callback),
     notifyVisualSettingsChanged: () => emitEvent(VISUAL_SETTINGS_CHANGED_EVENT),
-    onVisualSettingsChanged: (callback) => subscribe(VISUAL_SETTINGS_CHANGED_EVENT, () => callback()),
+    onVisualSettingsChanged: (callback) => onHostEvent(VISUAL_SETTINGS_CHANGED_EVENT, () => callback()),
   };
 }
 

@@ -97,6 +97,8 @@ afterEach(async () => {
 });
 
 export function nativeFacility(): AudioFacility {
+  // Pages of the shell's own content: the host reads their samples from its table.
+  vi.stubGlobal("location", new URL("sonitap://app/index.html"));
   const host = new FakeNativeHost();
   const make = nativeAudioContextFactory(host)!;
   const contexts: NativeAudioContext[] = [];

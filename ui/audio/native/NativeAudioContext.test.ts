@@ -218,6 +218,18 @@ describe("NativeAudioContext", () => {
     expect((broken as DOMException).name).toBe("EncodingError");
   });
 
+  it("fetches the samples of a page from the development server: the host does not have them", async () => {
+    vi.stubGlobal("location", new URL("http://localhost:3000/index.html"));
+    const fetched = vi.fn(async () => new Response(new Uint8Array([1, 2, 3])));
+    vi.stubGlobal("fetch", fetched);
+    const { ctx, channel } = await openContext();
+    channel.answers.decode = () => ({ length: 10, numberOfChannels: 1, sampleRate: 44100, duration: 10 / 44100 });
+    const buffer = await ctx.decodeAudioUrl("/sounds/tabla/alpha.wav");
+    expect(fetched).toHaveBeenCalledWith("http://localhost:3000/sounds/tabla/alpha.wav");
+    expect(channel.sent.at(-1)).toMatch(/^decode \d+ AQID$/);
+    expect(buffer.length).toBe(10);
+  });
+
   it("delivers queued commands before a request that follows them", async () => {
     const { ctx, channel } = await openContext();
     channel.sent = [];

@@ -6,6 +6,7 @@ import {
   channelsToBase64,
   num,
 } from "./protocol";
+import { SHELL_PROTOCOL } from "../../shell/desktopAPI";
 
 /**
  * The subset of the Web Audio AudioContext that the sound engine uses, rendered by
@@ -129,13 +130,14 @@ export class NativeAudioContext extends EventTarget {
   }
 
   /**
-   * Decodes a file of the served content by its URL without copying it through the page:
-   * the host reads it from its own table. Fails with "HTTP 404" when there is no such file.
-   * Other origins are fetched and decoded as bytes.
+   * Decodes a file of the shell's own content by its URL without copying it through the
+   * page: the host reads it from its own table. Fails with "HTTP 404" when there is no such
+   * file. Anything else (another origin, or the development server, whose files the host
+   * does not have) is fetched and decoded as bytes.
    */
   async decodeAudioUrl(url: string): Promise<NativeAudioBuffer> {
     const target = new URL(url, location.href);
-    if (target.origin !== location.origin) {
+    if (target.protocol !== SHELL_PROTOCOL || target.origin !== location.origin) {
       const response = await fetch(target.href);
       if (response.status < 200 || response.status > 299) throw new Error(`HTTP ${response.status}`);
       return this.decodeAudioData(await response.arrayBuffer());

@@ -4,6 +4,8 @@
  * answers ("open", "resume", "suspend", "close", "time", "load", "decode").
  */
 
+import { findHostChannel } from "../../shell/hostChannel";
+
 /** The script-message channel the desktop shell routes to the native audio service. */
 export const NATIVE_AUDIO_CHANNEL = "sonitapAudio";
 
@@ -60,12 +62,5 @@ export function channelsToBase64(channels: Float32Array[]): string {
 
 /** The shell's channel when the page runs inside the desktop shell, otherwise null. */
 export function findNativeChannel(scope: unknown = globalThis): AudioChannel | null {
-  const handlers = (scope as { webkit?: { messageHandlers?: Record<string, { postMessage?: unknown }> } }).webkit
-    ?.messageHandlers;
-  const handler = handlers?.[NATIVE_AUDIO_CHANNEL];
-  if (!handler || typeof handler.postMessage !== "function") return null;
-  const post = handler.postMessage as (message: string) => Promise<unknown> | undefined;
-  return {
-    post: (message) => Promise.resolve(post.call(handler, message)),
-  };
+  return findHostChannel(NATIVE_AUDIO_CHANNEL, scope);
 }
