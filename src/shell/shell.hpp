@@ -35,7 +35,6 @@ struct WindowDefinition {
   bool fullscreen = false;  // borderless, covering its monitor
   bool resizable = true;
   bool decorations = true;  // native frame and title bar
-  bool shadow = true;
   bool transparent = false;
   Rgba background;
   bool visible = true;
@@ -86,8 +85,6 @@ struct DiagnosticOptions {
 
 struct Configuration {
   std::string identifier;  // reverse-domain application id; key of the single-instance guard
-  std::string product_name;
-  std::string version;
   std::vector<WindowDefinition> windows;
 
   // Page content. With `dev_url` set, pages load from there (a development server);

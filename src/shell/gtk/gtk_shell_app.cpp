@@ -69,13 +69,6 @@ void GtkShellApp::release_guard() {
   guard_.release();
 }
 
-std::uint64_t GtkShellApp::listen(std::string_view event, EventHandler handler) {
-  listeners_[++last_listener_] = {std::string(event), std::move(handler)};
-  return last_listener_;
-}
-
-void GtkShellApp::unlisten(std::uint64_t id) { listeners_.erase(id); }
-
 void GtkShellApp::deliver(std::string_view event, std::string_view payload) {
   std::string script = "window.__SONITAP_DISPATCH__&&window.__SONITAP_DISPATCH__(";
   script.reserve(script.size() + event.size() + payload.size() + 8);
@@ -88,11 +81,6 @@ void GtkShellApp::deliver(std::string_view event, std::string_view payload) {
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
   }
-  if (listeners_.empty()) return;
-  std::vector<EventHandler> matching;
-  for (auto& [id, listener] : listeners_)
-    if (listener.first == event) matching.push_back(listener.second);
-  for (auto& handler : matching) handler(payload);
 }
 
 Reply GtkShellApp::run_command(Window& caller, std::string_view command, std::string_view args) {
