@@ -48,6 +48,13 @@ describe("start-up", () => {
     expect(frame.className).not.toContain("is-waiting");
   });
 
+  it("lets assistive technology hear the monitor's volume and skip the keyboard picture", () => {
+    render(<MainInterface />);
+    const volume = screen.getByRole("slider", { name: "Volume" });
+    expect(volume.getAttribute("aria-valuetext")).toBe(`${Math.round(DEFAULT_AUDIO_SETTINGS.volume * 100)}%`);
+    expect(screen.getByTestId("keyboard-visualizer").closest("[aria-hidden='true']")).not.toBeNull();
+  });
+
   it("opens on the monitor and switching tabs replaces the panel", () => {
     render(<MainInterface />);
     expect(screen.getByTestId("monitor-panel")).toBeTruthy();
