@@ -24,11 +24,14 @@ export interface DesktopAPI {
   onGlobalCaptureState(callback: (payload: GlobalCaptureStatePayload) => void): Unsubscribe;
   notifyVisualSettingsChanged(): void;
   onVisualSettingsChanged(callback: () => void): Unsubscribe;
+  /** Another program closed the floating keyboard's window. */
+  onMiniKeyboardOverlayClosed(callback: () => void): Unsubscribe;
 }
 
 export const SHELL_PROTOCOL = "sonitap:";
 export const RENDERER_READY_EVENT = "renderer-ready";
 export const VISUAL_SETTINGS_CHANGED_EVENT = "visual-settings-changed";
+export const MINI_KEYBOARD_OVERLAY_CLOSED_EVENT = "mini-keyboard-overlay-closed";
 
 // The bridge is read at call time: the host injects it before page scripts,
 // but tests and the dev server may install or remove it later.
@@ -140,6 +143,7 @@ function createDesktopAPI(): DesktopAPI {
     onGlobalCaptureState: (callback) => onHostEvent("global-capture-state", callback),
     notifyVisualSettingsChanged: () => emitEvent(VISUAL_SETTINGS_CHANGED_EVENT),
     onVisualSettingsChanged: (callback) => onHostEvent(VISUAL_SETTINGS_CHANGED_EVENT, () => callback()),
+    onMiniKeyboardOverlayClosed: (callback) => onHostEvent(MINI_KEYBOARD_OVERLAY_CLOSED_EVENT, () => callback()),
   };
 }
 
