@@ -16,8 +16,8 @@ std::unique_ptr<Listener> make_platform_listener(SharedAppState state) {
   parts.make_x_listener = [] { return std::make_unique<x11::RecordListener>(); };
   parts.make_device_source = [] {
     const char* seat = std::getenv("XDG_SEAT");
-    return std::make_unique<libinput::LibinputDeviceSource>(seat != nullptr && *seat != '\0' ? seat
-                                                                                             : "seat0");
+    return std::make_unique<libinput::LibinputDeviceSource>(
+        seat != nullptr && *seat != '\0' ? seat : "seat0");
   };
   return std::make_unique<SessionListener>(std::move(state), std::move(parts));
 }

@@ -21,7 +21,9 @@ namespace {
 using Kind = InputEvent::Kind;
 using Button = InputEvent::Button;
 
-InputEvent vk(Kind kind, std::uint16_t virtual_key) { return {.kind = kind, .virtual_key = virtual_key}; }
+InputEvent vk(Kind kind, std::uint16_t virtual_key) {
+  return {.kind = kind, .virtual_key = virtual_key};
+}
 InputEvent btn(Kind kind, Button b, std::uint8_t other = 0) {
   return {.kind = kind, .button = b, .other_button = other};
 }
@@ -43,9 +45,9 @@ TEST(InputDevicesConversion, KeysAsATable) {
            {KEY_LEFTSHIFT, true, true, vk(Kind::KeyPress, 0xA0)},
            {KEY_RIGHTALT, false, true, vk(Kind::KeyRelease, 0xA5)},
            {KEY_LEFTMETA, true, true, vk(Kind::KeyPress, 0x5B)},
-           {KEY_KP7, true, true, vk(Kind::KeyPress, 0x67)},    // Numpad7
-           {KEY_KP7, true, false, vk(Kind::KeyPress, 0x24)},   // Home
-           {KEY_KP5, true, false, vk(Kind::KeyPress, 0x0C)},   // Clear
+           {KEY_KP7, true, true, vk(Kind::KeyPress, 0x67)},   // Numpad7
+           {KEY_KP7, true, false, vk(Kind::KeyPress, 0x24)},  // Home
+           {KEY_KP5, true, false, vk(Kind::KeyPress, 0x0C)},  // Clear
            {KEY_KPDOT, false, false, vk(Kind::KeyRelease, 0x2E)},
            {KEY_KPENTER, true, true, vk(Kind::KeyPress, 0x0D)},
            {KEY_SYSRQ, true, true, vk(Kind::KeyPress, 0x2C)},
@@ -122,18 +124,23 @@ TEST(InputDevicesConversion, WheelsAndScrollingInWholeNotches) {
            {"one notch down", {wheel(1, V, 120)}, {notch(0, -1)}},
            {"right and left", {wheel(1, H, 120), wheel(1, H, -120)}, {notch(1, 0), notch(-1, 0)}},
            {"two notches at once", {wheel(1, V, 240)}, {notch(0, -1), notch(0, -1)}},
-           {"high resolution halves", {wheel(1, V, 60), wheel(1, V, 60), wheel(1, V, 60)},
+           {"high resolution halves",
+            {wheel(1, V, 60), wheel(1, V, 60), wheel(1, V, 60)},
             {notch(0, -1)}},
            {"a turn back starts over",
             {wheel(1, V, 90), wheel(1, V, -60), wheel(1, V, -60)},
             {notch(0, 1)}},
-           {"axes are counted apart", {wheel(1, V, 60), wheel(1, H, 60), wheel(1, V, 60)},
+           {"axes are counted apart",
+            {wheel(1, V, 60), wheel(1, H, 60), wheel(1, V, 60)},
             {notch(0, -1)}},
            {"devices are counted apart", {wheel(1, V, 60), wheel(2, V, 60)}, {}},
            {"touchpad scrolling", {scroll(1, V, -10), scroll(1, V, -10)}, {notch(0, 1)}},
-           {"a scroll stop forgets the rest", {scroll(1, V, 10), scroll(1, V, 0), scroll(1, V, 10)},
+           {"a scroll stop forgets the rest",
+            {scroll(1, V, 10), scroll(1, V, 0), scroll(1, V, 10)},
             {}},
-           {"a wild amount is bounded", {wheel(1, V, 1e300)}, std::vector<InputEvent>(100, notch(0, -1))},
+           {"a wild amount is bounded",
+            {wheel(1, V, 1e300)},
+            std::vector<InputEvent>(100, notch(0, -1))},
            {"not a number", {wheel(1, V, std::numeric_limits<double>::quiet_NaN())}, {}},
        }) {
     std::vector<InputEvent> delivered;

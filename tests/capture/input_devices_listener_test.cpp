@@ -17,13 +17,16 @@ namespace {
 using Kind = InputEvent::Kind;
 using Button = InputEvent::Button;
 
-InputEvent press(std::uint16_t virtual_key) { return {.kind = Kind::KeyPress, .virtual_key = virtual_key}; }
+InputEvent press(std::uint16_t virtual_key) {
+  return {.kind = Kind::KeyPress, .virtual_key = virtual_key};
+}
 InputEvent release(std::uint16_t virtual_key) {
   return {.kind = Kind::KeyRelease, .virtual_key = virtual_key};
 }
 InputEvent click(Kind kind) { return {.kind = kind, .button = Button::Left}; }
 
-std::vector<InputEvent> listen_to(std::vector<FakeDeviceSource::Batch> batches, std::string* error = nullptr) {
+std::vector<InputEvent> listen_to(std::vector<FakeDeviceSource::Batch> batches,
+                                  std::string* error = nullptr) {
   std::vector<InputEvent> delivered;
   InputDevicesListener listener(
       std::make_unique<FakeDeviceSource>(DeviceAccess::Readable, std::move(batches)));
@@ -52,9 +55,10 @@ TEST(InputDevicesListener, DevicesPluggedInAndOutAreFollowed) {
           {added(kUsbKeyboard, true), key(kUsbKeyboard, KEY_D, true)},
       },
       &error);
-  EXPECT_EQ(delivered, (std::vector<InputEvent>{press('A'), release('A'), press('B'), release('B'),
-                                                click(Kind::ButtonPress), click(Kind::ButtonRelease),
-                                                press('C'), press('D')}));
+  EXPECT_EQ(delivered,
+            (std::vector<InputEvent>{press('A'), release('A'), press('B'), release('B'),
+                                     click(Kind::ButtonPress), click(Kind::ButtonRelease),
+                                     press('C'), press('D')}));
   // Only running out of devices to read ends the listener.
   EXPECT_EQ(error, "the input devices can no longer be read");
 }
@@ -65,9 +69,9 @@ TEST(InputDevicesListener, ADeviceGoneWithKeysDownReleasesThemOnce) {
        key(kUsbKeyboard, KEY_S, true), button(kMouse, BTN_LEFT, true)},
       {removed(kUsbKeyboard), removed(kMouse), removed(kMouse)},
   });
-  EXPECT_EQ(delivered, (std::vector<InputEvent>{press(0xA0), press('S'), click(Kind::ButtonPress),
-                                                release('S'), release(0xA0),
-                                                click(Kind::ButtonRelease)}));
+  EXPECT_EQ(delivered,
+            (std::vector<InputEvent>{press(0xA0), press('S'), click(Kind::ButtonPress),
+                                     release('S'), release(0xA0), click(Kind::ButtonRelease)}));
 }
 
 TEST(InputDevicesListener, AFailingDeviceDoesNotStopTheOthers) {

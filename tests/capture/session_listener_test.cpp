@@ -39,7 +39,8 @@ struct Collector {
 // An X listener that runs a script of its own on its thread.
 class ScriptedXListener final : public Listener {
  public:
-  explicit ScriptedXListener(std::function<void(const Callback&)> script) : script_(std::move(script)) {}
+  explicit ScriptedXListener(std::function<void(const Callback&)> script)
+      : script_(std::move(script)) {}
   std::string listen(Callback callback) override {
     script_(callback);
     return "X listener ended";
@@ -56,8 +57,8 @@ struct RunResult {
 };
 
 RunResult run_session(SessionType session, std::shared_ptr<AppState> state, DeviceAccess access,
-        std::vector<FakeDeviceSource::Batch> batches,
-        std::function<std::unique_ptr<Listener>()> make_x) {
+                      std::vector<FakeDeviceSource::Batch> batches,
+                      std::function<std::unique_ptr<Listener>()> make_x) {
   RunResult result;
   Collector collector;
   SessionListener::Parts parts;
@@ -79,7 +80,8 @@ std::function<std::unique_ptr<Listener>()> fake_x(std::vector<InputEvent> events
 
 TEST(SessionListener, X11SessionUsesXAloneAndNeverTouchesTheDevices) {
   auto state = std::make_shared<AppState>();
-  const RunResult r = run_session(SessionType::X11, state, DeviceAccess::Readable, {}, fake_x({kXKey, kXMove}));
+  const RunResult r =
+      run_session(SessionType::X11, state, DeviceAccess::Readable, {}, fake_x({kXKey, kXMove}));
   EXPECT_EQ(r.device_opens, 0);
   EXPECT_EQ(r.events, (std::vector<InputEvent>{kXKey, kXMove}));
   EXPECT_FALSE(state->waylandSession);
@@ -90,7 +92,8 @@ TEST(SessionListener, X11SessionUsesXAloneAndNeverTouchesTheDevices) {
 TEST(SessionListener, WaylandWithoutDeviceAccessKeepsXAndSaysWhy) {
   for (const DeviceAccess access : {DeviceAccess::Denied, DeviceAccess::NoDevices}) {
     auto state = std::make_shared<AppState>();
-    const RunResult r = run_session(SessionType::Wayland, state, access, {}, fake_x({kXKey, kXMove}));
+    const RunResult r =
+        run_session(SessionType::Wayland, state, access, {}, fake_x({kXKey, kXMove}));
     EXPECT_EQ(r.device_opens, 1);
     EXPECT_EQ(r.events, (std::vector<InputEvent>{kXKey, kXMove}));
     EXPECT_TRUE(state->waylandSession);
@@ -167,8 +170,8 @@ TEST(SessionListener, WhenTheDevicesFailXTakesEverythingOver) {
   };
   parts.make_device_source = [] {
     return std::make_unique<FakeDeviceSource>(
-        DeviceAccess::Readable,
-        std::vector<FakeDeviceSource::Batch>{{libinput::added(1, true), libinput::key(1, KEY_D, true)}});
+        DeviceAccess::Readable, std::vector<FakeDeviceSource::Batch>{
+                                    {libinput::added(1, true), libinput::key(1, KEY_D, true)}});
   };
   SessionListener listener(state, std::move(parts));
   const std::string error = listener.listen([&](const InputEvent& e) { collector(e); });

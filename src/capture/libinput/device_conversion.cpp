@@ -25,10 +25,17 @@ std::optional<InputEvent> button_event(std::uint32_t code, bool pressed) {
   InputEvent event;
   event.kind = pressed ? Kind::ButtonPress : Kind::ButtonRelease;
   switch (code) {
-    case BTN_LEFT: event.button = Button::Left; return event;
-    case BTN_RIGHT: event.button = Button::Right; return event;
-    case BTN_MIDDLE: event.button = Button::Middle; return event;
-    default: break;
+    case BTN_LEFT:
+      event.button = Button::Left;
+      return event;
+    case BTN_RIGHT:
+      event.button = Button::Right;
+      return event;
+    case BTN_MIDDLE:
+      event.button = Button::Middle;
+      return event;
+    default:
+      break;
   }
   // The X server numbers the further mouse buttons from 8 on (side, extra, forward, back,
   // task); the X listener reports X button 8 as side button 1, 9 as 2, and so on.
@@ -44,8 +51,10 @@ InputEvent wheel_notch(ScrollAxis axis, int sign) {
   InputEvent event;
   event.kind = Kind::Wheel;
   // The X listener's convention: a notch up is +1 (X button 4), a notch right +1 (button 7).
-  if (axis == ScrollAxis::Vertical) event.delta_y = sign > 0 ? -1 : 1;
-  else event.delta_x = sign > 0 ? 1 : -1;
+  if (axis == ScrollAxis::Vertical)
+    event.delta_y = sign > 0 ? -1 : 1;
+  else
+    event.delta_x = sign > 0 ? 1 : -1;
   return event;
 }
 

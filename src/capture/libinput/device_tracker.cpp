@@ -6,19 +6,33 @@ using Kind = DeviceEvent::Kind;
 
 void DeviceTracker::on_device_event(const DeviceEvent& event) {
   switch (event.kind) {
-    case Kind::Added: add(event); return;
-    case Kind::Removed: remove(event.device); return;
-    default: break;
+    case Kind::Added:
+      add(event);
+      return;
+    case Kind::Removed:
+      remove(event.device);
+      return;
+    default:
+      break;
   }
   // A source reports a device before its input; should one not, its input still counts.
   Device& device = devices_[event.device];
   const auto axis = static_cast<std::size_t>(event.axis == ScrollAxis::Horizontal);
   switch (event.kind) {
-    case Kind::Key: key(device, event); return;
-    case Kind::Button: button(device, event); return;
-    case Kind::Wheel: notches(device.wheel[axis], event); return;
-    case Kind::Scroll: notches(device.scroll[axis], event); return;
-    default: return;
+    case Kind::Key:
+      key(device, event);
+      return;
+    case Kind::Button:
+      button(device, event);
+      return;
+    case Kind::Wheel:
+      notches(device.wheel[axis], event);
+      return;
+    case Kind::Scroll:
+      notches(device.scroll[axis], event);
+      return;
+    default:
+      return;
   }
 }
 

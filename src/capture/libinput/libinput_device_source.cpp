@@ -137,8 +137,8 @@ void LibinputDeviceSource::deliver(DeviceEventSink& sink) {
         auto* pointer = libinput_event_get_pointer_event(raw);
         const bool wheel = libinput_event_get_type(raw) == LIBINPUT_EVENT_POINTER_SCROLL_WHEEL;
         event.kind = wheel ? DeviceEvent::Kind::Wheel : DeviceEvent::Kind::Scroll;
-        for (const auto axis : {LIBINPUT_POINTER_AXIS_SCROLL_VERTICAL,
-                                LIBINPUT_POINTER_AXIS_SCROLL_HORIZONTAL}) {
+        for (const auto axis :
+             {LIBINPUT_POINTER_AXIS_SCROLL_VERTICAL, LIBINPUT_POINTER_AXIS_SCROLL_HORIZONTAL}) {
           if (!libinput_event_pointer_has_axis(pointer, axis)) continue;
           event.axis = axis == LIBINPUT_POINTER_AXIS_SCROLL_VERTICAL ? ScrollAxis::Vertical
                                                                      : ScrollAxis::Horizontal;
