@@ -55,7 +55,7 @@ test("a Wayland session without readable input devices keeps X RECORD and says w
   });
   const desktop = await startDesktop({ width: 1400, height: 900 });
   cleanups.push(() => desktop.stop());
-  const app = await startApp(desktop, { env: { SONITAP_TEST_SCRIPT: PAGE_SCRIPT, XDG_SESSION_TYPE: "wayland" } });
+  const app = await startApp(desktop, { script: PAGE_SCRIPT, env: { XDG_SESSION_TYPE: "wayland" } });
   cleanups.push(() => app.stop());
 
   await app.waitForLine(/\[wayland-e2e\] listening/, LONG);
@@ -84,7 +84,7 @@ test("a Wayland session without readable input devices keeps X RECORD and says w
       app.evaluate(
         "main",
         `(() => {
-          [...document.querySelectorAll("button")].find((b) => b.textContent.includes("SETTINGS"))?.click();
+          document.querySelector('button[aria-label="SETTINGS"]')?.click();
           return document.querySelector(".capture-listener")?.textContent ?? "";
         })()`,
         LONG,
