@@ -24,8 +24,6 @@ class DeviceTracker final : public DeviceEventSink {
   // Runs for every device event. Allocates only when a device first appears.
   void on_device_event(const DeviceEvent& event) override;
 
-  std::size_t device_count() const { return devices_.size(); }
-
  private:
   struct Device {
     bool keyboard = false;
