@@ -4,12 +4,16 @@
 BUILD_DIR ?= build
 JOBS      ?= $(shell nproc)
 
-.PHONY: all deps ui host build run test test-cpp test-ui test-browser test-e2e bench sounds clean
+.PHONY: all deps sound-deps ui host build run test test-cpp test-ui test-browser test-e2e bench sounds sounds-sheet clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
+
+# The instrument bank and FluidSynth: only the sound generator needs them.
+sound-deps:
+	@scripts/install-deps.sh --sounds
 
 # The renderer page build (Vite) lands in out/; the host embeds out/ and ui/sounds/.
 ui: deps
@@ -24,7 +28,9 @@ build: host
 run: build
 	$(BUILD_DIR)/src/sonitap
 
-test: build test-cpp test-ui test-browser test-e2e
+# The tests include the check that the generator reproduces the committed
+# sound library, so they install the generator's packages first.
+test: sound-deps build test-cpp test-ui test-browser test-e2e
 
 test-cpp:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
@@ -41,11 +47,17 @@ test-e2e:
 bench: build
 	bench/run-all.sh $(BUILD_DIR)
 
-# Regenerates the committed sound library from the generator's source.
-sounds: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Regenerates the committed sound library from the generator's source and
+# the instrument bank.
+sounds: sound-deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONITAP_SOUNDGEN=ON
 	cmake --build $(BUILD_DIR) --target soundgen -j $(JOBS)
 	$(BUILD_DIR)/tools/soundgen/soundgen ui
+
+# One page of spectrograms of the whole library, for review at a glance (it
+# stays out of ui/sounds/, whose every file the program embeds and serves).
+sounds-sheet: sound-deps
+	tools/soundgen/spectrogram-sheet.sh ui docs/sound-spectrograms.png
 
 clean:
 	rm -rf $(BUILD_DIR) out
