@@ -42,4 +42,4 @@ convert "${om[@]}" -bordercolor '#111' -border 1 +append "$work/row-om.png"
 rows+=("$work/row-om.png")
 convert -size 1600x28 xc:'#111' -fill '#fff' -font DejaVu-Sans-Bold -pointsize 16 -gravity center \
   -annotate 0 "Sonitap sound library: spectrograms, 0-11 kHz, 90 dB range, each tile as long as its file" "$work/title.png"
-convert "$work/title.png" "${rows[@]}" -background '#111' -gravity west -append "$out"
+convert "$work/title.png" "${rows[@]}" -background '#111' -gravity west -append +repage -colors 256 "PNG8:$out"
