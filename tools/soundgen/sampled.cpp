@@ -17,6 +17,17 @@ void mix_stereo(Stereo& into, const Stereo& from, std::size_t offset, double gai
   mix(into.right, from.right, gain, offset);
 }
 
+// The stroke's note as the bank plays it, `seconds` long after the skipped part.
+Stereo play_stroke(const Stroke& stroke, double seconds, int rate) {
+  Performance p = stroke.play;
+  p.length = seconds + stroke.skip;
+  Stereo note = play_sampled(p, rate);
+  const std::size_t skip = std::min(note.frames(), frames_for(stroke.skip, rate));
+  note.left.erase(note.left.begin(), note.left.begin() + skip);
+  note.right.erase(note.right.begin(), note.right.begin() + skip);
+  return note;
+}
+
 }  // namespace
 
 Stereo from_onset(const Stereo& raw, int rate) {
@@ -33,14 +44,8 @@ Recipe sampled(const std::string& name, double length, std::vector<Stroke> strok
   Recipe recipe{name, [=](int rate) {
                   Stereo out{silence(length, rate), silence(length, rate)};
                   for (const Stroke& s : strokes) {
-                    Performance p = s.play;
                     // Extra time for the lead-in that the onset trim removes.
-                    p.length = length - s.start + s.skip + 0.1;
-                    Stereo note = play_sampled(p, rate);
-                    const std::size_t skip = std::min(note.frames(), frames_for(s.skip, rate));
-                    note.left.erase(note.left.begin(), note.left.begin() + skip);
-                    note.right.erase(note.right.begin(), note.right.begin() + skip);
-                    note = from_onset(note, rate);
+                    Stereo note = from_onset(play_stroke(s, length - s.start + 0.1, rate), rate);
                     if (s.damp > 0)
                       for (std::size_t i = 0; i < note.frames(); ++i) {
                         const double g = std::exp(-static_cast<double>(i) / rate / s.damp);
@@ -64,15 +69,7 @@ Recipe sampled(const std::string& name, double length, std::vector<Stroke> strok
     else opening.push_back(st);
   recipe.reference = [opening, length](int rate) {
     Stereo sum{silence(length + 0.1, rate), silence(length + 0.1, rate)};
-    for (const Stroke& st : opening) {
-      Performance p = st.play;
-      p.length = length + st.skip + 0.1;
-      Stereo raw = play_sampled(p, rate);
-      const std::size_t skip = std::min(raw.frames(), frames_for(st.skip, rate));
-      raw.left.erase(raw.left.begin(), raw.left.begin() + skip);
-      raw.right.erase(raw.right.begin(), raw.right.begin() + skip);
-      mix_stereo(sum, raw, 0, st.gain);
-    }
+    for (const Stroke& st : opening) mix_stereo(sum, play_stroke(st, length + 0.1, rate), 0, st.gain);
     return sum;
   };
   recipe.compare_seconds = later;
