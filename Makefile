@@ -4,12 +4,16 @@
 BUILD_DIR ?= build
 JOBS      ?= $(shell nproc)
 
-.PHONY: all deps ui host build build-tests run test test-cpp test-ui test-browser test-e2e bench sounds clean
+.PHONY: all deps sound-deps ui host build build-tests run test test-cpp test-ui test-browser test-e2e bench sounds sounds-sheet clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
+
+# The instrument bank and FluidSynth: only the sound generator needs them.
+sound-deps:
+	@scripts/install-deps.sh --sounds
 
 # The renderer page build (Vite) lands in out/; the host embeds out/ and ui/sounds/.
 ui: deps
@@ -27,8 +31,10 @@ build: host
 run: build
 	$(BUILD_DIR)/src/sonitap
 
-# The program, its test build and the unit tests.
-build-tests: deps ui
+# The program, its test build and the unit tests. The tests include the check that
+# the generator reproduces the committed sound library, so they install the
+# generator's packages first.
+build-tests: deps sound-deps ui
 	$(CMAKE_CONFIGURE) -DSONITAP_BUILD_TESTS=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
@@ -52,11 +58,17 @@ bench: deps ui
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	bench/run-all.sh $(BUILD_DIR)
 
-# Regenerates the committed sound library from the generator's source.
-sounds: deps
+# Regenerates the committed sound library from the generator's source and
+# the instrument bank.
+sounds: deps sound-deps
 	$(CMAKE_CONFIGURE) -DSONITAP_BUILD_SOUNDGEN=ON
 	cmake --build $(BUILD_DIR) --target soundgen -j $(JOBS)
 	$(BUILD_DIR)/tools/soundgen/soundgen ui
+
+# One page of spectrograms of the whole library, for review at a glance (it
+# stays out of ui/sounds/, whose every file the program embeds and serves).
+sounds-sheet: sound-deps
+	tools/soundgen/spectrogram-sheet.sh ui docs/sound-spectrograms.png
 
 clean:
 	rm -rf $(BUILD_DIR) out

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on Debian 12. Idempotent:
 # when every package is already present it only checks and returns.
+#   --sounds  also what regenerating the sound library needs (`make sounds`,
+#             `make sounds-sheet` and the check that the committed library is
+#             exactly what the generator makes); `make test` asks for it,
+#             `make run` does not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +26,14 @@ APT_PACKAGES=(
   # renderer build
   nodejs npm
 )
+
+# The sound generator: FluidSynth plays the sampled instruments of the
+# FluidR3 General MIDI bank (MIT licence); sox reads the library's MPEG files
+# for the spectrogram sheet.
+SOUND_PACKAGES=(libfluidsynth-dev fluid-soundfont-gm libsox-fmt-mp3)
+if [[ ${1:-} == --sounds ]]; then
+  APT_PACKAGES+=("${SOUND_PACKAGES[@]}")
+fi
 
 missing=()
 for pkg in "${APT_PACKAGES[@]}"; do
