@@ -9,45 +9,15 @@
 
 #include "audio/base64.hpp"
 #include "audio/decode.hpp"
+#include "audio/key_sound_table.hpp"
+#include "audio/key_voice_node.hpp"
+#include "audio/tone.hpp"
+#include "audio/wire_tokens.hpp"
 
 namespace sonitap::audio {
 namespace {
 
 constexpr std::size_t kMaxBufferFrames = 768000 * 600;  // ten minutes at the highest rate
-
-class Tokens {
- public:
-  explicit Tokens(std::string_view line) : rest_(line) {}
-  std::string_view next() {
-    while (!rest_.empty() && rest_.front() == ' ') rest_.remove_prefix(1);
-    const std::size_t end = rest_.find(' ');
-    std::string_view t = rest_.substr(0, end);
-    rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end);
-    return t;
-  }
-  std::string_view rest() {
-    while (!rest_.empty() && rest_.front() == ' ') rest_.remove_prefix(1);
-    return rest_;
-  }
-
- private:
-  std::string_view rest_;
-};
-
-std::optional<std::uint32_t> to_id(std::string_view t) {
-  std::uint32_t v = 0;
-  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (ec != std::errc() || p != t.data() + t.size() || t.empty()) return std::nullopt;
-  return v;
-}
-
-std::optional<double> to_number(std::string_view t) {
-  if (t == "Infinity") return std::numeric_limits<double>::infinity();
-  double v = 0;
-  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (ec != std::errc() || p != t.data() + t.size() || t.empty()) return std::nullopt;
-  return v;
-}
 
 std::optional<ParamId> to_param(std::string_view t) {
   if (t == "gain") return ParamId::Gain;
@@ -90,20 +60,26 @@ std::string buffer_json(const AudioBuffer& b) {
 
 bool is_request(std::string_view verb) {
   return verb == "open" || verb == "resume" || verb == "suspend" || verb == "close" || verb == "time" ||
-         verb == "load" || verb == "decode";
+         verb == "load" || verb == "decode" || verb == "keys";
 }
 
 }  // namespace
 
-AudioService::AudioService(ResourceLoader loader, std::unique_ptr<AudioOutput> output, double sample_rate)
+AudioService::AudioService(ResourceLoader loader, std::unique_ptr<AudioOutput> output, double sample_rate,
+                           KeySoundInput* keys, KeyCodeLookup key_codes)
     : loader_(std::move(loader)),
+      own_keys_(keys ? nullptr : std::make_unique<KeySoundInput>()),
+      keys_(keys ? keys : own_keys_.get()),
+      key_codes_(std::move(key_codes)),
       engine_(std::move(output), sample_rate, [this] {
+        // The page plays again from the next event on: the host's output is gone.
+        keys_->set_engaged(false);
         output_failed_ = true;
         std::lock_guard lock(listener_mutex_);
         if (on_state_) on_state_("suspended");
       }) {}
 
-AudioService::~AudioService() = default;
+AudioService::~AudioService() { keys_->set_engaged(false); }
 
 void AudioService::set_state_listener(StateFn fn) {
   std::lock_guard lock(listener_mutex_);
@@ -112,6 +88,28 @@ void AudioService::set_state_listener(StateFn fn) {
 
 void AudioService::check_output() {
   if (output_failed_.exchange(false)) engine_.output_failed();
+}
+
+void AudioService::update_engagement() {
+  keys_->set_engaged(key_table_capture_ && engine_.state() == ContextState::Running && !output_failed_.load());
+}
+
+AudioService::Reply AudioService::set_key_sounds(std::string_view message) {
+  std::lock_guard lock(mutex_);
+  check_output();
+  if (engine_.state() == ContextState::Closed) return {false, "InvalidStateError: the audio context is closed"};
+  KeySoundLookups lookups{[this](std::uint32_t id) { return engine_.buffer(id); }, key_codes_};
+  auto parsed = parse_key_sound_table(message, lookups);
+  if (auto* error = std::get_if<std::string>(&parsed)) return {false, *error};
+  auto table = std::move(std::get<std::unique_ptr<KeySoundTable>>(parsed));
+  const bool capture = table->capture;
+  engine_.key_voices(keys_->queue());
+  const bool routed = engine_.route_key_voices(table->bus);
+  engine_.key_voices()->publish(table.release());
+  engine_.commit();
+  key_table_capture_ = capture && routed;
+  update_engagement();
+  return {true, keys_->engaged() ? "{\"engaged\":true}" : "{\"engaged\":false}"};
 }
 
 AudioService::Reply AudioService::state_reply() {
@@ -130,6 +128,8 @@ void AudioService::handle(std::string_view message, ReplyFn reply) {
     reply({true, "null"});
     return;
   }
+
+  if (verb == "keys") return reply(set_key_sounds(message));
 
   if (verb == "load" || verb == "decode") {
     const auto id = to_id(head.next());
@@ -172,6 +172,9 @@ void AudioService::handle(std::string_view message, ReplyFn reply) {
       if (verb == "close") engine_.close();
       r = state_reply();
     }
+    // A reopened page sends its table again; until then the page plays.
+    if (verb == "open") key_table_capture_ = false;
+    update_engagement();
   }
   reply(std::move(r));
 }
@@ -265,6 +268,17 @@ void AudioService::apply_line(std::string_view line) {
     engine_.release(*id);
   } else if (op == "rb") {
     engine_.release_buffer(*id);
+  } else if (op == "tone") {
+    const auto type = to_waveform(t.next());
+    const auto frequency = to_number(t.next());
+    const auto peak = to_number(t.next());
+    const auto seconds = to_number(t.next());
+    if (!type || !frequency || !peak || !seconds || *id == 0) return;
+    if (!(*frequency > 0 && *frequency <= 22050) || !(*peak >= 0 && *peak <= 1) || !(*seconds > 0 && *seconds <= 1))
+      return;
+    engine_.add_buffer(*id, std::make_shared<AudioBuffer>(render_tone(*type, static_cast<float>(*frequency),
+                                                                      static_cast<float>(*peak), *seconds,
+                                                                      engine_.sample_rate())));
   } else if (op == "u") {
     const auto channels = to_id(t.next());
     const auto length = to_id(t.next());

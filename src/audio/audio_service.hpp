@@ -13,6 +13,7 @@
 #include "audio/audio_engine.hpp"
 #include "audio/audio_output.hpp"
 #include "audio/decode_worker.hpp"
+#include "audio/key_sound_input.hpp"
 
 namespace sonitap::audio {
 
@@ -31,6 +32,11 @@ namespace sonitap::audio {
 //   s ID DT [OFFSET [DUR]]    start at now + DT; t ID DT: stop at now + DT
 //   u BUF CH LEN RATE B64     a page-made buffer (little-endian float32, channel after channel)
 //   r ID / rb BUF             the page dropped a node / a buffer
+//   tone BUF TYPE FREQ PEAK SECONDS  the fallback click rendered into a buffer
+//
+// "keys" (a request) hands over the key sound table (see parse_key_sound_table): from then
+// on the host plays the input the listener passes it, into the page's bus, and answers
+// {"engaged":true|false} (whether it does so now).
 //
 // Times are relative to the moment the batch reaches the render thread, so the sound starts
 // at once and a batch keeps its inner timing.
@@ -47,7 +53,12 @@ class AudioService {
   // Told (on an output or worker thread) when the context's state changes on its own.
   using StateFn = std::function<void(std::string_view state)>;
 
-  AudioService(ResourceLoader loader, std::unique_ptr<AudioOutput> output, double sample_rate = 44100);
+  // Web key code → virtual-key code, for the key sound table.
+  using KeyCodeLookup = std::function<std::optional<std::uint16_t>(std::string_view code)>;
+
+  // `keys` is where the listener's events come in (the service keeps its own when null).
+  AudioService(ResourceLoader loader, std::unique_ptr<AudioOutput> output, double sample_rate = 44100,
+               KeySoundInput* keys = nullptr, KeyCodeLookup key_codes = {});
   ~AudioService();
 
   // Handles one message. `reply` is called exactly once: before handle() returns for
@@ -57,6 +68,7 @@ class AudioService {
   Reply handle_and_wait(std::string_view message);
 
   void set_state_listener(StateFn fn);
+  KeySoundInput& key_sound_input() { return *keys_; }
 
   // For benchmarks and tests: the engine, under the service's lock.
   template <class F>
@@ -71,8 +83,15 @@ class AudioService {
   Reply state_reply();
   void decode_async(std::uint32_t buffer_id, std::vector<std::uint8_t> bytes, ReplyFn reply);
   void check_output();
+  Reply set_key_sounds(std::string_view message);
+  // Whether the host plays input now; caller holds the lock.
+  void update_engagement();
 
   ResourceLoader loader_;
+  std::unique_ptr<KeySoundInput> own_keys_;
+  KeySoundInput* keys_;
+  KeyCodeLookup key_codes_;
+  bool key_table_capture_ = false;  // a table is in place, capture wanted and its bus found
   std::mutex mutex_;
   AudioEngine engine_;
   std::atomic<bool> output_failed_{false};

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <optional>
+#include <thread>
 
 #include "audio/audio_output.hpp"
 #include "audio/buffer_policy.hpp"
@@ -60,6 +61,7 @@ class PulseOutput final : public AudioOutput {
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   bool realtime_tried_ = false;
+  std::thread realtime_request_;
   std::optional<BufferPolicy> policy_;  // output thread only
   std::atomic<std::size_t> target_frames_{0};
   std::atomic<bool> realtime_{false};

@@ -16,7 +16,7 @@ import {
   type ResumeBehaviour,
 } from "./FakeAudioContext";
 
-const REQUESTS = new Set(["open", "resume", "suspend", "close", "time", "load", "decode"]);
+const REQUESTS = new Set(["open", "resume", "suspend", "close", "time", "load", "decode", "keys"]);
 
 /** Any of the stand-in's nodes, seen through what the protocol can change. */
 type HostNode = FakeAudioNode & {
@@ -41,6 +41,10 @@ export class FakeNativeHost implements AudioChannel {
   resumeBehaviour: ResumeBehaviour = "run";
   resumeCalls = 0;
   state: AudioContextState = "suspended";
+  /** The last key sound table received ("keys" request), or null. */
+  keySoundTable: string | null = null;
+  /** Whether the host says it plays captured input once it has a table (off: the page plays everything). */
+  playsInput = false;
 
   private readonly nodes = new Map<number, HostNode>();
   private readonly buffers = new Map<number, FakeAudioBuffer>();
@@ -95,6 +99,9 @@ export class FakeNativeHost implements AudioChannel {
         return this.stateReply();
       case "time":
         return this.stateReply();
+      case "keys":
+        this.keySoundTable = message;
+        return { engaged: this.playsInput && this.state === "running" };
     }
     const [, idText, ...rest] = message.split(" ");
     const id = Number(idText);
@@ -135,6 +142,11 @@ export class FakeNativeHost implements AudioChannel {
       case "rb":
         this.buffers.delete(id);
         return;
+      case "tone": {
+        const length = Math.ceil(Number(d) * this.graph.sampleRate);
+        this.buffers.set(id, new FakeAudioBuffer(1, length, this.graph.sampleRate, `tone ${a} ${b} ${c} ${d}`));
+        return;
+      }
     }
     if (!node) return;
     switch (op) {

@@ -145,6 +145,36 @@ export class NativeAudioContext extends EventTarget {
     return this.settleDecode(id, reply, null, null);
   }
 
+  /**
+   * Hands the host its key sound table (text of the "keys" request). Resolves with whether
+   * the host now plays the input it captures itself; a refused table resolves false.
+   */
+  async setKeySounds(table: string): Promise<boolean> {
+    try {
+      const reply = (await this.request(table)) as { engaged?: unknown } | null;
+      return reply?.engaged === true;
+    } catch {
+      return false;
+    }
+  }
+
+  /**
+   * The fallback click rendered once by the host's own nodes: an oscillator through a gain
+   * falling exponentially from `peak` to 0.001 over `seconds`. Its samples stay in the host.
+   */
+  renderTone(type: OscillatorType, frequency: number, peak: number, seconds: number): NativeAudioBuffer {
+    const id = this.newId();
+    this.send(`tone ${id} ${type} ${num(frequency)} ${num(peak)} ${num(seconds)}`);
+    const buffer = new NativeAudioBuffer(1, Math.ceil(seconds * this.sampleRate), this.sampleRate, id);
+    this.track(buffer, { line: `rb ${id}` });
+    return buffer;
+  }
+
+  /** The host's id of a buffer, sending page-made samples first. */
+  bufferId(buffer: NativeAudioBuffer): number {
+    return buffer.hostIdFor(this);
+  }
+
   // ---- internal: used by the nodes ----
 
   newId(): number {
