@@ -43,6 +43,12 @@ async function measure({ webAudio, pagePlays = false }) {
     ]);
     if (busyPage) await app.evaluate("main", "window.__sonitapTest.calmPage(), true", LONG);
     const trace = await session.trace();
+    // The native output's own account: underruns while the keys were pressed, buffering now.
+    trace.output = await app.evaluate(
+      "main",
+      `window.webkit?.messageHandlers?.sonitapAudio?.postMessage?.("time")?.then((r) => (typeof r === "string" ? JSON.parse(r) : r), () => null) ?? null`,
+      LONG,
+    );
     if (trace.facility === "native" && trace.played > 0) trace.facility = "host";
     return { output, trace };
   } finally {
@@ -76,11 +82,12 @@ function analyse({ output, trace }) {
     rows,
     stages,
     played: trace.played ?? 0,
+    output: trace.output,
     summary: output.split("\n").filter((l) => /^(presses|key-to-sound|X server)/.test(l)),
   };
 }
 
-function report(facility, { rows, stages, summary, played }) {
+function report(facility, { rows, stages, summary, played, output }) {
   const total = stages.total;
   const missed = rows.filter((r) => r.sound < 0).length;
   const state = busyPage ? ", the page busy 300 ms of every 400" : "";
@@ -90,9 +97,15 @@ function report(facility, { rows, stages, summary, played }) {
       `min ${fmt(Math.min(...total))} ms   max ${fmt(Math.max(...total))} ms   missed ${missed} of ${rows.length}`,
   );
   console.log(`  probe: ${summary[0] ?? "no summary"}`);
+  if (output && typeof output.underruns === "number") {
+    console.log(
+      `  output: ${output.underruns} underruns (${output.audibleUnderruns} audible), buffering ${output.bufferFrames} frames ` +
+        `(${fmt((output.bufferFrames / 44.1), 1)} ms) at the end`,
+    );
+  }
   console.log("  where the time goes (median and p90 per stage; page times have 1 ms resolution):");
   const host = facility === "host";
-  if (host) console.log(`    the host sounded ${played} of ${stages.page.length} keys the page heard of`);
+  if (host) console.log(`    the host sounded ${played} key presses itself (warm-up included)`);
   const rowsShown = host
     ? [
         ["deliver", "key press at the X server -> global listener (RECORD)"],

@@ -117,7 +117,10 @@ AudioService::Reply AudioService::state_reply() {
                     "\",\"currentTime\":" + number(engine_.current_time()) +
                     ",\"sampleRate\":" + number(engine_.sample_rate()) +
                     ",\"baseLatency\":" + number(kQuantum / engine_.sample_rate()) +
-                    ",\"outputLatency\":" + number(engine_.output_latency()) + "}"};
+                    ",\"outputLatency\":" + number(engine_.output_latency()) +
+                    ",\"underruns\":" + std::to_string(engine_.output().underruns()) +
+                    ",\"audibleUnderruns\":" + std::to_string(engine_.output().audible_underruns()) +
+                    ",\"bufferFrames\":" + std::to_string(engine_.output().buffered_frames()) + "}"};
 }
 
 void AudioService::handle(std::string_view message, ReplyFn reply) {

@@ -17,7 +17,8 @@
 
 namespace sonitap::audio {
 
-// The page's audio facility, driven by text messages from the page's script. One message
+// The page's audio facility, driven by text messages from the page's script. State replies
+// also carry the output's underrun counts and buffering, for benchmarks. One message
 // is either one request that needs an answer ("open", "resume", "suspend", "close",
 // "time", "load", "decode") or a batch of graph commands, one per line, applied together.
 //
