@@ -101,7 +101,7 @@ export function traceScript({ webAudio = false, css = "", pagePlays = false } = 
         if (${pagePlays} && typeof message === "string" && message.startsWith("keys ")) {
           return Promise.reject(new Error("the benchmark keeps key sounds in the page"));
         }
-        if (typeof message === "string" && /(^|\\n)s /.test(message)) trace.starts.push(now());
+        if (typeof message === "string" && /(^|\\n)start /.test(message)) trace.starts.push(now());
         return post.call(this, message);
       };
     }

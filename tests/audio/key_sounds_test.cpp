@@ -29,7 +29,7 @@ constexpr std::uint16_t kA = 0x41, kB = 0x42;
 std::string upload(std::uint32_t id, float level, std::size_t frames = 2205) {
   std::vector<float> samples(frames, level);
   const auto* p = reinterpret_cast<const std::uint8_t*>(samples.data());
-  return "u " + std::to_string(id) + " 1 " + std::to_string(frames) + " 44100 " +
+  return "upload " + std::to_string(id) + " 1 " + std::to_string(frames) + " 44100 " +
          base64_encode(p, samples.size() * sizeof(float));
 }
 
@@ -49,7 +49,7 @@ struct Rig {
           return it == codes.end() ? std::nullopt : std::optional(it->second);
         });
     EXPECT_TRUE(send("open").ok);
-    EXPECT_TRUE(send("n 2 gain\nv 2 gain 1\nc 2 0").ok);
+    EXPECT_TRUE(send("create 2 gain\nset 2 gain 1\nconnect 2 0").ok);
     EXPECT_TRUE(send(upload(20, 0.3f) + "\n" + upload(21, 0.2f) + "\ntone 30 square 800 0.15 0.03").ok);
   }
   AudioService::Reply send(std::string_view m) { return service->handle_and_wait(m); }
@@ -120,6 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlayCase{"KeyWithoutEntryIsSilent", table(), false, {key(Kind::KeyPress, 0x43)}, true, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(AudioProtocol, EveryCommandOfTheTableHasAHandlerAndNoOtherDoes) {
+  EXPECT_EQ(unhandled_audio_commands(), std::vector<std::string>{});
+}
+
 TEST(KeySoundTable, BadTablesAreRefusedAndTheOldOneStays) {
   Rig rig;
   ASSERT_TRUE(rig.send(table()).ok);
@@ -156,7 +160,7 @@ TEST(KeySoundTable, ReopenedPageStopsTheHostUntilItsNextTable) {
   ASSERT_EQ(rig.send(table()).text, "{\"engaged\":true}");
   ASSERT_TRUE(rig.send("open").ok);
   EXPECT_FALSE(rig.sound(key(Kind::KeyPress, kA)));
-  ASSERT_TRUE(rig.send("n 2 gain\nc 2 0").ok);
+  ASSERT_TRUE(rig.send("create 2 gain\nconnect 2 0").ok);
   EXPECT_EQ(rig.send(table()).text, "{\"engaged\":true}");
 }
 
