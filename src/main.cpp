@@ -82,7 +82,8 @@ int main() {
   auto* sound = new AudioFacility;
 
   const CaptureStarter start_capture = [sound](shell::App& app, SharedAppState shared) {
-    capture::start_capture_service(app, std::move(shared), capture::make_platform_listener(), &sound->keys);
+    auto listener = capture::make_platform_listener(shared);
+    capture::start_capture_service(app, std::move(shared), std::move(listener), &sound->keys);
   };
 #ifdef SONITAP_DEV_SERVER
   const embedded::Table* pages = nullptr;
