@@ -14,6 +14,8 @@ APT_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libinput-dev libudev-dev
   libbrotli-dev nlohmann-json3-dev libmp3lame-dev libpulse-dev libmpg123-dev libsamplerate0-dev libfftw3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # real-time scheduling of the audio thread through RealtimeKit (GDBus)
+  libglib2.0-dev
   # web view media back end (audio output of the page)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio gstreamer1.0-libav
   # desktop test environment

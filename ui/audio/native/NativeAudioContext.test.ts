@@ -116,14 +116,14 @@ describe("NativeAudioContext", () => {
     const b = (sample as unknown as { hostId: number }).hostId;
     expect(channel.sent).toEqual([
       [
-        `n ${s.id} src`,
-        `v ${s.id} playbackRate 1.02`,
-        `n ${p.id} pan`,
-        `v ${p.id} pan -0.8`,
-        `c ${s.id} ${p.id}`,
-        `c ${p.id} ${m.id}`,
-        `b ${s.id} ${b}`,
-        `s ${s.id} 0`,
+        `create ${s.id} src`,
+        `set ${s.id} playbackRate 1.02`,
+        `create ${p.id} pan`,
+        `set ${p.id} pan -0.8`,
+        `connect ${s.id} ${p.id}`,
+        `connect ${p.id} ${m.id}`,
+        `buffer ${s.id} ${b}`,
+        `start ${s.id} 0`,
       ].join("\n"),
     ]);
   });
@@ -146,16 +146,16 @@ describe("NativeAudioContext", () => {
     const o = (osc as unknown as { id: number }).id;
     const g = (env as unknown as { id: number }).id;
     expect(channel.batches[0].split("\n")).toEqual([
-      `n ${o} osc`,
-      `w ${o} square`,
-      `v ${o} frequency 800`,
-      `n ${g} gain`,
-      `a ${g} gain s 0.15 0`,
-      `a ${g} gain e 0.001 0.03`,
-      `c ${o} ${g}`,
-      `c ${g} 0`,
-      `s ${o} 0`,
-      `t ${o} 0.03`,
+      `create ${o} osc`,
+      `waveform ${o} square`,
+      `set ${o} frequency 800`,
+      `create ${g} gain`,
+      `automate ${g} gain set 0.15 0`,
+      `automate ${g} gain exponential 0.001 0.03`,
+      `connect ${o} ${g}`,
+      `connect ${g} 0`,
+      `start ${o} 0`,
+      `stop ${o} 0.03`,
     ]);
   });
 
@@ -191,15 +191,15 @@ describe("NativeAudioContext", () => {
     source.start();
     await Promise.resolve();
     const lines = channel.batches[0].split("\n");
-    const upload = lines.find((l) => l.startsWith("u "))!;
+    const upload = lines.find((l) => l.startsWith("upload "))!;
     const [, id, channels, length, rate, data] = upload.split(" ");
     expect([channels, length, rate]).toEqual(["2", "3", "44100"]);
     expect(data).toBe(channelsToBase64([new Float32Array([1, 0.5, -0.25]), new Float32Array([0, -1, 2])]));
     const c = (convolver as unknown as { id: number }).id;
     const s = (source as unknown as { id: number }).id;
-    expect(lines).toContain(`b ${c} ${id}`);
-    expect(lines).toContain(`b ${s} ${(decoded as unknown as { hostId: number }).hostId}`);
-    expect(lines.filter((l) => l.startsWith("u "))).toHaveLength(1);
+    expect(lines).toContain(`buffer ${c} ${id}`);
+    expect(lines).toContain(`buffer ${s} ${(decoded as unknown as { hostId: number }).hostId}`);
+    expect(lines.filter((l) => l.startsWith("upload "))).toHaveLength(1);
   });
 
   it("decodes served files by path on the host and reports their failures like fetch", async () => {
@@ -235,7 +235,7 @@ describe("NativeAudioContext", () => {
     channel.sent = [];
     ctx.createGain();
     void ctx.resume();
-    expect(channel.sent).toEqual([expect.stringMatching(/^n \d+ gain$/), "resume"]);
+    expect(channel.sent).toEqual([expect.stringMatching(/^create \d+ gain$/), "resume"]);
   });
 
   it("tells the host when the page lets go of a node", async () => {
@@ -248,7 +248,7 @@ describe("NativeAudioContext", () => {
       register: (_t, h) => registered.push(h),
     };
     const panner = ctx.createStereoPanner();
-    expect(registered).toEqual([{ line: `r ${(panner as unknown as { id: number }).id}` }]);
+    expect(registered).toEqual([{ line: `release ${(panner as unknown as { id: number }).id}` }]);
     await Promise.resolve();
     channel.sent = [];
     cleanups[0](registered[0]);
