@@ -4,6 +4,7 @@
 #include "diagnostics.hpp"
 
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 namespace sonitap {
@@ -16,6 +17,13 @@ void apply_diagnostics(shell::Configuration& config) {
   if (const char* script = std::getenv("SONITAP_TEST_SCRIPT")) options.extra_script = script;
   // Keeps the single-instance guards of parallel test runs apart.
   if (const char* key = std::getenv("SONITAP_TEST_INSTANCE_KEY")) options.instance_key = key;
+  // "software" or "accelerated": the web view's rendering path, whatever the machine has,
+  // so the benchmarks can measure both on one machine.
+  if (const char* path = std::getenv("SONITAP_TEST_RENDERING")) {
+    const std::string_view wanted = path;
+    if (wanted == "software") options.rendering_path = shell::RenderingPath::Software;
+    if (wanted == "accelerated") options.rendering_path = shell::RenderingPath::Accelerated;
+  }
 
   // "sonitapTestEcho": answers the message's JSON (a posted string must hold JSON) from
   // another thread, or refuses it when it is the string "refuse"; "ignore" is dropped

@@ -4,16 +4,22 @@
 // page's trace.
 //
 // Usage: node bench/program/latency.mjs --build <dir> [--presses 60] [--facility active|webaudio|both]
+//          [--window background|focused|minimised|hidden]
 //   active: whatever audio facility the page picks (the host's native output when offered);
 //   webaudio: the web engine's own Web Audio (the native channel hidden from the page);
 //   both (default): the active one and, when that is the native output, Web Audio after it.
+// --window: the main window's state while the keys are pressed (window-states.mjs);
+//   background (another program focused) by default.
 
 import { fmt, machine, parseArgs, percentile, runTool, startSession, useBuild } from "./common.mjs";
+import { STATE_LABELS, enterWindowState } from "./window-states.mjs";
 
 const options = parseArgs();
 const build = useBuild(options.build ?? "build");
 const presses = Number(options.presses ?? 60);
 const which = options.facility ?? "both";
+const windowState = options.window ?? "background";
+if (!STATE_LABELS[windowState]) throw new Error(`unknown --window "${windowState}"; one of ${Object.keys(STATE_LABELS).join(", ")}`);
 const WINDOW_MS = 250;
 
 const FACILITY_NAMES = { native: "the host's native audio output", webaudio: "WebKit's Web Audio" };
@@ -25,6 +31,7 @@ async function measure({ webAudio }) {
   const session = await startSession({ webAudio, env: options.env, css: options["page-css"] });
   try {
     const { desktop } = session;
+    if (windowState !== "background") await enterWindowState(session, windowState);
     const output = await runTool(desktop, build.tool("keylatency"), [
       "--source", desktop.monitor, "--sink", desktop.sink, "--presses", presses,
       "--window-ms", WINDOW_MS, "--trace", 1,
@@ -63,7 +70,7 @@ function analyse({ output, trace }) {
 function report(facility, { rows, stages, summary }) {
   const total = stages.total;
   const missed = rows.filter((r) => r.sound < 0).length;
-  console.log(`\nKey-to-sound latency through ${FACILITY_NAMES[facility] ?? facility}: ${rows.length} presses, one every 400-450 ms`);
+  console.log(`\nKey-to-sound latency through ${FACILITY_NAMES[facility] ?? facility}, ${STATE_LABELS[windowState]}: ${rows.length} presses, one every 400-450 ms`);
   console.log(
     `  median ${fmt(percentile(total, 0.5))} ms   p90 ${fmt(percentile(total, 0.9))} ms   ` +
       `min ${fmt(Math.min(...total))} ms   max ${fmt(Math.max(...total))} ms   missed ${missed} of ${rows.length}`,

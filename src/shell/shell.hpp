@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/app.hpp"
+#include "shell/rendering_path.hpp"
 
 namespace sonitap::shell {
 
@@ -80,6 +81,7 @@ struct DiagnosticOptions {
   bool console_to_stderr = false;  // page console messages are written to stderr
   std::string extra_script;        // injected after the bridge at document start
   std::string instance_key;        // appended to the single-instance key, to keep test runs apart
+  std::optional<RenderingPath> rendering_path;  // replaces the host's own choice, to compare both
 };
 
 struct Configuration {
