@@ -6,10 +6,11 @@
 //
 // Usage: node bench/program/cpu-memory.mjs --build <dir> [--facility active|webaudio]
 //          [--states background,focused,minimised,hidden] [--idle-s 30] [--typing-s 30]
-//          [--pointer-s 30] [--presses 10000] [--press-rate 100] [--rounds 1]
+//          [--pointer-s 30] [--presses 10000] [--press-rate 100] [--rounds 1] [--om-loop]
+// --om-loop: the Om background loop plays throughout (switched on in the settings tab).
 
 import { fmt, machine, memoryOf, cpuOver, parseArgs, runTool, soundServerPid, startSession, useBuild } from "./common.mjs";
-import { STATE_LABELS, WINDOW_STATES, enterWindowState, movePointer } from "./window-states.mjs";
+import { STATE_LABELS, WINDOW_STATES, enterWindowState, movePointer, switchOn } from "./window-states.mjs";
 
 const options = parseArgs();
 const build = useBuild(options.build ?? "build");
@@ -54,6 +55,7 @@ try {
   const { app, desktop } = session;
   const facility = (await session.trace()).facility;
   const server = soundServerPid();
+  if (options["om-loop"]) await switchOn(session, "settings", "Om Background Loop");
   await sleep(SETTLE_MS);
   const memory = [...memoryLines("memory after start", memoryOf(app.pid))];
 
@@ -92,7 +94,8 @@ try {
     }
   }
 
-  console.log(`\nCPU of the program's process tree in % of one core, audio through ${facility === "native" ? "the host's native output" : "WebKit's Web Audio"}:`);
+  const om = options["om-loop"] ? ", Om loop playing" : "";
+  console.log(`\nCPU of the program's process tree in % of one core, audio through ${facility === "native" ? "the host's native output" : "WebKit's Web Audio"}${om}:`);
   console.log(`  | ${"window state".padEnd(36)} | ${"activity".padEnd(26)} | program | server | by process`);
   console.log(`  |${"-".repeat(38)}|${"-".repeat(28)}|---------|--------|-----------`);
   for (const row of rows) console.log(row);

@@ -45,6 +45,24 @@ async function turnOn(session, mainId, label) {
   await clickUntil(session, mainId, switchOf(label), `${switchOf(label)}?.getAttribute("aria-checked") === "true"`);
 }
 
+const openTab = (session, mainId, tab) =>
+  clickUntil(session, mainId, `document.querySelector('[data-tab="${tab}"]')`, `document.querySelector('[data-tab="${tab}"]')?.getAttribute("aria-pressed") === "true"`);
+
+/**
+ * Turns on the switch labelled `label` on the main window's tab `tab` with real clicks,
+ * then goes back to the monitor and gives the focus back to the other application.
+ */
+export async function switchOn(session, tab, label) {
+  const { app, desktop, other } = session;
+  const mainId = await appWindow(desktop, app, "main", LONG);
+  await focusWindow(desktop, mainId);
+  await openTab(session, mainId, tab);
+  await turnOn(session, mainId, label);
+  await openTab(session, mainId, "visualizer");
+  await focusWindow(desktop, other.id);
+  await pointInto(desktop, other);
+}
+
 /** Brings the session's main window into `state`; resolves once the window manager shows it. */
 export async function enterWindowState(session, state) {
   const { app, desktop, other } = session;
@@ -65,10 +83,10 @@ export async function enterWindowState(session, state) {
       return;
     case "hidden": {
       await focusWindow(desktop, mainId);
-      await clickUntil(session, mainId, `document.querySelector('[data-tab="visual"]')`, `!!document.querySelector('.theme-grid')`);
+      await openTab(session, mainId, "visual");
       await turnOn(session, mainId, "Floating Mini Keyboard");
       await turnOn(session, mainId, "Keep Floating Keyboard After Closing App");
-      await clickUntil(session, mainId, `document.querySelector('[data-tab="visualizer"]')`, `!!document.querySelector('[data-testid="monitor-panel"]')`);
+      await openTab(session, mainId, "visualizer");
       const overlay = await appWindow(desktop, app, "mini-keyboard-overlay", LONG);
       await waitFor(() => isMapped(desktop, overlay), LONG);
       await clickUntil(session, mainId, `document.querySelector('button[aria-label="Close"]')`, "true");
