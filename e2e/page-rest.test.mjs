@@ -24,7 +24,8 @@ const FRAME_WORK_SCRIPT = `(() => {
 const FRAME_WORK = `({
   ...window.__frameWork,
   visibility: document.visibilityState,
-  running: document.getAnimations().filter((a) => a.playState === "running").length,
+  running: document.getAnimations().filter((a) => a.playState === "running")
+    .map((a) => (a.animationName ?? a.transitionProperty) + " on " + (a.effect?.target?.className ?? "")),
   typed: document.querySelector('[data-testid="stat-keystrokes"] .stat-value')?.textContent,
   rows: document.querySelectorAll(".log-row").length,
 })`;
@@ -49,8 +50,25 @@ async function startTyped(t) {
   await app.waitForRendererReady(LONG);
   const main = await appWindow(desktop, app, "main", LONG);
   await waitFor(() => isMapped(desktop, main), LONG);
-  await typeKeys(1);
-  await waitFor(async () => (await frameWork(app)).typed === "1", LONG);
+  // The first keys may come before the page listens.
+  await waitFor(async () => {
+    await typeKeys(1);
+    return waitFor(async () => Number((await frameWork(app)).typed) > 0, 5_000).catch(() => false);
+  }, LONG, 0);
+  // The press is drawn and its short transitions end; only endless animations still run.
+  await waitFor(
+    () =>
+      app.evaluate(
+        "main",
+        `(async () => {
+          await new Promise((resolve) => requestAnimationFrame(resolve));
+          return document.getAnimations().every((a) => a.playState !== "running" || a.effect.getComputedTiming().iterations === Infinity);
+        })()`,
+        LONG,
+      ),
+    LONG,
+    250,
+  );
   return { app, main };
 }
 
@@ -64,13 +82,13 @@ async function assertRestsWhileUnseen(app, show) {
   const unseen = await frameWork(app);
   assert.equal(unseen.frames, before.frames, "no animation-frame callbacks while unseen");
   assert.equal(unseen.mutations, before.mutations, "nothing in the document changed while unseen");
-  assert.equal(unseen.running, 0, "no animation runs while unseen");
-  assert.equal(unseen.typed, "1");
+  assert.deepEqual(unseen.running, [], "no animation runs while unseen");
+  assert.equal(unseen.typed, before.typed);
 
   await show();
   const seen = await waitFor(async () => {
     const now = await frameWork(app);
-    return now.visibility === "visible" && now.typed === "6" && now.rows === 6 && now;
+    return now.visibility === "visible" && Number(now.typed) === Number(before.typed) + 5 && now.rows === before.rows + 5 && now;
   }, LONG);
   assert.ok(seen.frames > unseen.frames, "frames resume when shown");
 }
