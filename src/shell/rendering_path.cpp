@@ -29,7 +29,8 @@ bool is_software_renderer(std::string_view gl_renderer) {
                      [&](std::string_view name) { return contains_ignoring_case(gl_renderer, name); });
 }
 
-RenderingPath choose_rendering_path(const GraphicsFacts& facts) {
+RenderingPath choose_rendering_path(const GraphicsFacts& facts, bool transparent) {
+  if (transparent) return RenderingPath::Accelerated;
   // Without a GPU device whatever GL there is runs on the CPU; with one that gives no
   // usable context, compositing would have nothing to run on either.
   if (!facts.gpu_device || !facts.gl_renderer || facts.gl_renderer->empty()) return RenderingPath::Software;

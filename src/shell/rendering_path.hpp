@@ -1,10 +1,13 @@
 #pragma once
 
-// How the web view draws. On a software GL renderer (no GPU, or only Mesa's llvmpipe,
+// How a web view draws. On a software GL renderer (no GPU, or only Mesa's llvmpipe,
 // softpipe or swrast) the web engine's accelerated compositing redraws every layer of the
 // window on the CPU for each frame, while its plain painting redraws only what changed;
-// measured on a machine without a GPU, the plain path was several times cheaper, so it is
-// chosen there. A real GPU keeps accelerated compositing.
+// measured on a machine without a GPU, the plain path was several times cheaper for an
+// opaque window, so it is chosen there. A transparent window is the exception: plain
+// painting redraws it through the toolkit's transparent surface at every change, and the
+// floating keyboard's full-screen overlay measured about half as costly with compositing
+// while the pointer moved. A real GPU keeps accelerated compositing everywhere.
 
 #include <optional>
 #include <string>
@@ -26,6 +29,7 @@ struct GraphicsFacts {
 // Whether a GL renderer string names a renderer that draws on the CPU.
 bool is_software_renderer(std::string_view gl_renderer);
 
-RenderingPath choose_rendering_path(const GraphicsFacts& facts);
+// The path for one window; `transparent` for a window whose page shows what lies under it.
+RenderingPath choose_rendering_path(const GraphicsFacts& facts, bool transparent = false);
 
 }  // namespace sonitap::shell

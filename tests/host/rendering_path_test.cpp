@@ -1,5 +1,5 @@
-// The web view's rendering path: plain painting wherever GL runs on the CPU, accelerated
-// compositing only on a real GPU.
+// The web view's rendering path: plain painting of opaque windows wherever GL runs on the
+// CPU; accelerated compositing on a real GPU and for transparent windows.
 
 #include "shell/rendering_path.hpp"
 
@@ -47,6 +47,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Nvidia", true, "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", kAccelerated},
         Case{"VirglHostGpu", true, "virgl (AMD Radeon RX 6600)", kAccelerated}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(RenderingPathChoice, TransparentWindowsKeepCompositingEverywhere) {
+  for (const GraphicsFacts& facts : {GraphicsFacts{false, std::nullopt}, GraphicsFacts{true, "llvmpipe"},
+                                     GraphicsFacts{true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"}}) {
+    EXPECT_EQ(choose_rendering_path(facts, /*transparent=*/true), RenderingPath::Accelerated);
+  }
+}
 
 }  // namespace
 }  // namespace sonitap::shell

@@ -46,8 +46,10 @@ class GtkShellApp final : public App {
 
   const Configuration& config() const { return config_; }
   WebKitWebContext* context() const { return context_.get(); }
-  // How every web view draws, chosen once at start from the machine's graphics.
-  RenderingPath rendering_path() const { return rendering_path_; }
+  // How a web view draws, from the machine's graphics (probed once at start).
+  RenderingPath rendering_path(bool transparent_window) const {
+    return config_.diagnostics.rendering_path.value_or(choose_rendering_path(graphics_, transparent_window));
+  }
   MainThreadQueue& main_thread() { return main_thread_; }
 
  private:
@@ -59,7 +61,7 @@ class GtkShellApp final : public App {
   SingleInstance guard_;
   MainThreadQueue main_thread_;
   GObjectPtr<WebKitWebContext> context_;
-  RenderingPath rendering_path_ = RenderingPath::Software;
+  GraphicsFacts graphics_;
   std::vector<std::unique_ptr<GtkShellWindow>> windows_;
   std::map<std::uint64_t, std::pair<std::string, EventHandler>> listeners_;
   std::uint64_t last_listener_ = 0;
