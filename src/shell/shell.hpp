@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shell/app.hpp"
+#include "shell/rendering_path.hpp"
 
 namespace sonitap::shell {
 
@@ -81,6 +82,7 @@ struct DiagnosticOptions {
   std::string extra_script;        // injected after the bridge at document start
   std::string instance_key;        // appended to the single-instance key, to keep test runs apart
   std::chrono::milliseconds teardown_hold{0};  // pause between the exit request and the teardown
+  std::optional<RenderingPath> rendering_path;  // replaces the host's own choice, to compare both
 };
 
 struct Configuration {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <variant>
 
+#include "shell/gtk/graphics_probe.hpp"
 #include "shell/gtk/local_scheme.hpp"
 
 namespace sonitap::shell {
@@ -136,6 +137,7 @@ std::optional<std::string> GtkShellApp::start() {
   // The pages come from memory; a browser-sized cache would only hold copies of them.
   webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_local_scheme(context_.get(), config_.assets);
+  graphics_ = probe_graphics();
 
   const std::string base = config_.dev_url.empty() ? std::string(kLocalOrigin) : config_.dev_url;
   for (const WindowDefinition& def : config_.windows) {
