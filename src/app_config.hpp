@@ -10,12 +10,12 @@
 #include "embedded_files.hpp"
 #include "host.hpp"
 #include "shell/shell.hpp"
+#include "version.hpp"
 
 namespace sonitap {
 
 inline constexpr std::string_view kIdentifier = "app.sonitap.Sonitap";
 inline constexpr std::string_view kProductName = "Sonitap";
-inline constexpr std::string_view kVersion = "1.0.0";
 inline constexpr std::string_view kDescription =
     "Lightning-fast mechanical keyboard sound simulator with cyberpunk aesthetics";
 inline constexpr std::string_view kDevServerUrl = "http://localhost:3000/";
