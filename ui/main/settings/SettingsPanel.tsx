@@ -8,6 +8,7 @@ import { formatFactor, formatPercent, formatPlusMinusPercent } from "../../contr
 import { useAudioSettings } from "../../audio/useAudioSettings";
 import { OM_LOOP_VARIANTS, type OmLoopVariant } from "../../audio/omLoop";
 import { getDesktopAPI } from "../../shell/desktopAPI";
+import { useStartWithDesktop } from "./useStartWithDesktop";
 
 const OM_OPTIONS = OM_LOOP_VARIANTS.map((variant) => ({ value: variant.value, label: variant.label }));
 
@@ -16,6 +17,7 @@ export function SettingsPanel() {
   const settings = useAudioSettings((state) => state.settings);
   const update = useAudioSettings((state) => state.updateSettings);
   const resetSettings = useAudioSettings((state) => state.resetSettings);
+  const startWithDesktop = useStartWithDesktop(getDesktopAPI());
 
   const setGlobalCapture = (enabled: boolean) => {
     update({ globalCapture: enabled });
@@ -98,6 +100,24 @@ export function SettingsPanel() {
           ]}
         />
       </GroupBox>
+      {startWithDesktop.available && (
+        <GroupBox labelledBy="settings-audio-engine">
+          <RowList
+            rows={[
+              {
+                kind: "toggle",
+                key: "startWithDesktop",
+                label: "Start with Desktop",
+                description: "Open Sonitap when you log in, so your typing sounds from the start",
+                problem: startWithDesktop.message,
+                color: "#00f5ff",
+                checked: startWithDesktop.enabled,
+                onChange: startWithDesktop.setEnabled,
+              },
+            ]}
+          />
+        </GroupBox>
+      )}
 
       <SectionHeader id="settings-effects" icon={Radio} title="EFFECTS" color="#bf00ff" />
       <GroupBox labelledBy="settings-effects">
