@@ -21,6 +21,8 @@ APT_PACKAGES=(
   chromium
   # renderer build
   nodejs npm
+  # the Debian package and its checks
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 
 missing=()
