@@ -160,7 +160,7 @@ Outcome read(const fs::path& entry) {
   struct stat info {};
   if (::stat(entry.c_str(), &info) != 0) {
     const int error = errno;
-    if (error == ENOENT) return {false};
+    if (error == ENOENT) return {false, std::nullopt};
     if (error == ENOTDIR)
       return {false, "The autostart folder " + quoted(entry.parent_path()) +
                          " cannot be used: part of its path is a file, not a folder."};
@@ -170,7 +170,7 @@ Outcome read(const fs::path& entry) {
     return {false, "The autostart entry " + quoted(entry) + " is not a file."};
   std::ifstream in(entry);
   if (!in) return {false, "Cannot read " + quoted(entry) + "."};
-  return {!marked_hidden(in)};
+  return {!marked_hidden(in), std::nullopt};
 }
 
 Outcome enable(const fs::path& entry, const fs::path& program) {

@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { basename, dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { appWindow, isMapped, startApp, startDesktop, waitFor } from "../harness.mjs";
+import { appWindow, isMapped, startApp, startDesktop, waitFor, xprop } from "../harness.mjs";
 
 const run = promisify(execFile);
 const LONG = 120_000;
@@ -115,7 +115,7 @@ test("the desktop entry and the AppStream metadata validate", async () => {
   assert.match(xml, new RegExp(`<release version="${version.replaceAll(".", "\\.")}"`));
 });
 
-test("the unpacked program starts on a private X server and shows its window", async (t) => {
+test("the unpacked program starts on a private X server and shows its window, named and drawn as the entry says", async (t) => {
   const desktop = await startDesktop();
   t.after(() => desktop.stop());
   // The program allows one running copy per user and hands over to it; a private network
@@ -141,6 +141,15 @@ test("the unpacked program starts on a private X server and shows its window", a
   };
   await waitFor(async () => (await colours()) > 200, LONG, 500);
   assert.equal(app.exited, null, "the program is still running");
+
+  // Launchers and task switchers match the window to the entry by its class.
+  const entry = readFileSync(join(root, "usr/share/applications/sonitap.desktop"), "utf8");
+  const wmClass = entry.match(/^StartupWMClass=(.*)$/m)[1];
+  assert.equal(wmClass, APP_ID);
+  assert.match(await xprop(desktop, main, "WM_CLASS"), new RegExp(`= "${APP_ID}", "${APP_ID}"$`, "m"));
+  // The window carries its icon (width, height, then pixels).
+  const icon = await xprop(desktop, main, "-f", "_NET_WM_ICON", "32c", " = $0x$1", "_NET_WM_ICON");
+  assert.match(icon, /_NET_WM_ICON\(CARDINAL\) = [1-9]\d*x[1-9]\d*$/m, icon);
 });
 
 test("installing from the build folder under a PREFIX, then uninstalling, leaves no file behind", async (t) => {

@@ -34,6 +34,9 @@ class TempFolder {
   fs::path path_;
 };
 
+const autostart::Outcome kOff{false, std::nullopt};
+const autostart::Outcome kOn{true, std::nullopt};
+
 std::string contents(const fs::path& file) {
   std::ifstream in(file);
   std::stringstream text;
@@ -99,31 +102,31 @@ TEST(Autostart, ExecLineQuotesAndEscapesThePath) {
 TEST(Autostart, OnOffRoundTripThroughTheFile) {
   TempFolder temp;
   const fs::path entry = temp.path() / "new" / "autostart" / "sonitap.desktop";
-  EXPECT_EQ(autostart::read(entry), autostart::Outcome{false});
+  EXPECT_EQ(autostart::read(entry), kOff);
 
-  EXPECT_EQ(autostart::enable(entry, "/usr/bin/sonitap"), autostart::Outcome{true});
+  EXPECT_EQ(autostart::enable(entry, "/usr/bin/sonitap"), kOn);
   EXPECT_EQ(contents(entry), autostart::entry_text("/usr/bin/sonitap"));
   EXPECT_EQ(fs::status(entry).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                 fs::perms::others_read);
   // Turning it on again replaces the entry and leaves no temporary file behind.
-  EXPECT_EQ(autostart::enable(entry, "/opt/sonitap/sonitap"), autostart::Outcome{true});
+  EXPECT_EQ(autostart::enable(entry, "/opt/sonitap/sonitap"), kOn);
   EXPECT_EQ(exec_line(contents(entry)), "Exec=/opt/sonitap/sonitap");
   EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), fs::directory_iterator()),
             1);
 
-  EXPECT_EQ(autostart::disable(entry), autostart::Outcome{false});
+  EXPECT_EQ(autostart::disable(entry), kOff);
   EXPECT_FALSE(fs::exists(entry));
-  EXPECT_EQ(autostart::disable(entry), autostart::Outcome{false});
+  EXPECT_EQ(autostart::disable(entry), kOff);
 }
 
 TEST(Autostart, AnEntryMarkedHiddenIsOff) {
   TempFolder temp;
   const fs::path entry = temp.path() / "sonitap.desktop";
   write(entry, "[Desktop Entry]\nType=Application\nExec=sonitap\nHidden = true\n");
-  EXPECT_EQ(autostart::read(entry), autostart::Outcome{false});
+  EXPECT_EQ(autostart::read(entry), kOff);
   write(entry, "[Desktop Entry]\nType=Application\nExec=sonitap\n[Other]\nHidden=true\n");
-  EXPECT_EQ(autostart::read(entry), autostart::Outcome{true});
+  EXPECT_EQ(autostart::read(entry), kOn);
 }
 
 TEST(Autostart, BrokenFoldersGiveAMessageAndLeaveItOff) {
