@@ -128,7 +128,8 @@ test("the unpacked program starts on a private X server and shows its window, na
     writeFileSync(binary, `#!/bin/sh\nexec unshare --net -- ${JSON.stringify(program)}\n`);
     chmodSync(binary, 0o755);
   }
-  const app = await startApp(desktop, { binary });
+  // Found through XDG_DATA_DIRS as if installed, the themed icon names the windows.
+  const app = await startApp(desktop, { binary, env: { XDG_DATA_DIRS: `${join(root, "usr/share")}:/usr/share` } });
   t.after(() => app.stop());
 
   const main = await appWindow(desktop, app, "main", LONG);
