@@ -22,9 +22,8 @@ std::string reason(int error) { return std::strerror(error); }
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
 Outcome failed(bool turning_on, bool enabled_now, const std::string& why) {
-  return {enabled_now,
-          std::string("Could not turn ") + (turning_on ? "on" : "off") + " Start with Desktop: " +
-              why + "."};
+  return {enabled_now, std::string("Could not turn ") + (turning_on ? "on" : "off") +
+                           " Start with Desktop: " + why + "."};
 }
 
 // The program's path as one Exec argument: quoted when it holds a reserved character, with

@@ -113,7 +113,9 @@ const std::array<Command, 9> kCommands{{
     {"get_hook_state",
      {},
      true,
-     [](const Context& c, bool) { return shell::Reply::value(capture::hook_state_json(*c.state)); }},
+     [](const Context& c, bool) {
+       return shell::Reply::value(capture::hook_state_json(*c.state));
+     }},
     {"set_global_capture", "enabled", true,
      [](const Context& c, bool enabled) {
        c.state->globalCapture.store(enabled, std::memory_order_relaxed);
@@ -135,8 +137,9 @@ const std::array<Command, 9> kCommands{{
        if (!enabled) return autostart_reply(autostart::disable(*entry));
        const auto program = autostart::running_program();
        if (!program)
-         return shell::Reply::error("Could not turn on Start with Desktop: the program's own file "
-                                    "cannot be found.");
+         return shell::Reply::error(
+             "Could not turn on Start with Desktop: the program's own file "
+             "cannot be found.");
        return autostart_reply(autostart::enable(*entry, *program));
      }},
 }};

@@ -145,7 +145,9 @@ TEST(Autostart, BrokenFoldersGiveAMessageAndLeaveItOff) {
       {"a file where the configuration folder should be",
        [](const fs::path& config) { write(config, "not a folder"); }, "cannot create the folder"},
       {"a folder where the entry should be",
-       [](const fs::path& config) { fs::create_directories(config / "autostart/sonitap.desktop/x"); },
+       [](const fs::path& config) {
+         fs::create_directories(config / "autostart/sonitap.desktop/x");
+       },
        "cannot replace"},
   };
   for (const Case& c : cases) {
@@ -197,8 +199,7 @@ TEST_F(StartWithDesktopCommands, WriteReadAndRemoveTheEntry) {
   EXPECT_EQ(run("get_start_with_desktop"), shell::Reply::value("false"));
   EXPECT_EQ(run("set_start_with_desktop", R"({"enabled":true})"), shell::Reply::value("true"));
   // The entry starts this very program.
-  EXPECT_EQ(exec_line(contents(entry())),
-            "Exec=" + fs::read_symlink("/proc/self/exe").string());
+  EXPECT_EQ(exec_line(contents(entry())), "Exec=" + fs::read_symlink("/proc/self/exe").string());
   EXPECT_EQ(run("get_start_with_desktop"), shell::Reply::value("true"));
   EXPECT_EQ(run("set_start_with_desktop", R"({"enabled":false})"), shell::Reply::value("false"));
   EXPECT_FALSE(fs::exists(entry()));
