@@ -8,6 +8,8 @@ import { formatFactor, formatPercent, formatPlusMinusPercent } from "../../contr
 import { useAudioSettings } from "../../audio/useAudioSettings";
 import { OM_LOOP_VARIANTS, type OmLoopVariant } from "../../audio/omLoop";
 import { getDesktopAPI } from "../../shell/desktopAPI";
+import { useHookState } from "../useHookState";
+import { CaptureListenerRow } from "./CaptureListenerRow";
 import { useStartWithDesktop } from "./useStartWithDesktop";
 
 const OM_OPTIONS = OM_LOOP_VARIANTS.map((variant) => ({ value: variant.value, label: variant.label }));
@@ -17,6 +19,7 @@ export function SettingsPanel() {
   const settings = useAudioSettings((state) => state.settings);
   const update = useAudioSettings((state) => state.updateSettings);
   const resetSettings = useAudioSettings((state) => state.resetSettings);
+  const hookState = useHookState();
   const startWithDesktop = useStartWithDesktop(getDesktopAPI());
 
   const setGlobalCapture = (enabled: boolean) => {
@@ -51,6 +54,11 @@ export function SettingsPanel() {
               // A record without the field captures globally.
               checked: settings.globalCapture !== false,
               onChange: setGlobalCapture,
+            },
+            hookState?.listener !== undefined && {
+              kind: "custom",
+              key: "captureListener",
+              render: () => <CaptureListenerRow state={hookState} />,
             },
           ]}
         />
