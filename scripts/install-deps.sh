@@ -9,6 +9,7 @@ APT_PACKAGES=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev
   libbrotli-dev nlohmann-json3-dev libmp3lame-dev libpulse-dev libmpg123-dev libsamplerate0-dev libfftw3-dev
+  libsndfile1-dev libarchive-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # web view media back end (audio output of the page)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio gstreamer1.0-libav
