@@ -18,6 +18,7 @@
 #include "capture/listener.hpp"
 #include "diagnostics.hpp"
 #include "embedded_files.hpp"
+#include "pack_library.hpp"
 #include "shell/shell.hpp"
 
 namespace {
@@ -32,10 +33,11 @@ constexpr std::string_view kAudioStateEvent = "native-audio-state";
 struct AudioFacility {
   std::unique_ptr<audio::AudioService> service;
 
-  void start(shell::App& app, const embedded::Table* pages) {
-    // Sound files come straight from the embedded table, by exact path; called on the
-    // decoding thread, which the read-only table allows.
-    auto loader = [pages](std::string_view path) -> std::optional<std::vector<std::uint8_t>> {
+  void start(shell::App& app, const embedded::Table* pages, const PackLibrary* packs) {
+    // Sound files come straight from the embedded table, by exact path, and pack files from
+    // the packs folder; called on the decoding thread, which both allow.
+    auto loader = [pages, packs](std::string_view path) -> std::optional<std::vector<std::uint8_t>> {
+      if (path.starts_with("/packs/")) return packs->read(path);
       const embedded::Entry* entry = pages ? embedded::find(*pages, path) : nullptr;
       if (!entry) return std::nullopt;
       auto body = embedded::read(*pages, *entry);
@@ -76,14 +78,16 @@ int main() {
 #else
   const embedded::Table* pages = &embedded::table();
 #endif
-  shell::Configuration config = make_configuration(state, start_capture, pages);
+  // The user's sound packs; the file chooser belongs to the shell.
+  auto* packs = new PackLibrary(packs::PackStore(packs::default_packs_root()), nullptr);
+  shell::Configuration config = make_configuration(state, start_capture, pages, packs);
 
   // Lives as long as the process: the listener and audio threads may use it until the end.
   auto* sound = new AudioFacility;
   config.channels.push_back(sound->channel());
-  config.setup = [host_setup = std::move(config.setup), sound, pages](shell::App& app) {
+  config.setup = [host_setup = std::move(config.setup), sound, pages, packs](shell::App& app) {
     host_setup(app);
-    sound->start(app, pages);
+    sound->start(app, pages, packs);
   };
   apply_diagnostics(config);
 

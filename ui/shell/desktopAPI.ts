@@ -24,11 +24,18 @@ export interface DesktopAPI {
   onGlobalCaptureState(callback: (payload: GlobalCaptureStatePayload) => void): Unsubscribe;
   notifyVisualSettingsChanged(): void;
   onVisualSettingsChanged(callback: () => void): Unsubscribe;
+  /** The installed sound packs (the host's JSON list). */
+  listPacks(): Promise<unknown>;
+  /** Opens the desktop's file chooser; the outcome arrives through onPacksChanged. */
+  importPack(): Promise<unknown>;
+  removePack(folder: string): Promise<unknown>;
+  onPacksChanged(callback: (payload: unknown) => void): Unsubscribe;
 }
 
 export const SHELL_PROTOCOL = "sonitap:";
 export const RENDERER_READY_EVENT = "renderer-ready";
 export const VISUAL_SETTINGS_CHANGED_EVENT = "visual-settings-changed";
+export const PACKS_CHANGED_EVENT = "packs-changed";
 
 // The bridge is read at call time: the host injects it before page scripts,
 // but tests and the dev server may install or remove it later.
@@ -115,6 +122,13 @@ function subscribe<T>(event: string, callback: (payload: T) => void): Unsubscrib
   };
 }
 
+/** Sends a command and waits for the host's answer. */
+async function askHost(command: string, args?: Record<string, unknown>): Promise<unknown> {
+  const host = bridge();
+  if (!host || typeof host.invoke !== "function") throw new Error("host bridge unavailable");
+  return args === undefined ? host.invoke(command) : host.invoke(command, args);
+}
+
 function createDesktopAPI(): DesktopAPI {
   return {
     minimize: () => fireCommand("window_minimize"),
@@ -135,6 +149,10 @@ function createDesktopAPI(): DesktopAPI {
     onGlobalCaptureState: (callback) => subscribe("global-capture-state", callback),
     notifyVisualSettingsChanged: () => emitEvent(VISUAL_SETTINGS_CHANGED_EVENT),
     onVisualSettingsChanged: (callback) => subscribe(VISUAL_SETTINGS_CHANGED_EVENT, () => callback()),
+    listPacks: () => askHost("list_packs"),
+    importPack: () => askHost("import_pack"),
+    removePack: (folder) => askHost("remove_pack", { folder }),
+    onPacksChanged: (callback) => subscribe(PACKS_CHANGED_EVENT, callback),
   };
 }
 
