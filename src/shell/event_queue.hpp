@@ -1,11 +1,12 @@
 #pragma once
 
-// A multi-producer, single-consumer queue of emitted events for handing events from any
-// thread to the main loop without a lock: producers only swap a pointer, and the one
-// consumer (the main loop) walks the list. Intrusive, so an event costs one node, which
+// A multi-producer, single-consumer queue of emitted events and main-thread tasks for handing
+// work from any thread to the main loop without a lock: producers only swap a pointer, and the
+// one consumer (the main loop) walks the list. Intrusive, so an event costs one node, which
 // owns the payload string moved into it.
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@ struct QueuedEvent {
   std::atomic<QueuedEvent*> next{nullptr};
   std::string_view name;  // static storage, as emit() requires
   std::string payload;
+  std::function<void()> task;  // set instead of an event: run on the main thread
 };
 
 class EventQueue {

@@ -1,0 +1,189 @@
+#include "shell/gtk/gtk_shell_app.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <exception>
+#include <variant>
+
+#include "shell/gtk/local_scheme.hpp"
+
+namespace sonitap::shell {
+namespace {
+
+// A JSON string literal for `text` (event names come from pages, so they are escaped).
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+}
+
+void quit_main_loop() {
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+}  // namespace
+
+Window* GtkShellApp::window(std::string_view label) {
+  for (auto& w : windows_)
+    if (w->label() == label) return w.get();
+  return nullptr;
+}
+
+bool GtkShellApp::emit(std::string_view event, std::string payload) {
+  if (main_thread_.on_main_thread()) {
+    deliver(event, payload);
+    return true;
+  }
+  return main_thread_.emit(event, std::move(payload));
+}
+
+void GtkShellApp::exit(int code) {
+  if (!exit_code_) exit_code_ = code;
+  main_thread_.post(quit_main_loop);
+}
+
+std::uint64_t GtkShellApp::listen(std::string_view event, EventHandler handler) {
+  listeners_[++last_listener_] = {std::string(event), std::move(handler)};
+  return last_listener_;
+}
+
+void GtkShellApp::unlisten(std::uint64_t id) { listeners_.erase(id); }
+
+void GtkShellApp::deliver(std::string_view event, std::string_view payload) {
+  std::string script = "window.__SONITAP_DISPATCH__&&window.__SONITAP_DISPATCH__(";
+  script.reserve(script.size() + event.size() + payload.size() + 8);
+  append_json_string(script, event);
+  script += ',';
+  script += payload.empty() ? std::string_view("null") : payload;
+  script += ')';
+  for (auto& w : windows_) {
+    webkit_web_view_evaluate_javascript(w->view(), script.data(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  }
+  if (listeners_.empty()) return;
+  std::vector<EventHandler> matching;
+  for (auto& [id, listener] : listeners_)
+    if (listener.first == event) matching.push_back(listener.second);
+  for (auto& handler : matching) handler(payload);
+}
+
+Reply GtkShellApp::run_command(Window& caller, std::string_view command, std::string_view args) {
+  if (!config_.commands) return Reply::error("no commands are available");
+  return config_.commands(*this, caller, command, args);
+}
+
+gboolean GtkShellApp::on_hand_over(gint, GIOCondition, gpointer self) {
+  auto* app = static_cast<GtkShellApp*>(self);
+  if (app->guard_.accept_hand_over() && app->config_.on_second_instance)
+    app->config_.on_second_instance(*app);
+  return G_SOURCE_CONTINUE;
+}
+
+void GtkShellApp::set_default_icon() {
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+  const auto& body = config_.icon->body;
+  if (gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(body.data()),
+                              body.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader.get(), nullptr)) {
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get()))
+      gtk_window_set_default_icon(pixbuf);
+  } else {
+    gdk_pixbuf_loader_close(loader.get(), nullptr);
+  }
+}
+
+std::optional<std::string> GtkShellApp::start() {
+  // Only the program name: an application name would also become the title of the
+  // toolkit's invisible leader window, a second window titled like the main one.
+  g_set_prgname("sonitap");
+  if (!gtk_init_check(nullptr, nullptr))
+    return "cannot open the display (GTK initialisation failed)";
+
+  if (auto error = main_thread_.start(
+          [this](std::string_view event, std::string_view payload) { deliver(event, payload); }))
+    return error;
+  g_unix_fd_add_full(G_PRIORITY_DEFAULT, guard_.fd(), G_IO_IN, on_hand_over, this, nullptr);
+
+  if (config_.icon) set_default_icon();
+
+  // Local storage and caches live in the same per-user folders on every start, so the
+  // user's settings persist.
+  const std::string data_dir = std::string(g_get_user_data_dir()) + "/sonitap";
+  const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/sonitap";
+  GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+  context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+  // The pages come from memory; a browser-sized cache would only hold copies of them.
+  webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  register_local_scheme(context_.get(), config_.assets);
+
+  const std::string base = config_.dev_url.empty() ? std::string(kLocalOrigin) : config_.dev_url;
+  for (const WindowDefinition& def : config_.windows) {
+    WebKitWebView* related = windows_.empty() ? nullptr : windows_.front()->view();
+    windows_.push_back(std::make_unique<GtkShellWindow>(*this, def, related));
+    windows_.back()->load(base + def.page);
+  }
+  for (std::size_t i = 0; i < windows_.size(); ++i)
+    if (config_.windows[i].visible) windows_[i]->show();
+  return std::nullopt;
+}
+
+RunResult GtkShellApp::run() {
+  if (config_.setup) {
+    try {
+      config_.setup(*this);
+    } catch (const std::exception& e) {
+      return {1, e.what()};
+    } catch (...) {
+      return {1, "setup failed"};
+    }
+  }
+  if (!exit_code_) gtk_main();
+  close_windows();
+  return {exit_code_.value_or(0), std::nullopt};
+}
+
+void GtkShellApp::close_windows() {
+  for (auto& w : windows_) w->hide();
+  windows_.clear();
+  // Let the web processes hear about the closed pages before the process goes.
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+RunResult run(Configuration configuration) {
+  std::string key = configuration.identifier;
+  if (!configuration.diagnostics.instance_key.empty())
+    key += "-" + configuration.diagnostics.instance_key;
+  auto acquired = SingleInstance::acquire(key);
+  if (std::holds_alternative<SingleInstance::HandedOver>(acquired)) return {0, std::nullopt};
+  if (auto* error = std::get_if<SingleInstance::Error>(&acquired)) return {1, error->message};
+
+  // The application object is never destroyed: the capture thread may still emit into it
+  // while the process ends.
+  auto* app =
+      new GtkShellApp(std::move(configuration), std::move(std::get<SingleInstance>(acquired)));
+  if (auto error = app->start()) return {1, *error};
+  return app->run();
+}
+
+}  // namespace sonitap::shell

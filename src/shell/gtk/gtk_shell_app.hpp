@@ -1,0 +1,66 @@
+#pragma once
+
+// The application: toolkit start-up, the web context, the windows, event delivery to every
+// page and native listener, and the exit request.
+
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/gtk_shell_window.hpp"
+#include "shell/gtk/main_thread_queue.hpp"
+#include "shell/shell.hpp"
+#include "shell/single_instance.hpp"
+
+namespace sonitap::shell {
+
+class GtkShellApp final : public App {
+ public:
+  // Construct on the main thread; `guard` is this process's single-instance guard.
+  GtkShellApp(Configuration configuration, SingleInstance guard)
+      : config_(std::move(configuration)), guard_(std::move(guard)) {}
+
+  // Opens the display and creates the windows; the error text when that fails.
+  std::optional<std::string> start();
+  // Runs the setup hook and then the main loop until exit() is asked for.
+  RunResult run();
+
+  Window* window(std::string_view label) override;
+  bool emit(std::string_view event, std::string payload) override;
+  void exit(int code) override;
+  std::uint64_t listen(std::string_view event, EventHandler handler) override;
+  void unlisten(std::uint64_t id) override;
+
+  // Main thread: to every page in window order, then to native listeners.
+  void deliver(std::string_view event, std::string_view payload);
+
+  Reply run_command(Window& caller, std::string_view command, std::string_view args);
+
+  const Configuration& config() const { return config_; }
+  WebKitWebContext* context() const { return context_.get(); }
+  MainThreadQueue& main_thread() { return main_thread_; }
+
+ private:
+  static gboolean on_hand_over(gint fd, GIOCondition, gpointer self);
+  void set_default_icon();
+  void close_windows();
+
+  Configuration config_;
+  SingleInstance guard_;
+  MainThreadQueue main_thread_;
+  GObjectPtr<WebKitWebContext> context_;
+  std::vector<std::unique_ptr<GtkShellWindow>> windows_;
+  std::map<std::uint64_t, std::pair<std::string, EventHandler>> listeners_;
+  std::uint64_t last_listener_ = 0;
+  std::optional<int> exit_code_;
+};
+
+}  // namespace sonitap::shell
