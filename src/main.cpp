@@ -19,6 +19,7 @@
 #include "diagnostics.hpp"
 #include "embedded_files.hpp"
 #include "pack_library.hpp"
+#include "shell/file_chooser.hpp"
 #include "shell/shell.hpp"
 
 namespace {
@@ -78,16 +79,22 @@ int main() {
 #else
   const embedded::Table* pages = &embedded::table();
 #endif
-  // The user's sound packs; the file chooser belongs to the shell.
-  auto* packs = new PackLibrary(packs::PackStore(packs::default_packs_root()), nullptr);
-  shell::Configuration config = make_configuration(state, start_capture, pages, packs);
+  // The user's sound packs, chosen with the desktop's file chooser: a pack's .zip, or the
+  // config.json in its folder (a file chooser picks files).
+  auto choose_pack = [](shell::Window& parent, std::function<void(std::optional<std::string>)> done) {
+    shell::choose_file(parent,
+                       {"Import sound pack", "Sound packs (.zip or config.json)", {"*.zip", "*.ZIP", "config.json"}},
+                       std::move(done));
+  };
+  auto* pack_library = new PackLibrary(packs::PackStore(packs::default_packs_root()), choose_pack);
+  shell::Configuration config = make_configuration(state, start_capture, pages, pack_library);
 
   // Lives as long as the process: the listener and audio threads may use it until the end.
   auto* sound = new AudioFacility;
   config.channels.push_back(sound->channel());
-  config.setup = [host_setup = std::move(config.setup), sound, pages, packs](shell::App& app) {
+  config.setup = [host_setup = std::move(config.setup), sound, pages, pack_library](shell::App& app) {
     host_setup(app);
-    sound->start(app, pages, packs);
+    sound->start(app, pages, pack_library);
   };
   apply_diagnostics(config);
 

@@ -4,6 +4,7 @@ import { getKeyCategory, type KeyCategory } from "../audio/keyMaps";
 import { loadProfileSounds } from "../audio/loadProfileSounds";
 import { hostButtonKind, pageButtonKind, wheelKind, type MouseSoundKind } from "../audio/mouseSounds";
 import { soundEngine } from "../audio/SoundEngine";
+import { usePacks } from "../audio/usePacks";
 import type { GlobalCaptureStatePayload, GlobalKeyPayload, GlobalMousePayload } from "../shell/bridgeTypes";
 import { getDesktopAPI, notifyRendererReady } from "../shell/desktopAPI";
 import { keyDisplayName } from "./keyLabels";
@@ -113,7 +114,10 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
     },
 
     releaseKey(code: string): void {
-      if (held.current.delete(code)) routing.requestPublication();
+      if (!held.current.delete(code)) return;
+      routing.requestPublication();
+      // Only a pack with release sounds answers releases.
+      if (settingsRef.current.enabled && getKeyCategory(code)) soundEngine.playRelease(code).catch(() => {});
     },
 
     soundMouse(kind: MouseSoundKind): void {
@@ -189,12 +193,17 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
     }
   }, [settings]);
 
+  // The user's packs: listed by the host, followed for imports and removals.
+  useEffect(() => usePacks.getState().start(), []);
+
   const activeProfile = settings.activeProfile;
+  const activePack = usePacks((state) => state.packs.find((pack) => pack.id === activeProfile));
   useEffect(() => {
-    loadProfileSounds(activeProfile).catch((error) =>
+    const loading = activePack ? loadProfileSounds(activeProfile, activePack) : loadProfileSounds(activeProfile);
+    loading.catch((error) =>
       console.warn("[useBrimtone] Could not load sounds for profile:", activeProfile, error),
     );
-  }, [activeProfile]);
+  }, [activeProfile, activePack]);
 
   // The page's own input, whatever the capture setting.
   useEffect(() => {
