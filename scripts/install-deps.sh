@@ -15,7 +15,7 @@ APT_PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio gstreamer1.0-libav
   # desktop test environment
   xvfb xauth openbox xdotool wmctrl x11-utils xcompmgr imagemagick
-  pulseaudio pulseaudio-utils sox fonts-dejavu-core
+  pulseaudio pulseaudio-utils sox zip fonts-dejavu-core
   # Devanagari theme names and the emoji in section headers
   fonts-lohit-deva fonts-noto-color-emoji
   # browser tests

@@ -23,7 +23,7 @@ type HostNode = FakeAudioNode & {
   buffer?: FakeAudioBuffer | null;
   normalize?: boolean;
   type?: OscillatorType;
-  start?(when: number): void;
+  start?(when: number, offset?: number, duration?: number): void;
   stop?(when: number): void;
 };
 
@@ -176,7 +176,9 @@ export class FakeNativeHost implements AudioChannel {
         node.type = a as OscillatorType;
         break;
       case "s":
-        node.start?.(this.at(a));
+        // A region (offset, then duration) follows the delay when the page gave one.
+        if (b === undefined) node.start?.(this.at(a));
+        else node.start?.(this.at(a), Number(b), c === undefined ? undefined : Number(c));
         break;
       case "t":
         node.stop?.(this.at(a));
