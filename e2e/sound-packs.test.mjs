@@ -1,7 +1,8 @@
 // Sound packs in the whole program: a pack made here (one recording of two tones, sliced
 // per key) is imported through the desktop's real file chooser, chosen in the profiles
 // panel, and typing in another application sounds each key's own tone on the sink; the
-// choice survives a restart. A broken pack is refused with a message and changes nothing.
+// choice survives a restart. A "multi" pack imports from its folder. A broken pack is
+// refused with a message and changes nothing.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
@@ -19,7 +20,9 @@ const SOUND_WITHIN_MS = 10_000;
 // Far apart, so the engine's small random pitch changes never blur them.
 const TONE_A = 400;
 const TONE_S = 1200;
+const TONE_D = 700;
 const SLICE_MS = 300;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** A 16-bit mono WAV of sine tones back to back, `ms` each, faded in and out. */
 function tonesWav(frequencies, ms) {
@@ -66,6 +69,14 @@ before(async () => {
     }),
   );
   execFileSync("zip", ["-qr", join(work, "two-tones.zip"), "Two Tones"], { cwd: work });
+  // A "multi" pack, chosen by the config.json in its folder: D has a file, A none.
+  const multi = join(work, "per-key");
+  mkdirSync(join(multi, "keys"), { recursive: true });
+  writeFileSync(join(multi, "keys", "d.wav"), tonesWav([TONE_D], SLICE_MS));
+  writeFileSync(
+    join(multi, "config.json"),
+    JSON.stringify({ name: "Per Key", key_define_type: "multi", defines: { 32: "keys/d.wav", 30: null } }),
+  );
   mkdirSync(join(work, "broken"));
   writeFileSync(join(work, "broken", "config.json"), '{"name": "Broken", "key_define_type": "single"');
 
@@ -90,14 +101,22 @@ after(async () => {
 async function importThroughChooser(path) {
   await openTab(desktop, app, main, "profiles");
   await clickElement(desktop, app, main, ".pack-import-button");
-  const [chooser] = await waitFor(() => findWindows(desktop, { name: "^Import sound pack$", visibleOnly: true }), LONG);
+  const open = () => findWindows(desktop, { name: "^Import sound pack$", visibleOnly: true });
+  const [chooser] = await waitFor(open, LONG);
   await focusWindow(desktop, chooser);
-  await xdotool(desktop, "key", "--window", chooser, "ctrl+l");
+  // Typed as real input into the focused chooser (GTK ignores sent events); the location
+  // field takes a moment to appear and may complete what is typed, so the whole field is
+  // replaced and Return repeated until the chooser goes.
+  await xdotool(desktop, "key", "ctrl+l");
+  await sleep(500);
+  await xdotool(desktop, "key", "ctrl+a");
   await xdotool(desktop, "type", "--delay", "20", path);
-  await xdotool(desktop, "key", "Return");
-  await waitFor(async () => (await findWindows(desktop, { name: "^Import sound pack$", visibleOnly: true })).length === 0
-    ? true
-    : (await xdotool(desktop, "key", "Return"), false), LONG, 1000);
+  await sleep(300);
+  await waitFor(async () => {
+    if ((await open()).length === 0) return true;
+    await xdotool(desktop, "key", "Return");
+    return false;
+  }, LONG, 1000);
 }
 
 /** The dominant frequency of the sound the next press of `key` in the other application makes. */
@@ -140,4 +159,16 @@ test("an imported .zip pack plays each key's own slice and stays chosen after a 
   main = await appWindow(desktop, app, "main", LONG);
   await app.waitForLine(/Sounds loaded for pack: pack:two-tones/, LONG);
   near(await heardTone("s"), TONE_S, "s after a restart");
+});
+
+test("a pack folder chosen by its config.json plays a file per key", async () => {
+  await importThroughChooser(join(work, "per-key", "config.json"));
+  const card = '.profile-card[data-profile="pack:per-key"]';
+  await pageCondition(app, "main", `!!document.querySelector('${card}')`);
+  await clickUntil(desktop, app, main, card, `!!document.querySelector('${card}.selected')`);
+  await app.waitForLine(/Sounds loaded for pack: pack:per-key/, LONG);
+  near(await heardTone("d"), TONE_D, "d");
+  // Both packs stay listed after the built-in profiles.
+  const listed = await app.evaluate("main", `[...document.querySelectorAll(".profile-card")].slice(11).map((c) => c.dataset.profile)`, LONG);
+  assert.deepEqual(listed, ["pack:per-key", "pack:two-tones"]);
 });
