@@ -56,8 +56,14 @@ test("keys and mouse input made in another application reach the page", { timeou
   await waitFor(() => hookStates(app).length > 0, 60_000);
   // Right after start-up, before any input: the gate is open, nothing has arrived yet.
   const first = hookStates(app)[0];
-  assert.deepEqual(Object.keys(first), ["hookRunning", "nativeReady", "eventsReceivedFromHook", "eventsSentToRenderer"]);
-  assert.deepEqual(first, { hookRunning: true, nativeReady: false, eventsReceivedFromHook: 0, eventsSentToRenderer: 0 });
+  assert.deepEqual(Object.keys(first), [
+    "hookRunning", "nativeReady", "eventsReceivedFromHook", "eventsSentToRenderer",
+    "listener", "waylandSession", "inputDevicesDenied",
+  ]);
+  assert.deepEqual(first, {
+    hookRunning: true, nativeReady: false, eventsReceivedFromHook: 0, eventsSentToRenderer: 0,
+    listener: "X11", waylandSession: false, inputDevicesDenied: false,
+  });
 
   // Another application takes the focus away from Sonitap's windows.
   const other = spawn("xev", ["-geometry", "500x400+900+300"], { env: desktop.env, stdio: "ignore" });

@@ -151,7 +151,9 @@ export async function startDesktop({ compositor = false, audio = false, width = 
     }).finally(() => clearTimeout(timer));
     xvfb.stdio[3].destroy();
     const display = `:${number}`;
-    const env = { ...process.env, DISPLAY: display, NO_AT_BRIDGE: "1", GDK_BACKEND: "x11" };
+    // An X11 session of its own, even when started from a Wayland desktop: the program
+    // would otherwise listen to the real keyboard instead of the private X server.
+    const env = { ...process.env, DISPLAY: display, NO_AT_BRIDGE: "1", GDK_BACKEND: "x11", XDG_SESSION_TYPE: "x11" };
     delete env.WAYLAND_DISPLAY;
 
     const wm = track(spawn("openbox", ["--sm-disable"], { env, stdio: "ignore" }));

@@ -36,7 +36,7 @@ test("commands answer JSON in key order, refusals name the argument and the comm
     console.log("e2e hook state " + text);
     return text;
   })`);
-  assert.match(text, /^\{"hookRunning":true,"nativeReady":(true|false),"eventsReceivedFromHook":\d+,"eventsSentToRenderer":\d+\}$/);
+  assert.match(text, /^\{"hookRunning":true,"nativeReady":(true|false),"eventsReceivedFromHook":\d+,"eventsSentToRenderer":\d+,"listener":"X11","waylandSession":false,"inputDevicesDenied":false\}$/);
   await app.waitForLine(/CONSOLE LOG e2e hook state \{"hookRunning"/, LONG);
 
   const cases = [

@@ -16,6 +16,12 @@ struct AppState {
   std::atomic<bool> miniKeyboardOverlayVisible{false};
   std::atomic<bool> keepMiniKeyboardOnClose{false};
   std::atomic<bool> nativeReady{false};
+  // Which listener hears the desktop, written by the listener thread once it has chosen:
+  // the session is Wayland, its input devices could not be read for lack of permission,
+  // and the input devices (not X RECORD) are the listener.
+  std::atomic<bool> waylandSession{false};
+  std::atomic<bool> inputDevicesDenied{false};
+  std::atomic<bool> inputDevicesListener{false};
 };
 
 using SharedAppState = std::shared_ptr<AppState>;

@@ -72,7 +72,8 @@ int main() {
   auto state = std::make_shared<AppState>();
 
   const CaptureStarter start_capture = [](shell::App& app, SharedAppState shared) {
-    capture::start_capture_service(app, std::move(shared), capture::make_platform_listener());
+    auto listener = capture::make_platform_listener(shared);
+    capture::start_capture_service(app, std::move(shared), std::move(listener));
   };
 #ifdef SONITAP_DEV_SERVER
   const embedded::Table* pages = nullptr;

@@ -1,7 +1,8 @@
 // The per-event capture path, from the listener's callback entry (a recorded X event on
-// the wire) to the message posted for the main loop: decoding, the capture gate and
-// counters, key translation, payload serialisation and the post. Reports time and heap
-// allocations per event.
+// the wire, or a device event as the input devices' source reports it) to the message
+// posted for the main loop: decoding or device bookkeeping, the capture gate and counters,
+// key translation, payload serialisation and the post. Reports time and heap allocations
+// per event.
 //
 // The post is the shell's own: a node on its lock-free event queue, as the GTK shell's
 // emit() does off the main thread, minus the write to the main loop's wake-up descriptor
@@ -18,9 +19,11 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app_state.hpp"
 #include "capture/capture_service.hpp"
+#include "capture/libinput/device_tracker.hpp"
 #include "capture/x11/x11_keymap.hpp"
 #include "shell/event_queue.hpp"
 
@@ -146,6 +149,66 @@ void BM_MouseMove(benchmark::State& state) {
                              wire_event(x11::kCoreMotionNotify, 0, 1919, 1079)});
 }
 BENCHMARK(BM_MouseMove);
+
+// The input devices' path: device events through the device bookkeeping.
+void run_device_path(benchmark::State& state, const std::vector<libinput::DeviceEvent>& events) {
+  PostingApp app;
+  AppState shared;
+  const Listener::Callback callback = [&](const InputEvent& e) {
+    handle_input_event(app, shared, e);
+  };
+  libinput::DeviceTracker tracker(callback);
+  libinput::DeviceEvent added;
+  added.kind = libinput::DeviceEvent::Kind::Added;
+  added.device = 1;
+  added.keyboard = true;
+  tracker.on_device_event(added);
+  app.drain();
+
+  std::uint64_t allocations = 0;
+  std::int64_t processed = 0;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+    tracker.on_device_event(events[next]);
+    next = (next + 1) % events.size();
+    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    if (++processed % kDrainEvery == 0) {
+      state.PauseTiming();
+      app.drain();
+      state.ResumeTiming();
+    }
+  }
+  app.drain();
+  if (shared.eventsSentToRenderer.load() != static_cast<std::uint64_t>(processed))
+    state.SkipWithError("not every event was posted");
+  state.SetItemsProcessed(processed);
+  state.counters["allocs/event"] =
+      benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(processed));
+}
+
+void BM_DeviceKeyPressAndRelease(benchmark::State& state) {
+  std::vector<libinput::DeviceEvent> events(2);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    events[i].kind = libinput::DeviceEvent::Kind::Key;
+    events[i].device = 1;
+    events[i].code = 30;  // the A key
+    events[i].pressed = i == 0;
+  }
+  run_device_path(state, events);
+}
+BENCHMARK(BM_DeviceKeyPressAndRelease);
+
+void BM_DeviceWheelNotch(benchmark::State& state) {
+  std::vector<libinput::DeviceEvent> events(2);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    events[i].kind = libinput::DeviceEvent::Kind::Wheel;
+    events[i].device = 1;
+    events[i].amount = i == 0 ? 120 : -120;
+  }
+  run_device_path(state, events);
+}
+BENCHMARK(BM_DeviceWheelNotch);
 
 }  // namespace
 }  // namespace sonitap::capture

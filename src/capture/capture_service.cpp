@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "capture/input_messages.hpp"
+#include "capture/listener_choice.hpp"
 
 namespace sonitap::capture {
 
@@ -73,6 +74,9 @@ std::string hook_state_json(const AppState& state) {
   const bool native_ready = state.nativeReady.load(kRelaxed);
   const auto received = state.eventsReceivedFromHook.load(kRelaxed);
   const auto sent = state.eventsSentToRenderer.load(kRelaxed);
+  const bool devices = state.inputDevicesListener.load(kRelaxed);
+  const bool wayland = state.waylandSession.load(kRelaxed);
+  const bool denied = state.inputDevicesDenied.load(kRelaxed);
 
   PayloadWriter out;
   out.begin();
@@ -84,6 +88,12 @@ std::string hook_state_json(const AppState& state) {
   out.unsigned_integer(received);
   out.key("eventsSentToRenderer");
   out.unsigned_integer(sent);
+  out.key("listener");
+  out.string(listener_name(devices ? ListenerKind::InputDevices : ListenerKind::X11Record));
+  out.key("waylandSession");
+  out.boolean(wayland);
+  out.key("inputDevicesDenied");
+  out.boolean(denied);
   out.end();
   return std::string(out.text());
 }

@@ -20,7 +20,8 @@ void start_capture_service(shell::App& app, SharedAppState state,
                            std::unique_ptr<Listener> listener);
 
 // "get_hook_state": {"hookRunning":…,"nativeReady":…,"eventsReceivedFromHook":…,
-// "eventsSentToRenderer":…} in this key order, read field by field.
+// "eventsSentToRenderer":…,"listener":"X11"|"input devices","waylandSession":…,
+// "inputDevicesDenied":…} in this key order, read field by field.
 std::string hook_state_json(const AppState& state);
 
 // Emits "global-capture-state" with {"running":running}; the result may be ignored.

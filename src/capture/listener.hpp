@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app_state.hpp"
 #include "capture/input_event.hpp"
 
 namespace sonitap::capture {
@@ -21,7 +22,8 @@ class Listener {
   virtual std::string listen(Callback callback) = 0;
 };
 
-// The listener of the platform this binary is built for (X11 RECORD on Linux).
-std::unique_ptr<Listener> make_platform_listener();
+// The listener of the platform this binary is built for (on Linux the session's choice of
+// X RECORD or the input devices). Which listener hears the desktop is recorded in `state`.
+std::unique_ptr<Listener> make_platform_listener(SharedAppState state);
 
 }  // namespace sonitap::capture

@@ -116,7 +116,8 @@ TEST(HandleInputEvent, CountersKeepGrowingAcrossEvents) {
 TEST(HookStateJson, KeysInOrderAndGateFromEitherFlag) {
   AppState state;
   EXPECT_EQ(hook_state_json(state),
-            R"({"hookRunning":true,"nativeReady":false,"eventsReceivedFromHook":0,"eventsSentToRenderer":0})");
+            R"({"hookRunning":true,"nativeReady":false,"eventsReceivedFromHook":0,"eventsSentToRenderer":0,)"
+            R"("listener":"X11","waylandSession":false,"inputDevicesDenied":false})");
 
   state.globalCapture = false;
   EXPECT_EQ(hook_state_json(state).substr(0, 20), R"({"hookRunning":false)");
@@ -125,8 +126,16 @@ TEST(HookStateJson, KeysInOrderAndGateFromEitherFlag) {
   state.nativeReady = true;
   state.eventsReceivedFromHook = 18446744073709551615u;
   state.eventsSentToRenderer = 7;
+  state.waylandSession = true;
+  state.inputDevicesListener = true;
   EXPECT_EQ(hook_state_json(state),
-            R"({"hookRunning":true,"nativeReady":true,"eventsReceivedFromHook":18446744073709551615,"eventsSentToRenderer":7})");
+            R"({"hookRunning":true,"nativeReady":true,"eventsReceivedFromHook":18446744073709551615,"eventsSentToRenderer":7,)"
+            R"("listener":"input devices","waylandSession":true,"inputDevicesDenied":false})");
+
+  state.inputDevicesListener = false;
+  state.inputDevicesDenied = true;
+  EXPECT_EQ(hook_state_json(state).substr(hook_state_json(state).find("\"listener\"")),
+            R"("listener":"X11","waylandSession":true,"inputDevicesDenied":true})");
 }
 
 // Waits for a condition changed by the detached listener thread.

@@ -175,7 +175,8 @@ TEST(Commands, HookStateAndMissingState) {
   EXPECT_EQ(
       run_command(app, app.main(), &state, "get_hook_state", "{}"),
       shell::Reply::value(
-          R"({"hookRunning":true,"nativeReady":false,"eventsReceivedFromHook":0,"eventsSentToRenderer":0})"));
+          R"({"hookRunning":true,"nativeReady":false,"eventsReceivedFromHook":0,"eventsSentToRenderer":0,)"
+          R"("listener":"X11","waylandSession":false,"inputDevicesDenied":false})"));
 
   // Without a registered state only the overlay switch still works (on the window alone).
   for (const char* command : {"get_hook_state", "set_global_capture", "window_close",

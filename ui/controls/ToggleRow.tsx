@@ -5,6 +5,8 @@ import "./controls.css";
 export interface ToggleRowProps {
   label: string;
   description: string;
+  /** An optional note under the description. */
+  hint?: string;
   checked: boolean;
   /** Six-digit hex colour of the switch while on. */
   color: string;
@@ -16,7 +18,7 @@ export interface ToggleRowProps {
  * (role "switch"), so Tab reaches it and Space/Enter flip it; the label names it
  * for assistive technology but is not itself clickable.
  */
-export function ToggleRow({ label, description, checked, color, onChange }: ToggleRowProps) {
+export function ToggleRow({ label, description, hint, checked, color, onChange }: ToggleRowProps) {
   const id = useId();
   // Inline so the row colour wins over the stylesheet's default cyan for an active switch.
   const activeStyle: CSSProperties | undefined = checked
@@ -24,13 +26,20 @@ export function ToggleRow({ label, description, checked, color, onChange }: Togg
     : undefined;
   return (
     <div className="ctl-row ctl-row-head">
-      <RowText labelId={`${id}-label`} label={label} descriptionId={`${id}-desc`} description={description} />
+      <RowText
+        labelId={`${id}-label`}
+        label={label}
+        descriptionId={`${id}-desc`}
+        description={description}
+        hintId={`${id}-hint`}
+        hint={hint}
+      />
       <button
         type="button"
         role="switch"
         aria-checked={checked}
         aria-labelledby={`${id}-label`}
-        aria-describedby={`${id}-desc`}
+        aria-describedby={hint ? `${id}-desc ${id}-hint` : `${id}-desc`}
         className={`ctl-switch toggle-track${checked ? " active" : ""}`}
         style={activeStyle}
         onClick={() => onChange(!checked)}

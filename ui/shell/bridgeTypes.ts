@@ -36,4 +36,9 @@ export interface HookState {
   nativeReady: boolean;
   eventsReceivedFromHook: number;
   eventsSentToRenderer: number;
+  /** The listener hearing the desktop: X RECORD, or the kernel's input devices. */
+  listener?: "X11" | "input devices";
+  waylandSession?: boolean;
+  /** On Wayland: the input devices exist but the user may not read them. */
+  inputDevicesDenied?: boolean;
 }

@@ -59,6 +59,8 @@ class HookListener final : public Listener {
 
 }  // namespace
 
-std::unique_ptr<Listener> make_platform_listener() { return std::make_unique<HookListener>(); }
+std::unique_ptr<Listener> make_platform_listener(SharedAppState) {
+  return std::make_unique<HookListener>();
+}
 
 }  // namespace sonitap::capture

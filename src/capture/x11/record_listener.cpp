@@ -135,11 +135,3 @@ std::string RecordListener::listen(Callback callback) {
 }
 
 }  // namespace sonitap::capture::x11
-
-namespace sonitap::capture {
-
-std::unique_ptr<Listener> make_platform_listener() {
-  return std::make_unique<x11::RecordListener>();
-}
-
-}  // namespace sonitap::capture

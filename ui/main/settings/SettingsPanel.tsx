@@ -8,6 +8,8 @@ import { formatFactor, formatPercent, formatPlusMinusPercent } from "../../contr
 import { useAudioSettings } from "../../audio/useAudioSettings";
 import { OM_LOOP_VARIANTS, type OmLoopVariant } from "../../audio/omLoop";
 import { getDesktopAPI } from "../../shell/desktopAPI";
+import { useHookState } from "../useHookState";
+import { CaptureListenerRow } from "./CaptureListenerRow";
 
 const OM_OPTIONS = OM_LOOP_VARIANTS.map((variant) => ({ value: variant.value, label: variant.label }));
 
@@ -16,6 +18,7 @@ export function SettingsPanel() {
   const settings = useAudioSettings((state) => state.settings);
   const update = useAudioSettings((state) => state.updateSettings);
   const resetSettings = useAudioSettings((state) => state.resetSettings);
+  const hookState = useHookState();
 
   const setGlobalCapture = (enabled: boolean) => {
     update({ globalCapture: enabled });
@@ -49,6 +52,11 @@ export function SettingsPanel() {
               // A record without the field captures globally.
               checked: settings.globalCapture !== false,
               onChange: setGlobalCapture,
+            },
+            hookState?.listener !== undefined && {
+              kind: "custom",
+              key: "captureListener",
+              render: () => <CaptureListenerRow state={hookState} />,
             },
           ]}
         />

@@ -12,6 +12,8 @@ import { getDesktopAPI } from "../../shell/desktopAPI";
 import { ThemeGrid } from "./ThemeGrid";
 import { ColorRow } from "./ColorRow";
 import { setMiniKeyboard } from "./miniKeyboardSwitch";
+import { useHookState } from "../useHookState";
+import { floatingKeyboardPointerNote } from "../captureListener";
 import {
   KEY_COLOR_ROWS,
   OVERRIDE_CATEGORIES,
@@ -34,6 +36,7 @@ export function VisualPanel() {
   const resetVisual = useVisualSettings((state) => state.resetVisual);
   const keepMiniKeyboardOnClose = useAudioSettings((state) => state.settings.keepMiniKeyboardOnClose);
   const updateSettings = useAudioSettings((state) => state.updateSettings);
+  const hookState = useHookState();
 
   const visualToggle = (field: BooleanVisualField, label: string, description: string, color: string): RowSpec => ({
     kind: "toggle",
@@ -113,6 +116,7 @@ export function VisualPanel() {
               key: "miniKeyboard",
               label: "Floating Mini Keyboard",
               description: "Show a compact keyboard near your cursor while you type in any app.",
+              hint: floatingKeyboardPointerNote(hookState),
               color: "#00f5ff",
               checked: visual.miniKeyboard,
               onChange: flipMiniKeyboard,
