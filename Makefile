@@ -4,30 +4,45 @@
 BUILD_DIR ?= build
 JOBS      ?= $(shell nproc)
 
-.PHONY: all deps ui host build run test test-cpp test-ui test-browser test-e2e bench sounds clean
+.PHONY: all deps sound-deps ui host build build-tests run test test-cpp test-ui test-browser test-e2e bench sounds sounds-sheet clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
 
+# The instrument bank and FluidSynth: only the sound generator needs them.
+sound-deps:
+	@scripts/install-deps.sh --sounds
+
 # The renderer page build (Vite) lands in out/; the host embeds out/ and ui/sounds/.
 ui: deps
 	cd ui && npm run build
 
+CMAKE_CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# The program alone.
 host: deps ui
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	$(CMAKE_CONFIGURE)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target sonitap
 
 build: host
 
 run: build
 	$(BUILD_DIR)/src/sonitap
 
-test: build test-cpp test-ui test-browser test-e2e
+# The program, its test build and the unit tests. The tests include the check that
+# the generator reproduces the committed sound library, so they install the
+# generator's packages first.
+build-tests: deps sound-deps ui
+	$(CMAKE_CONFIGURE) -DSONITAP_BUILD_TESTS=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+test: build-tests test-cpp test-ui test-browser test-e2e
+
+# A layer that finds no tests fails instead of passing silently.
 test-cpp:
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS)
 
 test-ui:
 	cd ui && npm test
@@ -38,14 +53,22 @@ test-browser:
 test-e2e:
 	e2e/run-all.sh $(BUILD_DIR)
 
-bench: build
+bench: deps ui
+	$(CMAKE_CONFIGURE) -DSONITAP_BUILD_BENCH=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	bench/run-all.sh $(BUILD_DIR)
 
-# Regenerates the committed sound library from the generator's source.
-sounds: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Regenerates the committed sound library from the generator's source and
+# the instrument bank.
+sounds: deps sound-deps
+	$(CMAKE_CONFIGURE) -DSONITAP_BUILD_SOUNDGEN=ON
 	cmake --build $(BUILD_DIR) --target soundgen -j $(JOBS)
 	$(BUILD_DIR)/tools/soundgen/soundgen ui
+
+# One page of spectrograms of the whole library, for review at a glance (it
+# stays out of ui/sounds/, whose every file the program embeds and serves).
+sounds-sheet: sound-deps
+	tools/soundgen/spectrogram-sheet.sh ui docs/sound-spectrograms.png
 
 clean:
 	rm -rf $(BUILD_DIR) out

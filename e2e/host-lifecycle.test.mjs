@@ -1,5 +1,6 @@
 // Starting and ending: one instance per user, a second start brings the running one's main
-// window back and ends with 0 (without even needing a display), a close request keeps the
+// window back and ends with 0 (without even needing a display), a start during a close is not
+// lost, a close request keeps the
 // program alive only for a visible overlay, settings survive a restart, and start-up
 // failure is reported.
 import { after, before, test } from "node:test";
@@ -77,6 +78,24 @@ test("a close request with the overlay hidden ends the program even when keeping
   assert.equal(await again.evaluate("main", `localStorage.getItem("sonitap-e2e-probe")`, LONG), "kept");
   // The overlay page shares the origin and with it the storage.
   assert.equal(await again.evaluate("mini-keyboard-overlay", `localStorage.getItem("sonitap-e2e-probe")`, LONG), "kept");
+});
+
+test("a start while the running instance is closing is not lost: the new start keeps running", async (t) => {
+  // The test build holds the closing program between its exit request and its teardown.
+  const closing = await startApp(desktop, { env: { SONITAP_TEST_TEARDOWN_HOLD_MS: "8000" } });
+  t.after(() => closing.stop());
+  await appWindow(desktop, closing, "main", LONG);
+  await closing.waitForRendererReady();
+  invoke(closing, "window_close", { keepMiniKeyboardOpen: false }).catch(() => {});
+  await closing.waitForLine(/^teardown held for \d+ ms$/, LONG);
+
+  const next = await startApp(desktop, { home: closing.home });
+  t.after(() => next.stop());
+  assert.equal(await closing.waitForExit(LONG), 0);
+  const main = await appWindow(desktop, next, "main", LONG);
+  await next.waitForRendererReady();
+  assert.equal(next.exited, null);
+  assert.ok(await isMapped(desktop, main));
 });
 
 test("start-up failure is reported on stderr with a failure status", async () => {

@@ -5,6 +5,12 @@ cd "$(dirname "$0")/.."
 export SONITAP_BINARY="$(realpath "${1:-build}")/src/sonitap"
 shopt -s nullglob
 tests=(e2e/*.test.mjs)
-if ((${#tests[@]} == 0)); then echo "no desktop tests yet"; exit 0; fi
-# One at a time: each test owns a private X server, window manager and sound server.
-exec node --test --test-concurrency=1 "${tests[@]}"
+# No tests found means a broken tree, not a pass.
+if ((${#tests[@]} == 0)); then echo "no desktop tests found in e2e/" >&2; exit 1; fi
+# One file at a time (each owns a private X server, window manager and sound server); every
+# file runs even when an earlier one fails.
+failed=()
+for t in "${tests[@]}"; do
+  node --test "$t" || failed+=("$t")
+done
+if ((${#failed[@]})); then echo "failed: ${failed[*]}" >&2; exit 1; fi

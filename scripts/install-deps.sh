@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on Debian 12. Idempotent:
 # when every package is already present it only checks and returns.
+#   --sounds  also what regenerating the sound library needs (`make sounds`,
+#             `make sounds-sheet` and the check that the committed library is
+#             exactly what the generator makes); `make test` asks for it,
+#             `make run` does not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +15,8 @@ APT_PACKAGES=(
   libbrotli-dev nlohmann-json3-dev libmp3lame-dev libpulse-dev libmpg123-dev libsamplerate0-dev libfftw3-dev
   libsndfile1-dev libarchive-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # real-time scheduling of the audio thread through RealtimeKit (GDBus)
+  libglib2.0-dev
   # web view media back end (audio output of the page)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio gstreamer1.0-libav
   # desktop test environment
@@ -23,6 +29,14 @@ APT_PACKAGES=(
   # renderer build
   nodejs npm
 )
+
+# The sound generator: FluidSynth plays the sampled instruments of the
+# FluidR3 General MIDI bank (MIT licence); sox reads the library's MPEG files
+# for the spectrogram sheet.
+SOUND_PACKAGES=(libfluidsynth-dev fluid-soundfont-gm libsox-fmt-mp3)
+if [[ ${1:-} == --sounds ]]; then
+  APT_PACKAGES+=("${SOUND_PACKAGES[@]}")
+fi
 
 missing=()
 for pkg in "${APT_PACKAGES[@]}"; do
@@ -39,6 +53,16 @@ if ((${#missing[@]})); then
   SUDO=""; [[ $(id -u) -ne 0 ]] && SUDO=sudo
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The page toolchain runs on Node.js 18.19 or later (Debian 12 ships 18.20); stop early
+# with a clear message instead of failing somewhere inside the build.
+node_version=$(node --version 2>/dev/null || true)
+if ! [[ $node_version =~ ^v([0-9]+)\.([0-9]+) ]] ||
+   ((BASH_REMATCH[1] < 18 || (BASH_REMATCH[1] == 18 && BASH_REMATCH[2] < 19))); then
+  echo "Sonitap needs Node.js 18.19 or later (found: ${node_version:-none})." >&2
+  echo "On Debian 12: sudo apt-get install nodejs npm" >&2
+  exit 1
 fi
 
 # npm packages, exactly as locked; skipped when the lockfile has not changed since the last install.

@@ -26,7 +26,6 @@ shell::WindowDefinition overlay_window_definition() {
   w.fullscreen = true;
   w.resizable = false;
   w.decorations = false;
-  w.shadow = false;
   w.transparent = true;
   w.background = {0, 0, 0, 0};
   w.visible = false;
@@ -49,8 +48,6 @@ shell::Configuration make_configuration(SharedAppState state, CaptureStarter sta
                                         const embedded::Table* pages, PackLibrary* packs) {
   shell::Configuration config;
   config.identifier = kIdentifier;
-  config.product_name = kProductName;
-  config.version = kVersion;
   config.windows = {main_window_definition(), overlay_window_definition()};
 
   if (pages) {

@@ -16,7 +16,6 @@ namespace sonitap {
 
 inline constexpr std::string_view kIdentifier = "app.sonitap.Sonitap";
 inline constexpr std::string_view kProductName = "Sonitap";
-inline constexpr std::string_view kVersion = "1.0.0";
 inline constexpr std::string_view kDescription =
     "Lightning-fast mechanical keyboard sound simulator with cyberpunk aesthetics";
 inline constexpr std::string_view kDevServerUrl = "http://localhost:3000/";

@@ -8,7 +8,10 @@ using shell::kOverlayWindow;
 void setup(shell::App& app, SharedAppState state, const CaptureStarter& start_capture) {
   start_capture(app, state);
 
-  if (shell::Window* overlay = app.window(kOverlayWindow)) prepare_overlay_window(*overlay);
+  if (shell::Window* overlay = app.window(kOverlayWindow)) {
+    prepare_overlay_window(*overlay);
+    overlay->set_close_handler([&app, state] { on_overlay_close_requested(app, *state); });
+  }
 
   if (shell::Window* main = app.window(kMainWindow)) {
     // The handler keeps its own references: the application outlives every window, and the
@@ -48,6 +51,15 @@ void close_main_window(shell::App& app, shell::Window& window, const AppState& s
   }
   if (overlay) overlay->hide();
   app.exit(0);
+}
+
+void on_overlay_close_requested(shell::App& app, AppState& state) {
+  // Another program closed the floating keyboard: it is off, as if switched off in the
+  // page, so capture for it stops and the main page's switch follows.
+  state.miniKeyboardOverlayVisible.store(false, std::memory_order_relaxed);
+  state.keepMiniKeyboardOnClose.store(false, std::memory_order_relaxed);
+  if (shell::Window* overlay = app.window(kOverlayWindow)) overlay->hide();
+  app.emit(kOverlayClosedEvent, "{}");
 }
 
 void on_main_close_requested(shell::App& app, const AppState& state) {

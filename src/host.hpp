@@ -4,6 +4,7 @@
 // forward, preparing the overlay and the close routine of the main window.
 
 #include <functional>
+#include <string_view>
 
 #include "app_state.hpp"
 #include "shell/app.hpp"
@@ -29,6 +30,12 @@ void prepare_overlay_window(shell::Window& overlay);
 // The close routine: hide `window` when the user keeps the floating keyboard and the
 // overlay is on screen; otherwise hide the overlay and end the program with code 0.
 void close_main_window(shell::App& app, shell::Window& window, const AppState& state);
+
+// Told to the pages when another program closed the floating keyboard's window.
+inline constexpr std::string_view kOverlayClosedEvent = "mini-keyboard-overlay-closed";
+
+// The overlay's close-request handler: the floating keyboard is switched off.
+void on_overlay_close_requested(shell::App& app, AppState& state);
 
 // The main window's close-request handler (the shell has already vetoed the close).
 void on_main_close_requested(shell::App& app, const AppState& state);

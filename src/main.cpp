@@ -15,6 +15,7 @@
 #include "audio/audio_service.hpp"
 #include "audio/pulse_output.hpp"
 #include "capture/capture_service.hpp"
+#include "capture/key_code_table.hpp"
 #include "capture/listener.hpp"
 #include "diagnostics.hpp"
 #include "embedded_files.hpp"
@@ -32,7 +33,17 @@ constexpr std::string_view kAudioStateEvent = "native-audio-state";
 // The page's sound output, played natively: created by the setup step (a second start never
 // gets that far) and kept until the process ends.
 struct AudioFacility {
+  // The listener hands key sounds in here from the start; they play once the page has sent
+  // its key sound table and the output runs.
+  audio::KeySoundInput keys;
   std::unique_ptr<audio::AudioService> service;
+
+  // The page names keys by web key code, the listener by virtual-key code.
+  static std::optional<std::uint16_t> virtual_key(std::string_view code) {
+    for (const auto& [vk, web] : capture::KEY_CODE_TABLE)
+      if (web == code) return vk;
+    return std::nullopt;
+  }
 
   void start(shell::App& app, const embedded::Table* pages, const PackLibrary* packs) {
     // Sound files come straight from the embedded table, by exact path, and pack files from
@@ -45,8 +56,8 @@ struct AudioFacility {
       if (!body) return std::nullopt;
       return std::vector<std::uint8_t>(body->begin(), body->end());
     };
-    service = std::make_unique<audio::AudioService>(std::move(loader),
-                                                    std::make_unique<audio::PulseOutput>());
+    service = std::make_unique<audio::AudioService>(std::move(loader), std::make_unique<audio::PulseOutput>(),
+                                                    44100, &keys, &AudioFacility::virtual_key);
     // Tells the page when the output drops out by itself, so it asks to resume.
     service->set_state_listener([&app](std::string_view state) {
       app.emit(kAudioStateEvent, "{\"state\":\"" + std::string(state) + "\"}");
@@ -70,10 +81,12 @@ struct AudioFacility {
 
 int main() {
   auto state = std::make_shared<AppState>();
+  // Lives as long as the process: the listener and audio threads may use it until the end.
+  auto* sound = new AudioFacility;
 
-  const CaptureStarter start_capture = [](shell::App& app, SharedAppState shared) {
+  const CaptureStarter start_capture = [sound](shell::App& app, SharedAppState shared) {
     auto listener = capture::make_platform_listener(shared);
-    capture::start_capture_service(app, std::move(shared), std::move(listener));
+    capture::start_capture_service(app, std::move(shared), std::move(listener), &sound->keys);
   };
 #ifdef SONITAP_DEV_SERVER
   const embedded::Table* pages = nullptr;
@@ -90,8 +103,6 @@ int main() {
   auto* pack_library = new PackLibrary(packs::PackStore(packs::default_packs_root()), choose_pack);
   shell::Configuration config = make_configuration(state, start_capture, pages, pack_library);
 
-  // Lives as long as the process: the listener and audio threads may use it until the end.
-  auto* sound = new AudioFacility;
   config.channels.push_back(sound->channel());
   config.setup = [host_setup = std::move(config.setup), sound, pages, pack_library](shell::App& app) {
     host_setup(app);

@@ -63,7 +63,7 @@ export default defineConfig({
   build: {
     outDir,
     emptyOutDir: true,
-    rolldownOptions: {
+    rollupOptions: {
       input: {
         main: resolve(uiRoot, "index.html"),
         miniKeyboardOverlay: resolve(uiRoot, "mini-keyboard-overlay/index.html"),

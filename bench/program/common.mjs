@@ -62,9 +62,12 @@ export function useBuild(buildDir) {
  *   facility: "native" or "webaudio".
  * With `webAudio` the host's native audio channel is hidden from the page, which then
  * falls back to the web engine's own Web Audio: the figures before the native output.
+ * With `pagePlays` the host is refused the page's key sound table, so the page plays every
+ * key through the native output itself: the figures before the host played keys.
+ *   played: how many "global-key" keydowns the host had already sounded.
  * `css` is added to the main page's styles (to try a change of the look's cost).
  */
-export function traceScript({ webAudio = false, css = "" } = {}) {
+export function traceScript({ webAudio = false, css = "", pagePlays = false } = {}) {
   return `(() => {
   if (/[?&]overlay=/.test(location.search)) return;
   if (${JSON.stringify(css)}) {
@@ -75,9 +78,12 @@ export function traceScript({ webAudio = false, css = "" } = {}) {
     });
   }
   const now = () => performance.timeOrigin + performance.now();
-  const trace = (window.__benchTrace = { keys: [], starts: [], marks: {}, facility: "webaudio" });
+  const trace = (window.__benchTrace = { keys: [], starts: [], marks: {}, facility: "webaudio", played: 0 });
   const api = window.__SONITAP__;
-  api?.listen("global-key", (p) => { if (p && p.type === "keydown") trace.keys.push(now()); });
+  api?.listen("global-key", (p) => {
+    if (p && p.type === "keydown") trace.keys.push(now());
+    if (p && p.type === "keydown" && p.played) trace.played++;
+  });
   api?.listen("renderer-ready", () => { trace.marks.rendererReady ??= now(); });
   const log = console.log;
   console.log = function (...args) {
@@ -92,7 +98,10 @@ export function traceScript({ webAudio = false, css = "" } = {}) {
       trace.facility = "native";
       const post = native.postMessage;
       native.postMessage = function (message) {
-        if (typeof message === "string" && /(^|\\n)s /.test(message)) trace.starts.push(now());
+        if (${pagePlays} && typeof message === "string" && message.startsWith("keys ")) {
+          return Promise.reject(new Error("the benchmark keeps key sounds in the page"));
+        }
+        if (typeof message === "string" && /(^|\\n)start /.test(message)) trace.starts.push(now());
         return post.call(this, message);
       };
     }
@@ -113,7 +122,7 @@ export function traceScript({ webAudio = false, css = "" } = {}) {
  * another application with the focus and the pointer. Resolves once the program has
  * announced "renderer-ready" and loaded its profile's samples.
  */
-export async function startSession({ webAudio = false, env = {}, css = "" } = {}) {
+export async function startSession({ webAudio = false, env = {}, css = "", pagePlays = false } = {}) {
   const desktop = await startDesktop({ audio: true, width: 1600, height: 1000 });
   let app, other;
   const stop = async () => {
@@ -124,7 +133,7 @@ export async function startSession({ webAudio = false, env = {}, css = "" } = {}
   try {
     other = await startOtherApp(desktop, { x: 1420, y: 40, width: 160, height: 200 });
     const spawnedAt = Date.now();
-    app = await startApp(desktop, { script: traceScript({ webAudio, css }), env });
+    app = await startApp(desktop, { script: traceScript({ webAudio, css, pagePlays }), env });
     await app.waitForRendererReady(LONG);
     await app.waitForLine(/Sounds loaded for profile/, LONG);
     // The main window comes forward at start: give the focus back to the other application.

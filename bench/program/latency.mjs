@@ -3,33 +3,53 @@
 // probe, and broken down into stages with the probe's own RECORD client and the main
 // page's trace.
 //
-// Usage: node bench/program/latency.mjs --build <dir> [--presses 60] [--facility active|webaudio|both]
-//   active: whatever audio facility the page picks (the host's native output when offered);
+// Usage: node bench/program/latency.mjs --build <dir> [--presses 60]
+//          [--facility active|page|webaudio|both|paths] [--busy-page]
+//   active: whatever audio facility the page picks (the host's native output when offered,
+//     the host playing captured keys itself);
+//   page: the native output with the page playing every key (the host refused its table);
 //   webaudio: the web engine's own Web Audio (the native channel hidden from the page);
-//   both (default): the active one and, when that is the native output, Web Audio after it.
+//   both (default): the active one and, when that is the native output, Web Audio after it;
+//   paths: the active one, then the page playing keys, in one run.
+//   --busy-page: the test build's hook holds the page's main thread for 300 ms at a time,
+//     100 ms free in between, while the keys are pressed.
 
-import { fmt, machine, parseArgs, percentile, runTool, startSession, useBuild } from "./common.mjs";
+import { LONG, fmt, machine, parseArgs, percentile, runTool, startSession, useBuild } from "./common.mjs";
 
 const options = parseArgs();
 const build = useBuild(options.build ?? "build");
 const presses = Number(options.presses ?? 60);
 const which = options.facility ?? "both";
 const WINDOW_MS = 250;
+const busyPage = options["busy-page"] !== undefined;
 
-const FACILITY_NAMES = { native: "the host's native audio output", webaudio: "WebKit's Web Audio" };
+const FACILITY_NAMES = {
+  host: "the host playing keys itself (native output)",
+  native: "the page playing keys through the native output",
+  webaudio: "WebKit's Web Audio",
+};
 
 /** Page time (ms since the epoch, whole milliseconds) to the probe's monotonic ns. */
 const pageToMonotonic = (pageMs, clockNs) => (pageMs + 0.5) * 1e6 - clockNs;
 
-async function measure({ webAudio }) {
-  const session = await startSession({ webAudio, env: options.env, css: options["page-css"] });
+async function measure({ webAudio, pagePlays = false }) {
+  const session = await startSession({ webAudio, pagePlays, env: options.env, css: options["page-css"] });
   try {
-    const { desktop } = session;
+    const { desktop, app } = session;
+    if (busyPage) await app.evaluate("main", "window.__sonitapTest.busyPage(300, 100), true", LONG);
     const output = await runTool(desktop, build.tool("keylatency"), [
       "--source", desktop.monitor, "--sink", desktop.sink, "--presses", presses,
       "--window-ms", WINDOW_MS, "--trace", 1,
     ]);
+    if (busyPage) await app.evaluate("main", "window.__sonitapTest.calmPage(), true", LONG);
     const trace = await session.trace();
+    // The native output's own account: underruns while the keys were pressed, buffering now.
+    trace.output = await app.evaluate(
+      "main",
+      `window.webkit?.messageHandlers?.sonitapAudio?.postMessage?.("time")?.then((r) => (typeof r === "string" ? JSON.parse(r) : r), () => null) ?? null`,
+      LONG,
+    );
+    if (trace.facility === "native" && trace.played > 0) trace.facility = "host";
     return { output, trace };
   } finally {
     await session.stop();
@@ -46,7 +66,7 @@ function analyse({ output, trace }) {
   const keys = trace.keys.map((ms) => pageToMonotonic(ms, clock));
   const starts = trace.starts.map((ms) => pageToMonotonic(ms, clock));
   const firstAfter = (list, from, until) => list.find((x) => x >= from - 1e6 && x < until);
-  const stages = { deliver: [], page: [], start: [], sink: [], total: [] };
+  const stages = { deliver: [], page: [], start: [], sink: [], total: [], listenerToSink: [] };
   for (const row of rows) {
     const until = row.t + WINDOW_MS * 1e6;
     const key = firstAfter(keys, row.t, until);
@@ -56,26 +76,49 @@ function analyse({ output, trace }) {
     if (key !== undefined && start !== undefined) stages.start.push((start - key) / 1e6);
     if (start !== undefined && row.sound >= 0) stages.sink.push((row.sound - start) / 1e6);
     if (row.sound >= 0) stages.total.push((row.sound - row.t) / 1e6);
+    if (row.sound >= 0 && row.record >= 0) stages.listenerToSink.push((row.sound - row.record) / 1e6);
   }
-  return { rows, stages, summary: output.split("\n").filter((l) => /^(presses|key-to-sound|X server)/.test(l)) };
+  return {
+    rows,
+    stages,
+    played: trace.played ?? 0,
+    output: trace.output,
+    summary: output.split("\n").filter((l) => /^(presses|key-to-sound|X server)/.test(l)),
+  };
 }
 
-function report(facility, { rows, stages, summary }) {
+function report(facility, { rows, stages, summary, played, output }) {
   const total = stages.total;
   const missed = rows.filter((r) => r.sound < 0).length;
-  console.log(`\nKey-to-sound latency through ${FACILITY_NAMES[facility] ?? facility}: ${rows.length} presses, one every 400-450 ms`);
+  const state = busyPage ? ", the page busy 300 ms of every 400" : "";
+  console.log(`\nKey-to-sound latency through ${FACILITY_NAMES[facility] ?? facility}: ${rows.length} presses, one every 400-450 ms${state}`);
   console.log(
     `  median ${fmt(percentile(total, 0.5))} ms   p90 ${fmt(percentile(total, 0.9))} ms   ` +
       `min ${fmt(Math.min(...total))} ms   max ${fmt(Math.max(...total))} ms   missed ${missed} of ${rows.length}`,
   );
   console.log(`  probe: ${summary[0] ?? "no summary"}`);
+  if (output && typeof output.underruns === "number") {
+    console.log(
+      `  output: ${output.underruns} underruns (${output.audibleUnderruns} audible), buffering ${output.bufferFrames} frames ` +
+        `(${fmt((output.bufferFrames / 44.1), 1)} ms) at the end`,
+    );
+  }
   console.log("  where the time goes (median and p90 per stage; page times have 1 ms resolution):");
-  for (const [name, label] of [
-    ["deliver", "key press at the X server -> global listener (RECORD)"],
-    ["page", "global listener -> page's key handler"],
-    ["start", "page's key handler -> sound started"],
-    ["sink", "sound started -> heard at the sink"],
-  ]) {
+  const host = facility === "host";
+  if (host) console.log(`    the host sounded ${played} key presses itself (warm-up included)`);
+  const rowsShown = host
+    ? [
+        ["deliver", "key press at the X server -> global listener (RECORD)"],
+        ["listenerToSink", "global listener -> voice started -> heard at the sink"],
+        ["page", "global listener -> page's key handler (count, light)"],
+      ]
+    : [
+        ["deliver", "key press at the X server -> global listener (RECORD)"],
+        ["page", "global listener -> page's key handler"],
+        ["start", "page's key handler -> sound started"],
+        ["sink", "sound started -> heard at the sink"],
+      ];
+  for (const [name, label] of rowsShown) {
     const v = stages[name];
     console.log(`    ${label.padEnd(56)} ${fmt(percentile(v, 0.5), 2).padStart(7)} ${fmt(percentile(v, 0.9), 2).padStart(7)} ms  (${v.length})`);
   }
@@ -83,8 +126,10 @@ function report(facility, { rows, stages, summary }) {
 
 console.log(`Machine: ${machine()}`);
 const runs = [];
-const first = await measure({ webAudio: which === "webaudio" });
+const first = await measure({ webAudio: which === "webaudio", pagePlays: which === "page" });
 runs.push(first);
-if (which === "both" && first.trace.facility === "native") runs.push(await measure({ webAudio: true }));
+const nativeFirst = first.trace.facility === "native" || first.trace.facility === "host";
+if (which === "both" && nativeFirst) runs.push(await measure({ webAudio: true }));
+if (which === "paths" && nativeFirst) runs.push(await measure({ webAudio: false, pagePlays: true }));
 for (const run of runs) report(run.trace.facility, analyse(run));
 console.log(`\nMachine after the runs: ${machine()}`);

@@ -5,6 +5,7 @@
 #include "audio/buffer_source_node.hpp"
 #include "audio/convolver_node.hpp"
 #include "audio/gain_node.hpp"
+#include "audio/key_voice_node.hpp"
 #include "audio/oscillator_node.hpp"
 #include "audio/panner_node.hpp"
 #include "audio/silent_node.hpp"
@@ -191,7 +192,32 @@ void AudioEngine::release(std::uint32_t id) {
   nodes_.erase(it);  // the render thread frees it once it is quiet
 }
 
+KeyVoiceNode& AudioEngine::key_voices(KeyInputQueue& queue) {
+  if (!key_voices_) {
+    key_voices_ = new KeyVoiceNode(queue);
+    add(Command::Op::AddNode, key_voices_);
+  }
+  return *key_voices_;
+}
+
+bool AudioEngine::route_key_voices(std::uint32_t bus) {
+  if (!key_voices_) return false;
+  add(Command::Op::Disconnect, key_voices_).other = nullptr;
+  Record* target = find(bus);
+  if (!target || target->kind == NodeKind::BufferSource || target->kind == NodeKind::Oscillator) return false;
+  auto* e = new Edge;
+  e->from = key_voices_;
+  e->to = target->node;
+  add(Command::Op::Connect, key_voices_).edge = e;
+  return true;
+}
+
 void AudioEngine::reset() {
+  // The key voices stay, silent until a new page session gives them a table and a bus.
+  if (key_voices_) {
+    add(Command::Op::Disconnect, key_voices_).other = nullptr;
+    key_voices_->publish(nullptr);
+  }
   for (auto& [id, record] : nodes_) add(Command::Op::Disconnect, record.node);
   for (auto& [id, record] : nodes_) {
     if (record.kind == NodeKind::BufferSource || record.kind == NodeKind::Oscillator)
@@ -205,6 +231,7 @@ void AudioEngine::reset() {
 
 void AudioEngine::commit() {
   graph_->collect();
+  if (key_voices_) key_voices_->collect();
   if (batch_->commands.empty()) return;
   graph_->submit(batch_.release());
   batch_ = std::make_unique<CommandBatch>();

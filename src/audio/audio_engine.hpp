@@ -10,9 +10,12 @@
 #include "audio/audio_output.hpp"
 #include "audio/command.hpp"
 #include "audio/graph.hpp"
+#include "audio/key_input_queue.hpp"
 #include "audio/limiter.hpp"
 
 namespace sonitap::audio {
+
+class KeyVoiceNode;
 
 enum class NodeKind : std::uint8_t { Gain, Panner, Convolver, Oscillator, BufferSource, Silent };
 enum class ContextState : std::uint8_t { Suspended, Running, Closed };
@@ -61,7 +64,18 @@ class AudioEngine {
   void reset();
   void commit();
 
+  // The voices of the input the host plays itself, fed from `queue`; created once.
+  KeyVoiceNode& key_voices(KeyInputQueue& queue);
+  KeyVoiceNode* key_voices() { return key_voices_; }
+  // Sends the key voices into the page's node `bus` (none when it is unknown); true when
+  // they now reach it. Takes effect at commit().
+  bool route_key_voices(std::uint32_t bus);
+
   void add_buffer(std::uint32_t buffer_id, SharedBuffer buffer);
+  SharedBuffer buffer(std::uint32_t buffer_id) const {
+    auto it = buffers_.find(buffer_id);
+    return it == buffers_.end() ? nullptr : it->second;
+  }
   void release_buffer(std::uint32_t buffer_id);
   bool has_buffer(std::uint32_t buffer_id) const { return buffers_.count(buffer_id) != 0; }
   std::size_t node_count() const { return nodes_.size(); }
@@ -85,6 +99,7 @@ class AudioEngine {
   std::unordered_map<std::uint32_t, Record> nodes_;
   std::unordered_map<std::uint32_t, SharedBuffer> buffers_;
   std::unique_ptr<CommandBatch> batch_;
+  KeyVoiceNode* key_voices_ = nullptr;  // owned by the graph once added
 };
 
 }  // namespace sonitap::audio

@@ -24,6 +24,11 @@ class AudioOutput {
   // Seconds from a rendered frame to the speaker, as far as the back end knows.
   virtual double latency() const = 0;
   virtual std::string name() const = 0;
+  // Times the output ran short since it started, those of them that could be heard, and
+  // the frames it buffers ahead now (0 when it does not know).
+  virtual std::size_t underruns() const { return 0; }
+  virtual std::size_t audible_underruns() const { return 0; }
+  virtual std::size_t buffered_frames() const { return 0; }
 };
 
 }  // namespace sonitap::audio

@@ -7,74 +7,16 @@
 #include <future>
 #include <limits>
 
+#include "audio/audio_protocol.hpp"
 #include "audio/base64.hpp"
 #include "audio/decode.hpp"
+#include "audio/key_sound_table.hpp"
+#include "audio/key_voice_node.hpp"
+#include "audio/tone.hpp"
+#include "audio/wire_tokens.hpp"
 
 namespace sonitap::audio {
 namespace {
-
-constexpr std::size_t kMaxBufferFrames = 768000 * 600;  // ten minutes at the highest rate
-
-class Tokens {
- public:
-  explicit Tokens(std::string_view line) : rest_(line) {}
-  std::string_view next() {
-    while (!rest_.empty() && rest_.front() == ' ') rest_.remove_prefix(1);
-    const std::size_t end = rest_.find(' ');
-    std::string_view t = rest_.substr(0, end);
-    rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end);
-    return t;
-  }
-  std::string_view rest() {
-    while (!rest_.empty() && rest_.front() == ' ') rest_.remove_prefix(1);
-    return rest_;
-  }
-
- private:
-  std::string_view rest_;
-};
-
-std::optional<std::uint32_t> to_id(std::string_view t) {
-  std::uint32_t v = 0;
-  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (ec != std::errc() || p != t.data() + t.size() || t.empty()) return std::nullopt;
-  return v;
-}
-
-std::optional<double> to_number(std::string_view t) {
-  if (t == "Infinity") return std::numeric_limits<double>::infinity();
-  double v = 0;
-  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (ec != std::errc() || p != t.data() + t.size() || t.empty()) return std::nullopt;
-  return v;
-}
-
-std::optional<ParamId> to_param(std::string_view t) {
-  if (t == "gain") return ParamId::Gain;
-  if (t == "pan") return ParamId::Pan;
-  if (t == "playbackRate") return ParamId::PlaybackRate;
-  if (t == "detune") return ParamId::Detune;
-  if (t == "frequency") return ParamId::Frequency;
-  return std::nullopt;
-}
-
-std::optional<NodeKind> to_kind(std::string_view t) {
-  if (t == "gain") return NodeKind::Gain;
-  if (t == "pan") return NodeKind::Panner;
-  if (t == "conv") return NodeKind::Convolver;
-  if (t == "osc") return NodeKind::Oscillator;
-  if (t == "src") return NodeKind::BufferSource;
-  if (t == "sink") return NodeKind::Silent;
-  return std::nullopt;
-}
-
-std::optional<Waveform> to_waveform(std::string_view t) {
-  if (t == "sine") return Waveform::Sine;
-  if (t == "square") return Waveform::Square;
-  if (t == "sawtooth") return Waveform::Sawtooth;
-  if (t == "triangle") return Waveform::Triangle;
-  return std::nullopt;
-}
 
 std::string number(double v) {
   if (!std::isfinite(v)) return "0";
@@ -88,22 +30,86 @@ std::string buffer_json(const AudioBuffer& b) {
          ",\"sampleRate\":" + number(b.sample_rate) + ",\"duration\":" + number(b.duration()) + "}";
 }
 
-bool is_request(std::string_view verb) {
-  return verb == "open" || verb == "resume" || verb == "suspend" || verb == "close" || verb == "time" ||
-         verb == "load" || verb == "decode";
+// The protocol's word lists are in the order of these enumerations.
+ParamId param(const Arguments& a, std::size_t i) { return static_cast<ParamId>(a.word(i)); }
+
+void upload(AudioEngine& e, const Arguments& a) {
+  const std::uint32_t id = a.id(0), channels = a.id(1), length = a.id(2);
+  const double rate = a.number(3);
+  auto bytes = base64_decode(a.text);
+  if (!bytes || bytes->size() != std::size_t(channels) * length * sizeof(float)) return;
+  const int kept = std::min<int>(static_cast<int>(channels), 2);
+  auto buffer = std::make_shared<AudioBuffer>(AudioBuffer::silent(kept, length, rate));
+  for (int c = 0; c < kept; ++c)
+    std::memcpy(buffer->channels[c].data(), bytes->data() + std::size_t(c) * length * sizeof(float),
+                std::size_t(length) * sizeof(float));
+  e.add_buffer(id, std::move(buffer));
+}
+
+// What each command of the protocol does; its arguments arrive checked against the table.
+using CommandFn = void (*)(AudioEngine&, const Arguments&);
+constexpr std::pair<std::string_view, CommandFn> kCommands[] = {
+    {"create", [](AudioEngine& e, const Arguments& a) { e.create(a.id(0), static_cast<NodeKind>(a.word(1))); }},
+    {"connect", [](AudioEngine& e, const Arguments& a) { e.connect(a.id(0), a.id(1)); }},
+    {"disconnect",
+     [](AudioEngine& e, const Arguments& a) {
+       e.disconnect(a.id(0), a.given[1] ? std::optional(a.id(1)) : std::nullopt);
+     }},
+    {"set",
+     [](AudioEngine& e, const Arguments& a) {
+       e.automate(a.id(0), param(a, 1), AutomationType::SetValue, static_cast<float>(a.number(2)), 0);
+     }},
+    {"automate",
+     [](AudioEngine& e, const Arguments& a) {
+       constexpr AutomationType curves[] = {AutomationType::SetValue, AutomationType::LinearRamp,
+                                            AutomationType::ExponentialRamp};
+       e.automate(a.id(0), param(a, 1), curves[a.word(2)], static_cast<float>(a.number(3)), a.number(4));
+     }},
+    {"cancel", [](AudioEngine& e, const Arguments& a) { e.cancel(a.id(0), param(a, 1), a.number(2)); }},
+    {"buffer", [](AudioEngine& e, const Arguments& a) { e.set_buffer(a.id(0), a.id(1)); }},
+    {"normalize", [](AudioEngine& e, const Arguments& a) { e.set_normalize(a.id(0), a.word(1) == 1); }},
+    {"waveform", [](AudioEngine& e, const Arguments& a) { e.set_waveform(a.id(0), static_cast<Waveform>(a.word(1))); }},
+    {"start",
+     [](AudioEngine& e, const Arguments& a) {
+       e.start(a.id(0), a.number(1), a.given[2] ? a.number(2) : 0.0,
+               a.given[3] ? a.number(3) : std::numeric_limits<double>::infinity());
+     }},
+    {"stop", [](AudioEngine& e, const Arguments& a) { e.stop(a.id(0), a.number(1)); }},
+    {"upload", upload},
+    {"tone",
+     [](AudioEngine& e, const Arguments& a) {
+       e.add_buffer(a.id(0), std::make_shared<AudioBuffer>(render_tone(static_cast<Waveform>(a.word(1)),
+                                                                       static_cast<float>(a.number(2)),
+                                                                       static_cast<float>(a.number(3)), a.number(4),
+                                                                       e.sample_rate())));
+     }},
+    {"release", [](AudioEngine& e, const Arguments& a) { e.release(a.id(0)); }},
+    {"release-buffer", [](AudioEngine& e, const Arguments& a) { e.release_buffer(a.id(0)); }},
+};
+
+CommandFn command_fn(std::string_view name) {
+  for (const auto& [n, fn] : kCommands)
+    if (n == name) return fn;
+  return nullptr;
 }
 
 }  // namespace
 
-AudioService::AudioService(ResourceLoader loader, std::unique_ptr<AudioOutput> output, double sample_rate)
+AudioService::AudioService(ResourceLoader loader, std::unique_ptr<AudioOutput> output, double sample_rate,
+                           KeySoundInput* keys, KeyCodeLookup key_codes)
     : loader_(std::move(loader)),
+      own_keys_(keys ? nullptr : std::make_unique<KeySoundInput>()),
+      keys_(keys ? keys : own_keys_.get()),
+      key_codes_(std::move(key_codes)),
       engine_(std::move(output), sample_rate, [this] {
+        // The page plays again from the next event on: the host's output is gone.
+        keys_->set_engaged(false);
         output_failed_ = true;
         std::lock_guard lock(listener_mutex_);
         if (on_state_) on_state_("suspended");
       }) {}
 
-AudioService::~AudioService() = default;
+AudioService::~AudioService() { keys_->set_engaged(false); }
 
 void AudioService::set_state_listener(StateFn fn) {
   std::lock_guard lock(listener_mutex_);
@@ -114,27 +120,56 @@ void AudioService::check_output() {
   if (output_failed_.exchange(false)) engine_.output_failed();
 }
 
+void AudioService::update_engagement() {
+  keys_->set_engaged(key_table_capture_ && engine_.state() == ContextState::Running && !output_failed_.load());
+}
+
+AudioService::Reply AudioService::set_key_sounds(std::string_view message) {
+  std::lock_guard lock(mutex_);
+  check_output();
+  if (engine_.state() == ContextState::Closed) return {false, "InvalidStateError: the audio context is closed"};
+  KeySoundLookups lookups{[this](std::uint32_t id) { return engine_.buffer(id); }, key_codes_};
+  auto parsed = parse_key_sound_table(message, lookups);
+  if (auto* error = std::get_if<std::string>(&parsed)) return {false, *error};
+  auto table = std::move(std::get<std::unique_ptr<KeySoundTable>>(parsed));
+  const bool capture = table->capture;
+  engine_.key_voices(keys_->queue());
+  const bool routed = engine_.route_key_voices(table->bus);
+  engine_.key_voices()->publish(table.release());
+  engine_.commit();
+  key_table_capture_ = capture && routed;
+  update_engagement();
+  return {true, keys_->engaged() ? "{\"engaged\":true}" : "{\"engaged\":false}"};
+}
+
 AudioService::Reply AudioService::state_reply() {
   return {true, "{\"state\":\"" + std::string(state_name(engine_.state())) +
                     "\",\"currentTime\":" + number(engine_.current_time()) +
                     ",\"sampleRate\":" + number(engine_.sample_rate()) +
                     ",\"baseLatency\":" + number(kQuantum / engine_.sample_rate()) +
-                    ",\"outputLatency\":" + number(engine_.output_latency()) + "}"};
+                    ",\"outputLatency\":" + number(engine_.output_latency()) +
+                    ",\"underruns\":" + std::to_string(engine_.output().underruns()) +
+                    ",\"audibleUnderruns\":" + std::to_string(engine_.output().audible_underruns()) +
+                    ",\"bufferFrames\":" + std::to_string(engine_.output().buffered_frames()) + "}"};
 }
 
 void AudioService::handle(std::string_view message, ReplyFn reply) {
   Tokens head(message.substr(0, message.find('\n')));
   const std::string_view verb = head.next();
-  if (!is_request(verb)) {
+  const MessageSpec* spec = find_message(verb);
+  if (!spec || !spec->request) {
     apply_commands(message);
     reply({true, "null"});
     return;
   }
 
+  if (verb == "keys") return reply(set_key_sounds(message));
+
   if (verb == "load" || verb == "decode") {
-    const auto id = to_id(head.next());
-    const std::string_view arg = head.rest();
-    if (!id || *id == 0 || arg.empty()) return reply({false, "invalid request"});
+    const auto args = read_arguments(*spec, head.rest());
+    if (!args) return reply({false, "invalid request"});
+    const auto id = std::optional(args->id(0));
+    const std::string_view arg = args->text;
     std::vector<std::uint8_t> bytes;
     if (verb == "decode") {
       auto decoded = base64_decode(arg);
@@ -172,6 +207,9 @@ void AudioService::handle(std::string_view message, ReplyFn reply) {
       if (verb == "close") engine_.close();
       r = state_reply();
     }
+    // A reopened page sends its table again; until then the page plays.
+    if (verb == "open") key_table_capture_ = false;
+    update_engagement();
   }
   reply(std::move(r));
 }
@@ -215,71 +253,21 @@ void AudioService::apply_commands(std::string_view message) {
 
 void AudioService::apply_line(std::string_view line) {
   Tokens t(line);
-  const std::string_view op = t.next();
-  const auto id = to_id(t.next());
-  if (!id) return;
-  if (op == "n") {
-    if (auto kind = to_kind(t.next())) engine_.create(*id, *kind);
-  } else if (op == "c") {
-    if (auto to = to_id(t.next())) engine_.connect(*id, *to);
-  } else if (op == "x") {
-    const std::string_view to = t.next();
-    if (to.empty()) engine_.disconnect(*id, std::nullopt);
-    else if (auto target = to_id(to)) engine_.disconnect(*id, *target);
-  } else if (op == "v") {
-    const auto param = to_param(t.next());
-    const auto value = to_number(t.next());
-    if (param && value) engine_.automate(*id, *param, AutomationType::SetValue, static_cast<float>(*value), 0);
-  } else if (op == "a") {
-    const auto param = to_param(t.next());
-    const std::string_view kind = t.next();
-    const auto value = to_number(t.next());
-    const auto delay = to_number(t.next());
-    if (!param || !value || !delay) return;
-    const AutomationType type = kind == "l" ? AutomationType::LinearRamp
-                                : kind == "e" ? AutomationType::ExponentialRamp
-                                              : AutomationType::SetValue;
-    if (kind != "s" && kind != "l" && kind != "e") return;
-    engine_.automate(*id, *param, type, static_cast<float>(*value), *delay);
-  } else if (op == "k") {
-    const auto param = to_param(t.next());
-    const auto delay = to_number(t.next());
-    if (param && delay) engine_.cancel(*id, *param, *delay);
-  } else if (op == "b") {
-    if (auto buffer = to_id(t.next())) engine_.set_buffer(*id, *buffer);
-  } else if (op == "z") {
-    engine_.set_normalize(*id, t.next() != "0");
-  } else if (op == "w") {
-    if (auto type = to_waveform(t.next())) engine_.set_waveform(*id, *type);
-  } else if (op == "s") {
-    const auto delay = to_number(t.next());
-    const std::string_view off = t.next();
-    const std::string_view dur = t.next();
-    const double offset = off.empty() ? 0.0 : to_number(off).value_or(0.0);
-    const double duration = dur.empty() ? std::numeric_limits<double>::infinity()
-                                        : to_number(dur).value_or(std::numeric_limits<double>::infinity());
-    if (delay) engine_.start(*id, *delay, offset, duration);
-  } else if (op == "t") {
-    if (auto delay = to_number(t.next())) engine_.stop(*id, *delay);
-  } else if (op == "r") {
-    engine_.release(*id);
-  } else if (op == "rb") {
-    engine_.release_buffer(*id);
-  } else if (op == "u") {
-    const auto channels = to_id(t.next());
-    const auto length = to_id(t.next());
-    const auto rate = to_number(t.next());
-    if (!channels || !length || !rate || *id == 0) return;
-    if (*channels < 1 || *channels > 32 || *length > kMaxBufferFrames || *rate < 3000 || *rate > 768000) return;
-    auto bytes = base64_decode(t.next());
-    if (!bytes || bytes->size() != std::size_t(*channels) * *length * sizeof(float)) return;
-    const int kept = std::min<int>(static_cast<int>(*channels), 2);
-    auto buffer = std::make_shared<AudioBuffer>(AudioBuffer::silent(kept, *length, *rate));
-    for (int c = 0; c < kept; ++c)
-      std::memcpy(buffer->channels[c].data(), bytes->data() + std::size_t(c) * *length * sizeof(float),
-                  std::size_t(*length) * sizeof(float));
-    engine_.add_buffer(*id, std::move(buffer));
-  }
+  const std::string_view name = t.next();
+  const MessageSpec* spec = find_message(name);
+  if (!spec || spec->request) return;
+  const CommandFn apply = command_fn(name);
+  const auto args = read_arguments(*spec, t.rest());
+  if (apply && args) apply(engine_, *args);
+}
+
+std::vector<std::string> unhandled_audio_commands() {
+  std::vector<std::string> missing;
+  for (const MessageSpec& spec : audio_protocol())
+    if (!spec.request && !command_fn(spec.name)) missing.push_back(spec.name);
+  for (const auto& [name, fn] : kCommands)
+    if (const MessageSpec* spec = find_message(name); !spec || spec->request) missing.emplace_back(name);
+  return missing;
 }
 
 }  // namespace sonitap::audio

@@ -13,27 +13,38 @@
 #include "audio/audio_engine.hpp"
 #include "audio/audio_output.hpp"
 #include "audio/decode_worker.hpp"
+#include "audio/key_sound_input.hpp"
 
 namespace sonitap::audio {
 
 // The page's audio facility, driven by text messages from the page's script. One message
-// is either one request that needs an answer ("open", "resume", "suspend", "close",
-// "time", "load", "decode") or a batch of graph commands, one per line, applied together.
+// is either one request that needs an answer or a batch of graph commands, one per line,
+// applied together; the protocol's table (audio_protocol.hpp) names them and their
+// arguments, and a line whose arguments break it is ignored. State replies also carry the
+// output's underrun counts and buffering, for benchmarks.
 //
-//   n ID KIND                 create a node (gain pan conv osc src sink); 0 is the output
-//   c FROM TO / x FROM [TO]   connect / disconnect
-//   v ID PARAM VALUE          set a parameter now (gain pan playbackRate detune frequency)
-//   a ID PARAM s|l|e VALUE DT set value / linear ramp / exponential ramp at now + DT seconds
-//   k ID PARAM DT             cancel scheduled values from now + DT
-//   b ID BUF                  buffer of a source or convolver (0: none)
-//   z ID 0|1                  convolver normalisation (applies at the next b)
-//   w ID TYPE                 oscillator type (sine square sawtooth triangle)
-//   s ID DT [OFFSET [DUR]]    start at now + DT; t ID DT: stop at now + DT
-//   u BUF CH LEN RATE B64     a page-made buffer (little-endian float32, channel after channel)
-//   r ID / rb BUF             the page dropped a node / a buffer
+//   create ID KIND              a node (gain pan conv osc src sink); 0 is the output
+//   connect FROM TO / disconnect FROM [TO]
+//   set ID PARAM VALUE          a parameter now (gain pan playbackRate detune frequency)
+//   automate ID PARAM set|linear|exponential VALUE DT   at now + DT seconds
+//   cancel ID PARAM DT          scheduled values from now + DT
+//   buffer ID BUF               of a source or convolver (0: none)
+//   normalize ID 0|1            convolver normalisation (applies at the next buffer)
+//   waveform ID TYPE            oscillator type (sine square sawtooth triangle)
+//   start ID DT [OFFSET [DUR]] / stop ID DT
+//   upload BUF CH LEN RATE B64  a page-made buffer (little-endian float32, channel after channel)
+//   tone BUF TYPE FREQ PEAK SECONDS  the fallback click rendered into a buffer
+//   release ID / release-buffer BUF  the page dropped a node / a buffer
+//
+// "keys" (a request) hands over the key sound table (see parse_key_sound_table): from then
+// on the host plays the input the listener passes it, into the page's bus, and answers
+// {"engaged":true|false} (whether it does so now).
 //
 // Times are relative to the moment the batch reaches the render thread, so the sound starts
 // at once and a batch keeps its inner timing.
+// Names of commands the protocol's table and the service's handlers disagree on (none).
+std::vector<std::string> unhandled_audio_commands();
+
 class AudioService {
  public:
   // Looks a file up by its path in the served content ("/sounds/x/y.wav"); nothing when absent.
@@ -47,7 +58,12 @@ class AudioService {
   // Told (on an output or worker thread) when the context's state changes on its own.
   using StateFn = std::function<void(std::string_view state)>;
 
-  AudioService(ResourceLoader loader, std::unique_ptr<AudioOutput> output, double sample_rate = 44100);
+  // Web key code → virtual-key code, for the key sound table.
+  using KeyCodeLookup = std::function<std::optional<std::uint16_t>(std::string_view code)>;
+
+  // `keys` is where the listener's events come in (the service keeps its own when null).
+  AudioService(ResourceLoader loader, std::unique_ptr<AudioOutput> output, double sample_rate = 44100,
+               KeySoundInput* keys = nullptr, KeyCodeLookup key_codes = {});
   ~AudioService();
 
   // Handles one message. `reply` is called exactly once: before handle() returns for
@@ -57,6 +73,7 @@ class AudioService {
   Reply handle_and_wait(std::string_view message);
 
   void set_state_listener(StateFn fn);
+  KeySoundInput& key_sound_input() { return *keys_; }
 
   // For benchmarks and tests: the engine, under the service's lock.
   template <class F>
@@ -71,8 +88,15 @@ class AudioService {
   Reply state_reply();
   void decode_async(std::uint32_t buffer_id, std::vector<std::uint8_t> bytes, ReplyFn reply);
   void check_output();
+  Reply set_key_sounds(std::string_view message);
+  // Whether the host plays input now; caller holds the lock.
+  void update_engagement();
 
   ResourceLoader loader_;
+  std::unique_ptr<KeySoundInput> own_keys_;
+  KeySoundInput* keys_;
+  KeyCodeLookup key_codes_;
+  bool key_table_capture_ = false;  // a table is in place, capture wanted and its bus found
   std::mutex mutex_;
   AudioEngine engine_;
   std::atomic<bool> output_failed_{false};

@@ -20,6 +20,16 @@ class BufferSourceNode final : public SourceNode {
   }
   // Takes effect if set before the source starts playing.
   void set_buffer(const AudioBuffer* buffer) { buffer_ = buffer; }
+  // Prepares a finished or unused source to play `buffer` whole at `rate` (render thread).
+  void rearm(const AudioBuffer* buffer, float rate) {
+    SourceNode::rearm();
+    buffer_ = buffer;
+    rate_.reset(rate);
+    detune_.reset(0.0f);
+    offset_ = 0;
+    duration_ = std::numeric_limits<double>::infinity();
+    positioned_ = false;
+  }
   // Offset and duration in seconds of buffer time, as start(when, offset, duration).
   void set_region(double offset, double duration) {
     offset_ = offset;

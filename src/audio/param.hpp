@@ -19,6 +19,11 @@ class Param {
   void schedule(AutomationType type, float value, double time, double now);
   // Removes every event at or after `time`.
   void cancel(double time);
+  // Drops every event and holds `value` (a pooled voice taken up again).
+  void reset(float value) {
+    count_ = 0;
+    value_ = value;
+  }
 
   float value_at(double t) const;
 

@@ -1,12 +1,13 @@
 #include "audio/pulse_output.hpp"
 
-#include <pthread.h>
 #include <pulse/pulseaudio.h>
-#include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
+
+#include "audio/realtime_thread.hpp"
 
 namespace sonitap::audio {
 namespace {
@@ -70,11 +71,10 @@ void PulseOutput::on_write(pa_stream* s, std::size_t bytes, void* self) {
   auto* me = static_cast<PulseOutput*>(self);
   if (!me->realtime_tried_) {
     // Best effort: a real-time slot keeps rendering on time under load; without the
-    // privilege the thread stays as it is.
+    // privilege the thread stays as it is. Asked from a helper thread, since RealtimeKit
+    // answers over D-Bus and this thread must not wait.
     me->realtime_tried_ = true;
-    sched_param p{};
-    p.sched_priority = 10;
-    me->realtime_ = pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
+    me->realtime_request_ = std::thread([me, tid = gettid()] { me->realtime_ = make_thread_realtime(tid, 10); });
   }
   bool changed = false;
   while (bytes >= kFrameBytes) {
@@ -208,6 +208,7 @@ void PulseOutput::teardown() {
   pa_threaded_mainloop_stop(loop_);
   pa_threaded_mainloop_free(loop_);
   loop_ = nullptr;
+  if (realtime_request_.joinable()) realtime_request_.join();
   realtime_tried_ = false;
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <optional>
+#include <thread>
 
 #include "audio/audio_output.hpp"
 #include "audio/buffer_policy.hpp"
@@ -39,8 +40,9 @@ class PulseOutput final : public AudioOutput {
   double latency() const override;
   std::string name() const override { return "pulse"; }
   // Every underrun the server reported, and those of them that could be heard.
-  std::size_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
-  std::size_t audible_underruns() const { return audible_underruns_.load(std::memory_order_relaxed); }
+  std::size_t underruns() const override { return underruns_.load(std::memory_order_relaxed); }
+  std::size_t audible_underruns() const override { return audible_underruns_.load(std::memory_order_relaxed); }
+  std::size_t buffered_frames() const override { return target_frames(); }
   std::size_t target_frames() const { return target_frames_.load(std::memory_order_relaxed); }
   bool realtime() const { return realtime_.load(std::memory_order_relaxed); }
 
@@ -60,6 +62,7 @@ class PulseOutput final : public AudioOutput {
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   bool realtime_tried_ = false;
+  std::thread realtime_request_;
   std::optional<BufferPolicy> policy_;  // output thread only
   std::atomic<std::size_t> target_frames_{0};
   std::atomic<bool> realtime_{false};

@@ -24,6 +24,13 @@ class SourceNode : public Node {
     if (state_ != State::Ended) stop_frame_ = frame;
   }
 
+  // Back to a fresh, unstarted source (a pooled voice taken up again). Render thread.
+  void rearm() {
+    state_ = State::Idle;
+    stop_frame_ = std::numeric_limits<std::int64_t>::max();
+    rendered_quantum = ~std::uint64_t(0);
+  }
+
   State state() const { return state_; }
   bool is_source() const override { return true; }
   bool busy() const override { return state_ == State::Scheduled || state_ == State::Playing; }

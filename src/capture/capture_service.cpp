@@ -12,39 +12,46 @@ namespace {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
-bool dispatch(shell::App& app, const InputEvent& event) {
+bool dispatch(shell::App& app, const InputEvent& event, bool played) {
   using Kind = InputEvent::Kind;
   switch (event.kind) {
     case Kind::KeyPress:
-      return emit_key_event(app, KeyMessageType::KeyDown, event.virtual_key);
+      return emit_key_event(app, KeyMessageType::KeyDown, event.virtual_key, played);
     case Kind::KeyRelease:
       return emit_key_event(app, KeyMessageType::KeyUp, event.virtual_key);
-    case Kind::ButtonPress:
-      return emit_mouse_event(
-          app, GlobalMousePayload::button_message(MouseMessageType::MouseDown, event.button));
+    case Kind::ButtonPress: {
+      auto payload = GlobalMousePayload::button_message(MouseMessageType::MouseDown, event.button);
+      payload.played = played;
+      return emit_mouse_event(app, payload);
+    }
     case Kind::ButtonRelease:
       return emit_mouse_event(
           app, GlobalMousePayload::button_message(MouseMessageType::MouseUp, event.button));
     case Kind::MouseMove:
       return emit_mouse_event(app, GlobalMousePayload::move_message(event.x, event.y));
-    case Kind::Wheel:
+    case Kind::Wheel: {
       // The pages only know a vertical wheel; a horizontal step goes out as a zero turn.
-      return emit_mouse_event(app, GlobalMousePayload::wheel_message(event.delta_y));
+      auto payload = GlobalMousePayload::wheel_message(event.delta_y);
+      payload.played = played;
+      return emit_mouse_event(app, payload);
+    }
   }
   return false;
 }
 
 }  // namespace
 
-void handle_input_event(shell::App& app, AppState& state, const InputEvent& event) {
+void handle_input_event(shell::App& app, AppState& state, const InputEvent& event, InputSounder* sounder) {
   // Readiness says the listener works at all, so it is set before the gate is looked at.
   state.nativeReady.store(true, kRelaxed);
   if (!state.globalCapture.load(kRelaxed) && !state.miniKeyboardOverlayVisible.load(kRelaxed))
     return;
   state.eventsReceivedFromHook.fetch_add(1, kRelaxed);
+  // The sound first: the message costs more than starting it.
+  const bool played = sounder != nullptr && sounder->sound(event);
   bool sent = false;
   try {
-    sent = dispatch(app, event);
+    sent = dispatch(app, event, played);
   } catch (...) {
     // Nothing may unwind into the listener's C callback; a failed emission is just unsent.
   }
@@ -52,15 +59,15 @@ void handle_input_event(shell::App& app, AppState& state, const InputEvent& even
 }
 
 void start_capture_service(shell::App& app, SharedAppState state,
-                           std::unique_ptr<Listener> listener) {
-  std::thread([&app, state = std::move(state), listener = std::move(listener)] {
+                           std::unique_ptr<Listener> listener, InputSounder* sounder) {
+  std::thread([&app, state = std::move(state), listener = std::move(listener), sounder] {
     if (!listener) return;
     AppState* shared = state.get();
     try {
       // listen() only returns when listening could not start; that failure stays silent
       // and shows only as "nativeReady" remaining false.
       (void)listener->listen(
-          [&app, shared](const InputEvent& event) { handle_input_event(app, *shared, event); });
+          [&app, shared, sounder](const InputEvent& event) { handle_input_event(app, *shared, event, sounder); });
     } catch (...) {
     }
   }).detach();

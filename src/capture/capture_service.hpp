@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app_state.hpp"
+#include "capture/input_sounder.hpp"
 #include "capture/listener.hpp"
 #include "shell/app.hpp"
 
@@ -16,8 +17,10 @@ namespace sonitap::capture {
 // (without waiting for the thread) emits "global-capture-state" {"running":true} if the
 // window "main" exists. Called once from the setup step on the main thread. Throws
 // std::system_error when the thread cannot be created.
+// `sounder`, when given, hears every event that passes the gate before the pages do; it
+// must outlive the listener thread.
 void start_capture_service(shell::App& app, SharedAppState state,
-                           std::unique_ptr<Listener> listener);
+                           std::unique_ptr<Listener> listener, InputSounder* sounder = nullptr);
 
 // "get_hook_state": {"hookRunning":…,"nativeReady":…,"eventsReceivedFromHook":…,
 // "eventsSentToRenderer":…,"listener":"X11"|"input devices","waylandSession":…,
@@ -29,7 +32,9 @@ bool emit_capture_state(shell::App& app, bool running);
 
 // The capture callback: runs on the listener thread for every event the listener
 // delivers, one at a time. Marks the host ready, applies the capture gate, counts the
-// event and emits its message. Takes no lock and never waits.
-void handle_input_event(shell::App& app, AppState& state, const InputEvent& event);
+// event, lets `sounder` sound it, and emits its message (marked "played" when the sounder
+// took care of it). Takes no lock and never waits.
+void handle_input_event(shell::App& app, AppState& state, const InputEvent& event,
+                        InputSounder* sounder = nullptr);
 
 }  // namespace sonitap::capture

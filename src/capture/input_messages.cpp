@@ -126,7 +126,7 @@ std::string_view mouse_message_type_name(MouseMessageType type) {
   return "mousemove";
 }
 
-void write_key_payload(PayloadWriter& out, KeyMessageType type, std::string_view code) {
+void write_key_payload(PayloadWriter& out, KeyMessageType type, std::string_view code, bool played) {
   out.begin();
   out.key("type");
   out.string(key_message_type_name(type));
@@ -137,6 +137,10 @@ void write_key_payload(PayloadWriter& out, KeyMessageType type, std::string_view
   out.integer(-1);
   out.key("rawcode");
   out.integer(-1);
+  if (played) {
+    out.key("played");
+    out.boolean(true);
+  }
   out.end();
 }
 
@@ -168,6 +172,10 @@ void write_mouse_payload(PayloadWriter& out, const GlobalMousePayload& payload) 
     out.key("y");
     out.number(*payload.y);
   }
+  if (payload.played) {
+    out.key("played");
+    out.boolean(true);
+  }
   out.end();
 }
 
@@ -187,11 +195,11 @@ bool emit_written(shell::App& app, std::string_view event, const PayloadWriter& 
 
 }  // namespace
 
-bool emit_key_event(shell::App& app, KeyMessageType type, std::uint16_t virtual_key) {
+bool emit_key_event(shell::App& app, KeyMessageType type, std::uint16_t virtual_key, bool played) {
   const auto code = web_key_code(virtual_key);
   if (!code) return false;
   PayloadWriter out;
-  write_key_payload(out, type, *code);
+  write_key_payload(out, type, *code, played);
   return emit_written(app, kGlobalKeyEvent, out);
 }
 

@@ -32,6 +32,7 @@ struct GlobalMousePayload {
   std::optional<std::int32_t> direction;  // sign of rotation
   std::optional<double> x;
   std::optional<double> y;
+  bool played = false;  // the host has sounded it: written as "played":true
 
   static GlobalMousePayload button_message(MouseMessageType type, InputEvent::Button button);
   static GlobalMousePayload move_message(double x, double y);
@@ -71,14 +72,15 @@ class PayloadWriter {
 std::string_view key_message_type_name(KeyMessageType type);
 std::string_view mouse_message_type_name(MouseMessageType type);
 
-// The JSON texts, written into `out`.
-void write_key_payload(PayloadWriter& out, KeyMessageType type, std::string_view code);
+// The JSON texts, written into `out`. `played` (the host has already sounded the input) adds
+// "played":true at the end; otherwise the field is left out.
+void write_key_payload(PayloadWriter& out, KeyMessageType type, std::string_view code, bool played = false);
 void write_mouse_payload(PayloadWriter& out, const GlobalMousePayload& payload);
 void write_capture_state_payload(PayloadWriter& out, bool running);
 
 // Emits "global-key" for a key press or release. A virtual-key code without a web key
 // code sends nothing. Returns whether a message was sent without error.
-bool emit_key_event(shell::App& app, KeyMessageType type, std::uint16_t virtual_key);
+bool emit_key_event(shell::App& app, KeyMessageType type, std::uint16_t virtual_key, bool played = false);
 
 // Emits "global-mouse". Returns whether it was sent without error.
 bool emit_mouse_event(shell::App& app, const GlobalMousePayload& payload);

@@ -4,6 +4,7 @@
 // definitions, the page content, the command bridge, the setup hook and the single-instance
 // handler. Toolkit-free, like app.hpp.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,7 +35,6 @@ struct WindowDefinition {
   bool fullscreen = false;  // borderless, covering its monitor
   bool resizable = true;
   bool decorations = true;  // native frame and title bar
-  bool shadow = true;
   bool transparent = false;
   Rgba background;
   bool visible = true;
@@ -80,12 +80,11 @@ struct DiagnosticOptions {
   bool console_to_stderr = false;  // page console messages are written to stderr
   std::string extra_script;        // injected after the bridge at document start
   std::string instance_key;        // appended to the single-instance key, to keep test runs apart
+  std::chrono::milliseconds teardown_hold{0};  // pause between the exit request and the teardown
 };
 
 struct Configuration {
   std::string identifier;  // reverse-domain application id; key of the single-instance guard
-  std::string product_name;
-  std::string version;
   std::vector<WindowDefinition> windows;
 
   // Page content. With `dev_url` set, pages load from there (a development server);

@@ -88,7 +88,13 @@ SingleInstance::~SingleInstance() {
   if (fd_ >= 0) close(fd_);
 }
 
+void SingleInstance::release() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
 bool SingleInstance::accept_hand_over() {
+  if (fd_ < 0) return false;
   const int peer = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
   if (peer < 0) return false;
   const bool ok = same_user(peer);

@@ -32,6 +32,10 @@ class SingleInstance {
   // is the only kind the caller should act on.
   bool accept_hand_over();
 
+  // Gives the name up at once, so that a start from now on becomes the running instance
+  // instead of handing over to this one.
+  void release();
+
  private:
   explicit SingleInstance(int fd) : fd_(fd) {}
   int fd_ = -1;

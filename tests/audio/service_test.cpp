@@ -23,7 +23,7 @@ std::string upload(std::uint32_t id, const std::vector<std::vector<float>>& chan
     const auto* p = reinterpret_cast<const std::uint8_t*>(ch.data());
     bytes.insert(bytes.end(), p, p + ch.size() * sizeof(float));
   }
-  return "u " + std::to_string(id) + " " + std::to_string(channels.size()) + " " + std::to_string(channels[0].size()) +
+  return "upload " + std::to_string(id) + " " + std::to_string(channels.size()) + " " + std::to_string(channels[0].size()) +
          " " + std::to_string(static_cast<int>(rate)) + " " + base64_encode(bytes.data(), bytes.size());
 }
 
@@ -66,9 +66,9 @@ struct ServiceRig {
     ASSERT_TRUE(send("open").ok);
     ASSERT_TRUE(send(upload(1, room_response())).ok);
     const std::string graph =
-        "n 2 gain\nv 2 gain 1\nn 3 gain\nn 5 gain\nn 4 conv\nb 4 1\n"
-        "v 3 gain " + std::to_string(dry) + "\nv 5 gain " + std::to_string(wet) +
-        "\nc 2 3\nc 3 0\nc 2 4\nc 4 5\nc 5 0";
+        "create 2 gain\nset 2 gain 1\ncreate 3 gain\ncreate 5 gain\ncreate 4 conv\nbuffer 4 1\n"
+        "set 3 gain " + std::to_string(dry) + "\nset 5 gain " + std::to_string(wet) +
+        "\nconnect 2 3\nconnect 3 0\nconnect 2 4\nconnect 4 5\nconnect 5 0";
     ASSERT_TRUE(send(graph).ok);
   }
 };
@@ -80,8 +80,8 @@ TEST(AudioService, KeyPressThroughThePageGraphSoundsInTheFirstRenderStep) {
     rig.build_page_graph(1.0f - 0.5f * wet, wet);
     ASSERT_TRUE(rig.send(upload(9, {std::vector<float>(441, 0.5f)})).ok);  // a 10 ms sample
     rig.left(4096);  // let the graph settle
-    ASSERT_TRUE(rig.send("n 10 src\nb 10 9\nv 10 playbackRate 1\nn 11 pan\nv 11 pan -0.8\n"
-                         "c 10 11\nc 11 2\ns 10 0\nr 10\nr 11")
+    ASSERT_TRUE(rig.send("create 10 src\nbuffer 10 9\nset 10 playbackRate 1\ncreate 11 pan\nset 11 pan -0.8\n"
+                         "connect 10 11\nconnect 11 2\nstart 10 0\nrelease 10\nrelease 11")
                     .ok);
     const auto l = rig.left(44100);
     EXPECT_NEAR(l[0], 0.5f * 0.98768834f * (1.0f - 0.5f * wet), 0.02f);  // dry part, from the very first frame
@@ -99,8 +99,8 @@ TEST(AudioService, KeyPressThroughThePageGraphSoundsInTheFirstRenderStep) {
 TEST(AudioService, FallbackClickFollowsItsExponentialEnvelopeAndStops) {
   ServiceRig rig;
   ASSERT_TRUE(rig.send("open").ok);
-  ASSERT_TRUE(rig.send("n 2 osc\nw 2 sine\nv 2 frequency 100\nn 3 gain\na 3 gain s 0.15 0\n"
-                       "a 3 gain e 0.001 0.03\nc 2 3\nc 3 0\ns 2 0\nt 2 0.03")
+  ASSERT_TRUE(rig.send("create 2 osc\nwaveform 2 sine\nset 2 frequency 100\ncreate 3 gain\nautomate 3 gain set 0.15 0\n"
+                       "automate 3 gain exponential 0.001 0.03\nconnect 2 3\nconnect 3 0\nstart 2 0\nstop 2 0.03")
                   .ok);
   const auto l = rig.left(4096);
   // A 100 Hz sine peaks at frame 110 (2.5 ms): the envelope there is 0.15 * (0.001/0.15)^(2.5/30).
@@ -161,12 +161,12 @@ TEST(AudioService, OpeningAgainStartsAFreshGraph) {
   ServiceRig rig;
   rig.build_page_graph(1.0f, 0.5f);
   ASSERT_TRUE(rig.send(upload(9, {std::vector<float>(44100, 0.5f)})).ok);
-  ASSERT_TRUE(rig.send("n 10 src\nb 10 9\nc 10 2\ns 10 0").ok);
+  ASSERT_TRUE(rig.send("create 10 src\nbuffer 10 9\nconnect 10 2\nstart 10 0").ok);
   EXPECT_NE(rig.left(128)[0], 0.0f);
   // The page reloads: same ids, new graph; the old long sound is cut and everything freed.
   ASSERT_TRUE(rig.send("open").ok);
   ASSERT_TRUE(rig.send(upload(3, {std::vector<float>(64, 0.25f)})).ok);
-  ASSERT_TRUE(rig.send("n 2 src\nb 2 3\nc 2 0\ns 2 0").ok);
+  ASSERT_TRUE(rig.send("create 2 src\nbuffer 2 3\nconnect 2 0\nstart 2 0").ok);
   const auto l = rig.left(44100);
   EXPECT_FLOAT_EQ(l[0], 0.25f);
   for (std::size_t i = 64; i < l.size(); ++i) ASSERT_EQ(l[i], 0.0f) << i;
@@ -180,11 +180,11 @@ TEST(AudioService, MalformedOrStaleCommandsAreIgnored) {
   ServiceRig rig;
   ASSERT_TRUE(rig.send("open").ok);
   const char* junk[] = {
-      "", "\n\n", "n", "n x gain", "n 5 wobble", "c 99 0", "c 5", "v 5 gain", "v 5 nope 1", "a 5 gain q 1 0",
-      "a 5 gain e 0 0",  // exponential ramp to zero is undefined
-      "s 77 0", "b 5 999", "u 3 1 10 44100 !!!", "u 3 1 10 44100 AAAA", "u 3 0 10 44100 ", "x 5 123", "r 42",
-      "rb 42", "n 0 gain", "n 5 gain\nn 5 osc\nc 5 5\ns 5 0",  // id reuse, self-loop, start on a gain
-      "v 5 gain NaN", "a 5 gain s 1 nan",
+      "", "\n\n", "n", "create x gain", "create 5 wobble", "connect 99 0", "connect 5", "set 5 gain", "set 5 nope 1", "automate 5 gain q 1 0",
+      "automate 5 gain exponential 0 0",  // exponential ramp to zero is undefined
+      "start 77 0", "buffer 5 999", "upload 3 1 10 44100 !!!", "upload 3 1 10 44100 AAAA", "upload 3 0 10 44100 ", "disconnect 5 123", "release 42",
+      "release-buffer 42", "create 0 gain", "create 5 gain\ncreate 5 osc\nconnect 5 5\nstart 5 0",  // id reuse, self-loop, start on a gain
+      "set 5 gain NaN", "automate 5 gain set 1 nan",
   };
   for (const char* m : junk) EXPECT_TRUE(rig.send(m).ok) << m;
   const auto l = rig.left(1024);
@@ -203,8 +203,8 @@ TEST(AudioService, RenderThreadAndPageMessagesRunConcurrently) {
   std::uint32_t id = 100;
   for (int press = 0; press < 400; ++press, id += 2) {
     const std::string a = std::to_string(id), b = std::to_string(id + 1);
-    rig.service->handle("n " + a + " src\nb " + a + " 9\nv " + a + " playbackRate 1.03\nn " + b + " pan\nv " + b +
-                            " pan 0.3\nc " + a + " " + b + "\nc " + b + " 2\ns " + a + " 0\nr " + a + "\nr " + b,
+    rig.service->handle("create " + a + " src\nbuffer " + a + " 9\nset " + a + " playbackRate 1.03\ncreate " + b + " pan\nset " + b +
+                            " pan 0.3\nconnect " + a + " " + b + "\nconnect " + b + " 2\nstart " + a + " 0\nrelease " + a + "\nrelease " + b,
                         [](AudioService::Reply) {});
   }
   // Every voice ends within 2000 frames; wait (generously) for the render thread to free them.

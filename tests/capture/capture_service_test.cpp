@@ -113,6 +113,52 @@ TEST(HandleInputEvent, CountersKeepGrowingAcrossEvents) {
   EXPECT_EQ(app.events().size(), 3u);
 }
 
+// Sounds what it is asked to (answering `takes`) and keeps what it heard.
+struct RecordingSounder final : InputSounder {
+  bool takes = true;
+  std::vector<InputEvent> heard;
+  bool sound(const InputEvent& event) noexcept override {
+    heard.push_back(event);
+    return takes;
+  }
+};
+
+TEST(HandleInputEvent, SounderHearsWhatPassesTheGateAndMarksWhatItPlayed) {
+  struct Case {
+    const char* name;
+    bool gate_open;
+    bool takes;
+    InputEvent event;
+    std::size_t heard;
+    std::optional<EmittedEvent> emitted;
+  };
+  const Case cases[] = {
+      {"GateClosed", false, true, key(Kind::KeyPress, 0x41), 0, std::nullopt},
+      {"KeyPlayedByTheHost", true, true, key(Kind::KeyPress, 0x41), 1,
+       EmittedEvent{"global-key", R"({"type":"keydown","code":"KeyA","keycode":-1,"rawcode":-1,"played":true})"}},
+      {"KeyLeftToThePage", true, false, key(Kind::KeyPress, 0x41), 1, kKeyA},
+      {"ReleaseNeverMarked", true, true, key(Kind::KeyRelease, 0x41), 1,
+       EmittedEvent{"global-key", R"({"type":"keyup","code":"KeyA","keycode":-1,"rawcode":-1})"}},
+      {"ButtonPlayedByTheHost", true, true, button(Kind::ButtonPress, Button::Left), 1,
+       EmittedEvent{"global-mouse", R"({"type":"mousedown","button":1,"played":true})"}},
+      {"WheelPlayedByTheHost", true, true, wheel(0, -1), 1,
+       EmittedEvent{"global-mouse", R"({"type":"wheel","amount":1,"rotation":-1,"direction":-1,"played":true})"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeApp app;
+    AppState state;
+    state.globalCapture = c.gate_open;
+    RecordingSounder sounder;
+    sounder.takes = c.takes;
+    handle_input_event(app, state, c.event, &sounder);
+    EXPECT_EQ(sounder.heard.size(), c.heard);
+    std::vector<EmittedEvent> expected;
+    if (c.emitted) expected.push_back(*c.emitted);
+    EXPECT_EQ(app.events(), expected);
+  }
+}
+
 TEST(HookStateJson, KeysInOrderAndGateFromEitherFlag) {
   AppState state;
   EXPECT_EQ(hook_state_json(state),

@@ -22,6 +22,7 @@ const Log kOverlayPreparation = {
     "mini-keyboard-overlay.set_skip_taskbar(true)",
     "mini-keyboard-overlay.set_shadow(false)",
     "mini-keyboard-overlay.set_title()",
+    "mini-keyboard-overlay.set_close_handler",
 };
 const Log kMainPreparation = {"main.set_close_handler", "main.show", "main.unminimize",
                               "main.set_focus"};
@@ -59,6 +60,25 @@ TEST(Setup, StartsCaptureFirstThenPreparesWindowsInOrder) {
     EXPECT_EQ(app.log(), c.expected);
     EXPECT_TRUE(app.events().empty());
   }
+}
+
+TEST(OverlayClose, SwitchesTheFloatingKeyboardOffAndTellsThePages) {
+  FakeApp app;
+  auto state = std::make_shared<AppState>();
+  setup(app, state, [](shell::App&, SharedAppState) {});
+  app.overlay().visible = true;
+  state->miniKeyboardOverlayVisible = true;
+  state->keepMiniKeyboardOnClose = true;
+  app.clear_log();
+
+  app.overlay().request_close();
+  EXPECT_FALSE(state->miniKeyboardOverlayVisible.load());
+  EXPECT_FALSE(state->keepMiniKeyboardOnClose.load());
+  EXPECT_EQ(app.log(), Log{"mini-keyboard-overlay.hide"});
+  EXPECT_FALSE(app.overlay().visible);
+  ASSERT_EQ(app.events().size(), 1u);
+  EXPECT_EQ(app.events()[0].name, kOverlayClosedEvent);
+  EXPECT_FALSE(app.exit_code.has_value());
 }
 
 TEST(Setup, FailingWindowOperationsDoNotStopLaterSteps) {

@@ -1,6 +1,7 @@
 // The committed sound library: every file present, in its exact byte layout,
 // sounding at once without clicks, equally loud across profiles, the Om loops
-// seamless, and all of it exactly what the generator produces.
+// seamless. That the generator reproduces it is checked where the generator
+// is built (generator_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "audio_check.hpp"
-#include "library.hpp"
 
 namespace fs = std::filesystem;
 using namespace soundcheck;
@@ -175,17 +175,4 @@ TEST(SoundLibrary, OmLoopsJoinSeamlessly) {
       EXPECT_LE(std::abs((*ch)[0] - (*ch)[n - 1]), usual * 1.5 + 1e-4) << om;
     }
   }
-}
-
-TEST(SoundLibrary, GeneratorReproducesTheCommittedFiles) {
-  const std::vector<soundgen::LibraryFile> generated = soundgen::build_library();
-  EXPECT_EQ(generated.size(), expected_samples().size() + kOmLoops.size());
-  std::vector<std::string> differing;
-  for (const soundgen::LibraryFile& file : generated) {
-    const fs::path committed = kUi / file.path;
-    if (!fs::exists(committed) || read_bytes(committed.string()) != file.bytes) differing.push_back(file.path);
-  }
-  EXPECT_TRUE(differing.empty()) << differing.size() << " committed files differ from the generator's output, first "
-                                 << (differing.empty() ? "" : differing.front())
-                                 << ". Regenerate with `make sounds` and commit the result.";
 }

@@ -5,7 +5,7 @@
 //
 //   sonitap::testing::FakeApp app;                 // has "main" and "mini-keyboard-overlay"
 //   app.overlay().visible = true;                   // arrange window state directly
-//   app.main().fail = true;                         // every operation fails, queries answer
+//   app.main().fail = true;                         // operations change nothing, queries answer
 //   nothing run_code_under_test(app); EXPECT_EQ(app.log(), (std::vector<std::string>{"main.show",
 //   "main.unminimize"})); EXPECT_EQ(app.events()[0].name, "window-state-change");
 //   app.wait_for_events(3, std::chrono::seconds(10));   // emissions from another thread
@@ -44,31 +44,31 @@ class FakeWindow final : public shell::Window {
   bool skip_taskbar = false;
   bool shadow = true;
   std::string title;
-  bool fail = false;  // operations report failure and change nothing; queries answer nothing
+  bool fail = false;  // operations change nothing; queries answer nothing
   std::function<void()> close_handler;
 
   std::string_view label() const override { return label_; }
 
-  bool show() override {
-    return op("show", [&] { visible = true; });
+  void show() override {
+    op("show", [&] { visible = true; });
   }
-  bool hide() override {
-    return op("hide", [&] { visible = false; });
+  void hide() override {
+    op("hide", [&] { visible = false; });
   }
-  bool minimize() override {
-    return op("minimize", [&] { minimized = true; });
+  void minimize() override {
+    op("minimize", [&] { minimized = true; });
   }
-  bool unminimize() override {
-    return op("unminimize", [&] { minimized = false; });
+  void unminimize() override {
+    op("unminimize", [&] { minimized = false; });
   }
-  bool maximize() override {
-    return op("maximize", [&] { maximized = true; });
+  void maximize() override {
+    op("maximize", [&] { maximized = true; });
   }
-  bool unmaximize() override {
-    return op("unmaximize", [&] { maximized = false; });
+  void unmaximize() override {
+    op("unmaximize", [&] { maximized = false; });
   }
-  bool set_focus() override {
-    return op("set_focus", [&] { focused = true; });
+  void set_focus() override {
+    op("set_focus", [&] { focused = true; });
   }
   std::optional<bool> is_visible() const override {
     return fail ? std::nullopt : std::optional<bool>(visible);
@@ -76,22 +76,22 @@ class FakeWindow final : public shell::Window {
   std::optional<bool> is_maximized() const override {
     return fail ? std::nullopt : std::optional<bool>(maximized);
   }
-  bool set_ignore_cursor_events(bool ignore) override {
-    return op(ignore ? "set_ignore_cursor_events(true)" : "set_ignore_cursor_events(false)",
+  void set_ignore_cursor_events(bool ignore) override {
+    op(ignore ? "set_ignore_cursor_events(true)" : "set_ignore_cursor_events(false)",
               [&] { ignore_cursor = ignore; });
   }
-  bool set_focusable(bool value) override {
-    return op(value ? "set_focusable(true)" : "set_focusable(false)", [&] { focusable = value; });
+  void set_focusable(bool value) override {
+    op(value ? "set_focusable(true)" : "set_focusable(false)", [&] { focusable = value; });
   }
-  bool set_skip_taskbar(bool skip) override {
-    return op(skip ? "set_skip_taskbar(true)" : "set_skip_taskbar(false)",
+  void set_skip_taskbar(bool skip) override {
+    op(skip ? "set_skip_taskbar(true)" : "set_skip_taskbar(false)",
               [&] { skip_taskbar = skip; });
   }
-  bool set_shadow(bool value) override {
-    return op(value ? "set_shadow(true)" : "set_shadow(false)", [&] { shadow = value; });
+  void set_shadow(bool value) override {
+    op(value ? "set_shadow(true)" : "set_shadow(false)", [&] { shadow = value; });
   }
-  bool set_title(std::string_view text) override {
-    return op("set_title(" + std::string(text) + ")", [&] { title = text; });
+  void set_title(std::string_view text) override {
+    op("set_title(" + std::string(text) + ")", [&] { title = text; });
   }
   void set_close_handler(std::function<void()> handler) override {
     log_.push_back(label_ + ".set_close_handler");
@@ -106,11 +106,9 @@ class FakeWindow final : public shell::Window {
 
  private:
   template <class F>
-  bool op(const std::string& name, F&& effect) {
+  void op(const std::string& name, F&& effect) {
     log_.push_back(label_ + "." + name);
-    if (fail) return false;
-    effect();
-    return true;
+    if (!fail) effect();
   }
 
   std::string label_;
@@ -149,31 +147,17 @@ class FakeApp final : public shell::App {
   bool refuse_emit = false;  // emit() reports failure (the event is still recorded)
 
   bool emit(std::string_view event, std::string payload) override {
-    std::vector<EventHandler> handlers;
     {
       std::lock_guard lock(mutex_);
       events_.push_back({std::string(event), payload});
-      for (auto& [id, listener] : listeners_)
-        if (listener.first == event) handlers.push_back(listener.second);
     }
     changed_.notify_all();
-    for (auto& handler : handlers) handler(payload);
     return !refuse_emit;
   }
 
   void exit(int code) override {
     log_.push_back("app.exit(" + std::to_string(code) + ")");
     exit_code = code;
-  }
-
-  std::uint64_t listen(std::string_view event, EventHandler handler) override {
-    std::lock_guard lock(mutex_);
-    listeners_[++last_listener_] = {std::string(event), std::move(handler)};
-    return last_listener_;
-  }
-  void unlisten(std::uint64_t id) override {
-    std::lock_guard lock(mutex_);
-    listeners_.erase(id);
   }
 
   std::optional<int> exit_code;
@@ -203,8 +187,6 @@ class FakeApp final : public shell::App {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<EmittedEvent> events_;
-  std::map<std::uint64_t, std::pair<std::string, EventHandler>> listeners_;
-  std::uint64_t last_listener_ = 0;
 };
 
 }  // namespace sonitap::testing

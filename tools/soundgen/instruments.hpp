@@ -14,6 +14,12 @@ namespace soundgen {
 struct Recipe {
   std::string name;
   std::function<Stereo(int rate)> render;
+  // For sounds made from a sampled instrument: the bank's own note, unshaped,
+  // and how much of the file's start that note alone makes.
+  std::function<Stereo(int rate)> reference = {};
+  double compare_seconds = 0.0;
+  double compare_damp = 0.0;      // the damping the shaping adds (Stroke::damp)
+  double compare_from_hz = 100.0;  // below this the shaping filters the recording away on purpose
 };
 using Recipes = std::vector<Recipe>;
 

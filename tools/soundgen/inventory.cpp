@@ -49,7 +49,8 @@ ProfileSpec make_profile(const std::string& id, const Recipes& recipes, std::vec
     const std::string key = id + "/" + name;
     profile.files.push_back({name, mp3_files().count(key) ? Format::Mp3 : Format::Wav,
                              rate_48k_files().count(key) ? 48000 : 44100, level_offsets().at(name),
-                             recipe->render});
+                             recipe->render, recipe->reference, recipe->compare_seconds,
+                             recipe->compare_damp, recipe->compare_from_hz});
   }
   if (recipes.size() != names.size()) throw std::logic_error("profile " + id + " has unlisted sounds");
   return profile;

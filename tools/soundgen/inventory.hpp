@@ -19,6 +19,9 @@ struct FileSpec {
   int rate;
   double level_db;  // loudness relative to the profile's letter keys
   std::function<Stereo(int rate)> render;
+  // Sampled sounds only: the bank's unshaped note and how much of the file it alone makes.
+  std::function<Stereo(int rate)> reference;
+  double compare_seconds, compare_damp, compare_from_hz;
 };
 
 struct ProfileSpec {

@@ -1,10 +1,12 @@
 // Nature: water drops (a small air bubble ringing as it rises, so its pitch
-// climbs), wood knocks (a few inharmonic bending modes of a block that die in
-// tens of milliseconds) and leaves (clusters of tiny crackles).
+// climbs) and leaves (clusters of tiny crackles) are synthesized: the bank
+// holds no recording of either. Wood knocks are the bank's recorded woodblock,
+// tuned down to a branch or a hollow log.
 #include <cmath>
 #include <utility>
 
 #include "instruments.hpp"
+#include "sampled.hpp"
 
 namespace soundgen {
 
@@ -21,19 +23,6 @@ void add_drop(Mono& out, int rate, double start, double freq, double rise, doubl
   Rng rng(seed);
   add_filtered_noise(out, rate, rng, start, 0.01, Biquad::bandpass(rate, std::min(freq * 3, 6000.0), 1.5),
                      [=](double t) { return 0.08 * gain * std::exp(-t / 0.0015); });
-}
-
-void add_knock(Mono& out, int rate, double start, double freq, double gain, double ring, std::uint64_t seed) {
-  std::vector<Partial> modes;
-  const double ratios[] = {1.0, 2.58, 4.54, 6.9};
-  const double amps[] = {1.0, 0.45, 0.2, 0.08};
-  const double decays[] = {0.06, 0.028, 0.014, 0.008};
-  for (int k = 0; k < 4; ++k)
-    modes.push_back({freq * ratios[k], gain * amps[k], ring * decays[k], 0.0004, 1.0, 0.03, 0.0, start});
-  add_partials(out, rate, modes);
-  Rng rng(seed);
-  add_filtered_noise(out, rate, rng, start, 0.02, Biquad::bandpass(rate, 2600, 0.9),
-                     [=](double t) { return 0.3 * gain * std::exp(-t / 0.002); });
 }
 
 // Leaves: crackles scattered over `length` seconds, densest at `peak`, the
@@ -60,6 +49,15 @@ Recipe sound(const char* name, double length, Player play, std::uint64_t seed) {
   });
 }
 
+constexpr Preset kWoodblock{0, 115};
+
+// A knock `key` (MIDI) on wood, its ring shortened by `damp` seconds.
+Recipe knock(const char* name, double length, int key, double damp, std::vector<Stroke> more = {}) {
+  std::vector<Stroke> strokes = {damped({{kWoodblock, key, 100, 0.05}}, damp)};
+  strokes.insert(strokes.end(), more.begin(), more.end());
+  return sampled(name, length, std::move(strokes));
+}
+
 }  // namespace
 
 Recipes nature_sounds() {
@@ -72,19 +70,16 @@ Recipes nature_sounds() {
         add_drop(o, r, 0.1, 1300, 0.5, 0.025, 0.35, 44);
       }, 4),
       sound("backspace", 0.25, [](Mono& o, int r) { add_drop(o, r, 0, 1400, -0.5, 0.06, 1.0, 5); }, 5),
-      sound("space", 0.3, [](Mono& o, int r) { add_knock(o, r, 0, 190, 1.0, 2.2, 6); }, 6),
+      knock("space", 0.3, 48, 0.07),
       sound("modifier", 0.1, [](Mono& o, int r) { add_leaves(o, r, 0.08, 0.02, 7, 0.6, 7); }, 7),
       sound("function", 0.2, [](Mono& o, int r) {
         add_drop(o, r, 0, 1600, 0.5, 0.025, 0.9, 8);
         add_drop(o, r, 0.07, 2000, 0.5, 0.025, 0.8, 88);
       }, 8),
-      sound("escape", 0.25, [](Mono& o, int r) {
-        add_knock(o, r, 0, 520, 1.0, 1.0, 9);
-        add_knock(o, r, 0.085, 470, 0.8, 1.0, 99);
-      }, 9),
+      knock("escape", 0.25, 60, 0.06, {at(damped({{kWoodblock, 58, 90, 0.05}}, 0.06), 0.085, 0.8)}),
       sound("arrow", 0.08, [](Mono& o, int r) { add_drop(o, r, 0, 1500, 0.4, 0.015, 1.0, 10); }, 10),
-      sound("punctuation", 0.12, [](Mono& o, int r) { add_knock(o, r, 0, 900, 1.0, 0.7, 11); }, 11),
-      sound("mouse-click", 0.1, [](Mono& o, int r) { add_knock(o, r, 0, 650, 1.0, 0.8, 12); }, 12),
+      knock("punctuation", 0.12, 69, 0.04),
+      knock("mouse-click", 0.1, 64, 0.04),
       sound("mouse-scroll", 0.58, [](Mono& o, int r) { add_leaves(o, r, 0.54, 0.12, 60, 0.5, 13); }, 13),
   };
 }

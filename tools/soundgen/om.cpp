@@ -3,6 +3,11 @@
 // each weighted by the vocal tract's formants as the mouth moves from the open
 // "A" through the rounded "U" to the closed, humming "M".
 //
+// Under the synthesized voices sings a sampled one: the bank's choir, held on
+// the same fundamental, given the chant's loudness and a mouth that closes
+// (its upper band fades through "U" to "M"). It brings the grain of real
+// voices that additive synthesis lacks.
+//
 // The loop must join without a click, so everything that varies is periodic
 // in the loop length: the fundamental makes a whole number of cycles (its
 // wander is a sum of sinusoids with whole numbers of cycles, integrated
@@ -14,6 +19,7 @@
 #include <cstdint>
 
 #include "instruments.hpp"
+#include "sampled_drone.hpp"
 
 namespace soundgen {
 
@@ -41,11 +47,14 @@ struct Style {
   double sub;             // level of the voice an octave below
   double overtone;        // level of the sung overtone (a narrow moving formant)
   double breath;          // level of the breath noise
+  Preset choir;           // the sampled voice beneath
+  double choir_db;        // its level against the synthesized voices
 };
 
-constexpr Style kHeart{136.1, 1.0, 1.0, 5000, 0.0, 0.0, 0.02};
-constexpr Style kEarth{102.1, 0.9, 1.2, 4200, 0.45, 0.0, 0.015};
-constexpr Style kCrown{272.2, 1.12, 0.8, 7500, 0.0, 0.22, 0.03};
+constexpr Preset kAhhChoir{0, 52}, kOhhVoices{0, 53};
+constexpr Style kHeart{136.1, 1.0, 1.0, 5000, 0.0, 0.0, 0.02, kOhhVoices, -4.0};
+constexpr Style kEarth{102.1, 0.9, 1.2, 4200, 0.45, 0.0, 0.015, kAhhChoir, -4.0};
+constexpr Style kCrown{272.2, 1.12, 0.8, 7500, 0.0, 0.22, 0.03, kAhhChoir, -7.0};
 
 double smoothstep(double a, double b, double x) {
   const double t = std::clamp((x - a) / (b - a), 0.0, 1.0);
@@ -191,6 +200,46 @@ void add_breath(Mono& channel, int rate, double level, std::uint64_t seed) {
     }
 }
 
+// How open the mouth is through one chant: wide on "A", rounded on "U",
+// closed on "M", opening again in the breath before the next chant.
+double openness(double x) {
+  const double rounded = smoothstep(0.26, 0.38, x) * (1.0 - smoothstep(0.95, 1.0, x));
+  const double closed = smoothstep(0.5, 0.6, x) * (1.0 - smoothstep(0.95, 1.0, x));
+  return (1.0 - 0.55 * rounded) * (1.0 - 0.8 * closed);
+}
+
+double rms(const Stereo& s) {
+  double e = 0;
+  for (std::size_t i = 0; i < s.frames(); ++i) e += s.left[i] * s.left[i] + s.right[i] * s.right[i];
+  return std::sqrt(e / (2.0 * std::max<std::size_t>(s.frames(), 1)));
+}
+
+// The sampled choir on `cycles` fundamental cycles per loop, `share_db`
+// against what `out` already holds.
+void add_choir(Stereo& out, int rate, const Style& style, std::int64_t cycles) {
+  const std::size_t n = out.frames();
+  const double f0 = static_cast<double>(cycles) * rate / n;
+  Stereo choir = sampled_drone(style.choir, f0, n, rate);
+  Stereo shaped{Mono(n, 0.0), Mono(n, 0.0)};
+  for (int side = 0; side < 2; ++side) {
+    const Mono& in = side == 0 ? choir.left : choir.right;
+    Mono& to = side == 0 ? shaped.left : shaped.right;
+    // The low band carries the hum; the mouth shapes what lies above. Two laps
+    // of the filter, keeping the second, keep the loop periodic.
+    Biquad low = Biquad::lowpass(rate, 600, 0.7071);
+    for (int lap = 0; lap < 2; ++lap)
+      for (std::size_t i = 0; i < n; ++i) {
+        const double l = low.process(in[i]);
+        if (lap == 0) continue;
+        const double chant = std::fmod(static_cast<double>(i) / n * kChantsPerLoop, 1.0);
+        to[i] = loudness_at(chant) * (l + openness(chant) * (in[i] - l));
+      }
+  }
+  const double gain = std::pow(10.0, style.choir_db / 20.0) * rms(out) / std::max(rms(shaped), 1e-12);
+  mix(out.left, shaped.left, gain);
+  mix(out.right, shaped.right, gain);
+}
+
 }  // namespace
 
 Stereo render_om(OmVoice which, std::size_t frames, int rate) {
@@ -207,6 +256,7 @@ Stereo render_om(OmVoice which, std::size_t frames, int rate) {
     low.top = 1200;
     add_voice(out, rate, low, {cycles / 2, 0.5, 0.5, 0.006, style.sub, false}, seed + 3);
   }
+  add_choir(out, rate, style, cycles);
   add_breath(out.left, rate, style.breath, seed + 4);
   add_breath(out.right, rate, style.breath, seed + 5);
   return out;

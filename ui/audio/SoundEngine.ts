@@ -27,7 +27,10 @@ export const FALLBACK_CLICK_FREQUENCIES: Readonly<Record<KeyCategory, number>> =
   arrow: 850,
   punctuation: 950,
 };
-const FALLBACK_CLICK_LENGTH = 0.03;
+export const FALLBACK_CLICK_LENGTH = 0.03;
+/** Starting level of the fallback clicks, keys and mouse. */
+export const FALLBACK_CLICK_PEAK = 0.15;
+export const MOUSE_FALLBACK_PEAK = 0.1;
 
 // A processor that outputs silence forever. While it runs, the audio output
 // keeps rendering through quiet spells, so the first sound after a pause does
@@ -50,6 +53,9 @@ export interface SoundEngineOptions {
   createContext?: AudioContextFactory;
   createMediaPlayer?: MediaPlayerFactory;
 }
+
+/** Spread of the random pan offset around a key's position. */
+export const PAN_JITTER = 0.12;
 
 const clampPan = (pan: number) => Math.max(-1, Math.min(1, pan));
 const isNumber = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
@@ -369,7 +375,7 @@ export class SoundEngine {
   }
 
   private keyPan(code: string | undefined): number | null {
-    return this.settings.stereoSpread ? clampPan(getKeyPan(code ?? "") + (Math.random() - 0.5) * 0.12) : null;
+    return this.settings.stereoSpread ? clampPan(getKeyPan(code ?? "") + (Math.random() - 0.5) * PAN_JITTER) : null;
   }
 
   /** Plays a pack's slice for a key through the same settings as the samples. */
@@ -423,7 +429,7 @@ export class SoundEngine {
     oscillator.type = "square";
     oscillator.frequency.value = FALLBACK_CLICK_FREQUENCIES[category as KeyCategory] ?? 800;
     const envelope = ctx.createGain();
-    envelope.gain.setValueAtTime(0.15, now);
+    envelope.gain.setValueAtTime(FALLBACK_CLICK_PEAK, now);
     envelope.gain.exponentialRampToValueAtTime(0.001, now + FALLBACK_CLICK_LENGTH);
     oscillator.connect(envelope);
     if (this.settings.stereoSpread) {
@@ -463,7 +469,7 @@ export class SoundEngine {
     oscillator.type = spec.fallbackType;
     oscillator.frequency.value = spec.fallbackFrequency;
     const envelope = ctx.createGain();
-    envelope.gain.setValueAtTime(0.1, now);
+    envelope.gain.setValueAtTime(MOUSE_FALLBACK_PEAK, now);
     envelope.gain.exponentialRampToValueAtTime(0.001, now + spec.fallbackLength);
     oscillator.connect(envelope);
     envelope.connect(master);

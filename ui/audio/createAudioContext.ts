@@ -8,19 +8,11 @@ import { nativeAudioContextFactory } from "./native";
  */
 export type AudioContextFactory = (options: AudioContextOptions) => AudioContext;
 
-let facility: AudioContextFactory | undefined;
-
-/** Installs another audio facility (for example a native one inside the desktop shell). */
-export function setAudioContextFactory(factory: AudioContextFactory | undefined): void {
-  facility = factory;
-}
-
 /**
  * Inside the desktop shell the host's native audio output is used when the
  * host offers it; everywhere else the web view's own Web Audio.
  */
 export function createAudioContext(options: AudioContextOptions): AudioContext {
-  if (facility) return facility(options);
   const native = isDesktopShell() ? nativeAudioContextFactory() : null;
   if (native) return native(options);
   const scope = globalThis as typeof globalThis & { webkitAudioContext?: typeof AudioContext };

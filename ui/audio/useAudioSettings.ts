@@ -1,5 +1,6 @@
 import { create } from "zustand";
 import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "./audioSettings";
+import { overlayStoredRecord } from "../storage/storedRecord";
 import { isOmLoopVariant } from "./omLoop";
 
 export const AUDIO_SETTINGS_STORAGE_KEY = "brimtone-settings";
@@ -33,21 +34,10 @@ function storage(): Storage | undefined {
  * a string volume or a null switch); unknown fields are kept as they are.
  */
 export function mergeStoredSettings(stored: unknown): StoredAudioSettings {
-  const merged: StoredAudioSettings = { ...DEFAULT_AUDIO_SETTINGS };
-  if (stored === null || typeof stored !== "object" || Array.isArray(stored)) return merged;
-  const defaults = DEFAULT_AUDIO_SETTINGS as unknown as Record<string, unknown>;
-  for (const [key, value] of Object.entries(stored as Record<string, unknown>)) {
-    if (!Object.prototype.hasOwnProperty.call(defaults, key)) {
-      merged[key] = value;
-      continue;
-    }
-    const expected = typeof defaults[key];
-    if (typeof value !== expected) continue;
-    if (expected === "number" && !Number.isFinite(value)) continue;
-    if (key === "omLoopVariant" && !isOmLoopVariant(value)) continue;
-    merged[key] = value;
-  }
-  return merged;
+  const merged = overlayStoredRecord<StoredAudioSettings>(DEFAULT_AUDIO_SETTINGS, stored, (field, value) =>
+    field === "omLoopVariant" && !isOmLoopVariant(value) ? undefined : value,
+  );
+  return merged ?? { ...DEFAULT_AUDIO_SETTINGS };
 }
 
 /** Reads the stored settings; anything unreadable yields the defaults, silently. */

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } fr
 import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "../audio/audioSettings";
 import { soundEngine } from "../audio/SoundEngine";
 import { installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
-import { useBrimtone } from "./useBrimtone";
+import { hostKeySounds, useBrimtone } from "./useBrimtone";
 import { loadProfileSounds } from "../audio/loadProfileSounds";
 
 vi.mock("../audio/loadProfileSounds", () => ({ loadProfileSounds: vi.fn(async () => {}) }));
@@ -59,6 +59,50 @@ const pageWheel = (deltaY: number) => act$(() => void window.dispatchEvent(new W
 const nextFrame = () => act$(() => vi.advanceTimersByTime(20));
 const played = () => engine.play.mock.calls.map(([category, code]) => `${category}:${code}`);
 const mouseSounds = () => engine.playMouse.mock.calls.map(([kind]) => kind);
+
+describe("input the host has already sounded", () => {
+  const hostPlayed = (payload: object) => act$(() => bridge!.hostEmit("global-key", { ...payload, played: true }));
+
+  it("is counted and shown but not played again, keys, buttons and wheel alike", async () => {
+    const { result } = await mount();
+    hostPlayed({ type: "keydown", code: "KeyA", keycode: -1, rawcode: -1 });
+    hostMouse({ type: "mousedown", button: 1, played: true });
+    hostMouse({ type: "wheel", amount: 1, rotation: -1, direction: -1, played: true });
+    expect(result.current.totalKeystrokes).toBe(1);
+    expect(result.current.lastKey).toMatchObject({ code: "KeyA", category: "alpha" });
+    expect(played()).toEqual([]);
+    expect(mouseSounds()).toEqual([]);
+
+    // Unmarked input is the page's to play, as before.
+    hostKey("keydown", "KeyB");
+    hostMouse({ type: "mousedown", button: 2 });
+    expect(played()).toEqual(["alpha:KeyB"]);
+    expect(mouseSounds()).toEqual(["right"]);
+  });
+
+  it("leaves the page's own input to the host only while the host plays and capture is on", async () => {
+    const hostPlays = vi.spyOn(hostKeySounds, "playsInput", "get").mockReturnValue(true);
+    const { result, rerender } = await mount();
+    // Before the host has sounded anything the page cannot know its listener works.
+    pageKey("keydown", "KeyA");
+    expect(played()).toEqual(["alpha:KeyA"]);
+
+    hostPlayed({ type: "keydown", code: "KeyS", keycode: -1, rawcode: -1 });
+    pageKey("keydown", "KeyD");
+    pageMouse(0);
+    expect(played()).toEqual(["alpha:KeyA"]);
+    expect(mouseSounds()).toEqual([]);
+    expect(result.current.totalKeystrokes).toBe(3);
+
+    hostPlays.mockReturnValue(false);
+    pageKey("keydown", "KeyF");
+    hostPlays.mockReturnValue(true);
+    rerender({ settings: settingsWith({ globalCapture: false }) });
+    pageKey("keydown", "KeyG");
+    expect(played()).toEqual(["alpha:KeyA", "alpha:KeyF", "alpha:KeyG"]);
+    hostPlays.mockRestore();
+  });
+});
 
 describe("key routing", () => {
   it("plays and counts a held key once across auto-repeat and both sources", async () => {

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import type { AudioSettings } from "../audio/audioSettings";
 import { getKeyCategory, type KeyCategory } from "../audio/keyMaps";
+import { HostKeySounds } from "../audio/hostKeySounds";
 import { loadProfileSounds } from "../audio/loadProfileSounds";
 import { hostButtonKind, pageButtonKind, wheelKind, type MouseSoundKind } from "../audio/mouseSounds";
 import { soundEngine } from "../audio/SoundEngine";
@@ -34,6 +35,9 @@ const VERBOSE_GLOBAL_EVENTS = 5;
 
 type KeySource = "local" | "global";
 
+/** The host plays captured input itself once it holds the engine's table (desktop program only). */
+export const hostKeySounds = new HostKeySounds(soundEngine, WHEEL_THROTTLE_MS);
+
 const captureWanted = (settings: AudioSettings) => settings.globalCapture !== false;
 
 function sameMembers(held: ReadonlySet<string>, published: ReadonlySet<string>) {
@@ -57,6 +61,8 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
   const lastWheelTime = useRef(0);
   const globalEventCount = useRef(0);
   const setupStarted = useRef(false);
+  // Set once the host has sounded an event: its listener sees this page's own input too.
+  const hostHeardInput = useRef(false);
 
   const [pressedCodes, setPressedCodes] = useState<ReadonlySet<string>>(published.current);
   const [lastKey, setLastKey] = useState<KeyPressRecord | null>(null);
@@ -77,7 +83,16 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
       });
     },
 
-    acceptKey(code: string, source: KeySource): void {
+    /**
+     * Whether the host sounds this input: it says so on its own events; the page's own input
+     * reaches the host's listener too while capture is on and the host plays.
+     */
+    hostSounds(source: KeySource, played: boolean): boolean {
+      if (source === "global") return played;
+      return hostHeardInput.current && captureWanted(settingsRef.current) && hostKeySounds.playsInput;
+    },
+
+    acceptKey(code: string, source: KeySource, played = false): void {
       if (held.current.has(code)) return;
       held.current.add(code);
       routing.requestPublication();
@@ -86,7 +101,8 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
       const shifted = held.current.has("ShiftLeft") || held.current.has("ShiftRight");
       const label = keyDisplayName(code, shifted);
       const { enabled } = settingsRef.current;
-      if (enabled && category) {
+      // Input the host has sounded is counted and shown like any other, but not played again.
+      if (enabled && category && !routing.hostSounds(source, played)) {
         void soundEngine.markUserGestureReceived();
         const playing = soundEngine.play(category, code);
         const count = globalEventCount.current;
@@ -101,7 +117,7 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
         } else {
           playing.catch(() => {});
         }
-      } else if (source === "global") {
+      } else if (source === "global" && !(enabled && category)) {
         console.log(
           `[useBrimtone] global keydown skipped: enabled=${enabled} category=${category ?? undefined} code=${code}`,
         );
@@ -120,18 +136,18 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
       if (settingsRef.current.enabled && getKeyCategory(code)) soundEngine.playRelease(code).catch(() => {});
     },
 
-    soundMouse(kind: MouseSoundKind): void {
-      if (!settingsRef.current.enabled) return;
+    soundMouse(kind: MouseSoundKind, source: KeySource, played = false): void {
+      if (!settingsRef.current.enabled || routing.hostSounds(source, played)) return;
       void soundEngine.markUserGestureReceived();
       soundEngine.playMouse(kind).catch(() => {});
     },
 
     /** One wheel step from either source; both share the throttle. */
-    wheelStep(kind: MouseSoundKind): void {
+    wheelStep(kind: MouseSoundKind, source: KeySource, played = false): void {
       const now = Date.now();
       if (now - lastWheelTime.current < WHEEL_THROTTLE_MS) return;
       lastWheelTime.current = now;
-      routing.soundMouse(kind);
+      routing.soundMouse(kind, source, played);
     },
 
     onGlobalKey(payload: GlobalKeyPayload): void {
@@ -139,20 +155,24 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
       const code = payload?.code;
       if (count <= VERBOSE_GLOBAL_EVENTS) {
         console.log(
-          `[useBrimtone] Global IPC #${count}: type=${payload?.type} code=${code} normalized=${code} audioState=${soundEngine.audioState}`,
+          `[useBrimtone] Global IPC #${count}: type=${payload?.type} code=${code} normalized=${code} audioState=${soundEngine.audioState} played=${payload?.played === true}`,
         );
       }
       if (typeof code !== "string" || code === "") return;
-      if (payload.type === "keydown") routing.acceptKey(code, "global");
+      const played = payload.played === true;
+      if (played) hostHeardInput.current = true;
+      if (payload.type === "keydown") routing.acceptKey(code, "global", played);
       else routing.releaseKey(code);
     },
 
     onGlobalMouse(payload: GlobalMousePayload): void {
+      const played = payload?.played === true;
+      if (played) hostHeardInput.current = true;
       if (payload?.type === "mousedown") {
         const kind = hostButtonKind(payload.button);
-        if (kind) routing.soundMouse(kind);
+        if (kind) routing.soundMouse(kind, "global", played);
       } else if (payload?.type === "wheel") {
-        routing.wheelStep(wheelKind(payload.direction));
+        routing.wheelStep(wheelKind(payload.direction), "global", played);
       }
     },
   }));
@@ -168,6 +188,7 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
       console.log("[useBrimtone] setup: init done, audioState=", soundEngine.audioState);
       await soundEngine.markUserGestureReceived();
       console.log("[useBrimtone] setup: markUserGestureReceived done, audioState=", soundEngine.audioState);
+      hostKeySounds.publish();
       notifyRendererReady();
       const api = getDesktopAPI();
       if (api?.setGlobalCapture) {
@@ -185,6 +206,7 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
   useEffect(() => {
     settingsRef.current = settings;
     soundEngine.updateSettings(settings);
+    hostKeySounds.publish();
     const api = getDesktopAPI();
     if (api?.setGlobalCapture) {
       const capture = captureWanted(settings);
@@ -200,9 +222,9 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
   const activePack = usePacks((state) => state.packs.find((pack) => pack.id === activeProfile));
   useEffect(() => {
     const loading = activePack ? loadProfileSounds(activeProfile, activePack) : loadProfileSounds(activeProfile);
-    loading.catch((error) =>
-      console.warn("[useBrimtone] Could not load sounds for profile:", activeProfile, error),
-    );
+    loading
+      .then(() => hostKeySounds.publish())
+      .catch((error) => console.warn("[useBrimtone] Could not load sounds for profile:", activeProfile, error));
   }, [activeProfile, activePack]);
 
   // The page's own input, whatever the capture setting.
@@ -216,9 +238,9 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
     };
     const onMouseDown = (event: MouseEvent) => {
       const kind = pageButtonKind(event.button);
-      if (kind) routing.soundMouse(kind);
+      if (kind) routing.soundMouse(kind, "local");
     };
-    const onWheel = (event: WheelEvent) => routing.wheelStep(wheelKind(event.deltaY));
+    const onWheel = (event: WheelEvent) => routing.wheelStep(wheelKind(event.deltaY), "local");
     const passive = { passive: true } as const;
     window.addEventListener("keydown", onKeyDown, passive);
     window.addEventListener("keyup", onKeyUp, passive);

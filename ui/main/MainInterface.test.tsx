@@ -48,6 +48,26 @@ describe("start-up", () => {
     expect(frame.className).not.toContain("is-waiting");
   });
 
+  it("lets assistive technology hear the monitor's volume and skip the keyboard picture", () => {
+    render(<MainInterface />);
+    const volume = screen.getByRole("slider", { name: "Volume" });
+    expect(volume.getAttribute("aria-valuetext")).toBe(`${Math.round(DEFAULT_AUDIO_SETTINGS.volume * 100)}%`);
+    expect(screen.getByTestId("keyboard-visualizer").closest("[aria-hidden='true']")).not.toBeNull();
+  });
+
+  it("turns the floating keyboard off when another program closes its window", () => {
+    bridge = installFakeBridge();
+    useVisualSettings.setState({ visual: { ...DEFAULT_VISUAL_SETTINGS, miniKeyboard: true } });
+    useAudioSettings.setState({ settings: { ...DEFAULT_AUDIO_SETTINGS, keepMiniKeyboardOnClose: true } });
+    render(<MainInterface />);
+    return Promise.resolve().then(() => {
+      act(() => bridge!.hostEmit("mini-keyboard-overlay-closed", {}));
+      expect(useVisualSettings.getState().visual.miniKeyboard).toBe(false);
+      expect(useAudioSettings.getState().settings.keepMiniKeyboardOnClose).toBe(false);
+      expect(bridge!.calls("set_mini_keyboard_overlay_visible").at(-1)).toEqual({ visible: false });
+    });
+  });
+
   it("opens on the monitor and switching tabs replaces the panel", () => {
     render(<MainInterface />);
     expect(screen.getByTestId("monitor-panel")).toBeTruthy();

@@ -1,5 +1,8 @@
 import { useEffect } from "react";
+import { useAudioSettings } from "../audio/useAudioSettings";
 import type { DesktopAPI } from "../shell/desktopAPI";
+import { useVisualSettings } from "../visual/useVisualSettings";
+import { setMiniKeyboard } from "./visual-panel/miniKeyboardSwitch";
 
 interface HostUpkeepInputs {
   globalCapture: boolean | undefined;
@@ -27,4 +30,18 @@ export function useHostUpkeep(api: DesktopAPI | undefined, inputs: HostUpkeepInp
   useEffect(() => {
     api?.setKeepMiniKeyboardOnClose?.(keepMiniKeyboardOnClose && miniKeyboard);
   }, [api, keepMiniKeyboardOnClose, miniKeyboard]);
+
+  // Closed by another program, the floating keyboard is off, as if switched off here.
+  useEffect(
+    () =>
+      api?.onMiniKeyboardOverlayClosed?.(() =>
+        setMiniKeyboard(false, {
+          updateVisual: useVisualSettings.getState().updateVisual,
+          audio: useAudioSettings.getState().settings,
+          updateSettings: useAudioSettings.getState().updateSettings,
+          desktopAPI: api,
+        }),
+      ),
+    [api],
+  );
 }

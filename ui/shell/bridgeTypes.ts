@@ -4,6 +4,8 @@ export interface GlobalKeyPayload {
   code: string;
   keycode: number;
   rawcode: number;
+  /** The host has already sounded this press. */
+  played?: boolean;
 }
 
 /**
@@ -18,6 +20,8 @@ export interface GlobalMousePayload {
   direction?: number;
   x?: number;
   y?: number;
+  /** The host has already sounded this press or wheel step. */
+  played?: boolean;
 }
 
 /** Payload of "global-capture-state": the user's global capture switch. */

@@ -24,6 +24,8 @@ export interface DesktopAPI {
   onGlobalCaptureState(callback: (payload: GlobalCaptureStatePayload) => void): Unsubscribe;
   notifyVisualSettingsChanged(): void;
   onVisualSettingsChanged(callback: () => void): Unsubscribe;
+  /** Another program closed the floating keyboard's window. */
+  onMiniKeyboardOverlayClosed(callback: () => void): Unsubscribe;
   /** The installed sound packs (the host's JSON list). */
   listPacks(): Promise<unknown>;
   /** Opens the desktop's file chooser; the outcome arrives through onPacksChanged. */
@@ -35,12 +37,18 @@ export interface DesktopAPI {
 export const SHELL_PROTOCOL = "sonitap:";
 export const RENDERER_READY_EVENT = "renderer-ready";
 export const VISUAL_SETTINGS_CHANGED_EVENT = "visual-settings-changed";
+export const MINI_KEYBOARD_OVERLAY_CLOSED_EVENT = "mini-keyboard-overlay-closed";
 export const PACKS_CHANGED_EVENT = "packs-changed";
 
 // The bridge is read at call time: the host injects it before page scripts,
 // but tests and the dev server may install or remove it later.
 function bridge(): SonitapBridge | undefined {
   return typeof window === "undefined" ? undefined : window.__SONITAP__;
+}
+
+/** True when the page came from the shell's own content scheme (not from a development server). */
+export function servedByShell(): boolean {
+  return typeof window !== "undefined" && window.location?.protocol === SHELL_PROTOCOL;
 }
 
 /** True inside the desktop shell: its bridge is present or the page came from its content scheme. */
@@ -82,7 +90,7 @@ function emitEvent(event: string): void {
  * guarantees the callback never runs again, and the late registration is
  * removed as soon as its id arrives.
  */
-function subscribe<T>(event: string, callback: (payload: T) => void): Unsubscribe {
+export function onHostEvent<T>(event: string, callback: (payload: T) => void): Unsubscribe {
   const host = bridge();
   if (!host || typeof host.listen !== "function") return () => {};
 
@@ -143,16 +151,17 @@ function createDesktopAPI(): DesktopAPI {
       return (await host.invoke("get_hook_state")) as HookState;
     },
     getResourcesPath: async () => "/sounds",
-    onWindowStateChange: (callback) => subscribe("window-state-change", callback),
-    onGlobalKey: (callback) => subscribe("global-key", callback),
-    onGlobalMouse: (callback) => subscribe("global-mouse", callback),
-    onGlobalCaptureState: (callback) => subscribe("global-capture-state", callback),
+    onWindowStateChange: (callback) => onHostEvent("window-state-change", callback),
+    onGlobalKey: (callback) => onHostEvent("global-key", callback),
+    onGlobalMouse: (callback) => onHostEvent("global-mouse", callback),
+    onGlobalCaptureState: (callback) => onHostEvent("global-capture-state", callback),
     notifyVisualSettingsChanged: () => emitEvent(VISUAL_SETTINGS_CHANGED_EVENT),
-    onVisualSettingsChanged: (callback) => subscribe(VISUAL_SETTINGS_CHANGED_EVENT, () => callback()),
+    onVisualSettingsChanged: (callback) => onHostEvent(VISUAL_SETTINGS_CHANGED_EVENT, () => callback()),
+    onMiniKeyboardOverlayClosed: (callback) => onHostEvent(MINI_KEYBOARD_OVERLAY_CLOSED_EVENT, () => callback()),
     listPacks: () => askHost("list_packs"),
     importPack: () => askHost("import_pack"),
     removePack: (folder) => askHost("remove_pack", { folder }),
-    onPacksChanged: (callback) => subscribe(PACKS_CHANGED_EVENT, callback),
+    onPacksChanged: (callback) => onHostEvent(PACKS_CHANGED_EVENT, callback),
   };
 }
 

@@ -6,7 +6,13 @@
  * the host exactly as they inspect the Web Audio stand-in. Times sent relative to
  * "now" become absolute against `graph.currentTime`, the host's clock.
  */
-import type { AudioChannel, ContextStateReply, DecodedBufferReply } from "../audio/native/protocol";
+import {
+  AUDIO_COMMANDS,
+  AUDIO_REQUESTS,
+  type AudioChannel,
+  type ContextStateReply,
+  type DecodedBufferReply,
+} from "../audio/native/protocol";
 import {
   FakeAudioBuffer,
   FakeAudioContext,
@@ -16,7 +22,6 @@ import {
   type ResumeBehaviour,
 } from "./FakeAudioContext";
 
-const REQUESTS = new Set(["open", "resume", "suspend", "close", "time", "load", "decode"]);
 
 /** Any of the stand-in's nodes, seen through what the protocol can change. */
 type HostNode = FakeAudioNode & {
@@ -41,6 +46,10 @@ export class FakeNativeHost implements AudioChannel {
   resumeBehaviour: ResumeBehaviour = "run";
   resumeCalls = 0;
   state: AudioContextState = "suspended";
+  /** The last key sound table received ("keys" request), or null. */
+  keySoundTable: string | null = null;
+  /** Whether the host says it plays captured input once it has a table (off: the page plays everything). */
+  playsInput = false;
 
   private readonly nodes = new Map<number, HostNode>();
   private readonly buffers = new Map<number, FakeAudioBuffer>();
@@ -49,7 +58,7 @@ export class FakeNativeHost implements AudioChannel {
     this.received.push(message);
     const verb = message.slice(0, message.search(/[ \n]|$/));
     try {
-      if (REQUESTS.has(verb)) return Promise.resolve(this.request(verb, message));
+      if (AUDIO_REQUESTS.has(verb)) return Promise.resolve(this.request(verb, message));
       for (const line of message.split("\n")) this.command(line.split(" "));
       return Promise.resolve(null);
     } catch (error) {
@@ -95,6 +104,9 @@ export class FakeNativeHost implements AudioChannel {
         return this.stateReply();
       case "time":
         return this.stateReply();
+      case "keys":
+        this.keySoundTable = message;
+        return { engaged: this.playsInput && this.state === "running" };
     }
     const [, idText, ...rest] = message.split(" ");
     const id = Number(idText);
@@ -123,27 +135,34 @@ export class FakeNativeHost implements AudioChannel {
   }
 
   private command([op, idText, a, b, c, d]: string[]): void {
+    // The host ignores what is not in the protocol's table; so does its stand-in.
+    if (!AUDIO_COMMANDS.has(op)) return;
     const id = Number(idText);
     const node = this.node(id);
     switch (op) {
-      case "n":
+      case "create":
         this.nodes.set(id, this.create(a));
         return;
-      case "u":
+      case "upload":
         this.buffers.set(id, upload(Number(a), Number(b), Number(c), d));
         return;
-      case "rb":
+      case "release-buffer":
         this.buffers.delete(id);
         return;
+      case "tone": {
+        const length = Math.ceil(Number(d) * this.graph.sampleRate);
+        this.buffers.set(id, new FakeAudioBuffer(1, length, this.graph.sampleRate, `tone ${a} ${b} ${c} ${d}`));
+        return;
+      }
     }
     if (!node) return;
     switch (op) {
-      case "c": {
+      case "connect": {
         const target = this.node(Number(a));
         if (target && !node.feeds(target)) node.connect(target);
         break;
       }
-      case "x": {
+      case "disconnect": {
         if (a === undefined) {
           node.disconnect();
           break;
@@ -153,37 +172,37 @@ export class FakeNativeHost implements AudioChannel {
         if (index >= 0) node.connections.splice(index, 1);
         break;
       }
-      case "v": {
+      case "set": {
         const target = param(node, a);
         if (target) target.value = Number(b);
         break;
       }
-      case "a": {
+      case "automate": {
         const target = param(node, a);
         const time = this.at(d);
-        if (b === "s") target?.setValueAtTime(Number(c), time);
-        if (b === "l") target?.linearRampToValueAtTime(Number(c), time);
-        if (b === "e") target?.exponentialRampToValueAtTime(Number(c), time);
+        if (b === "set") target?.setValueAtTime(Number(c), time);
+        if (b === "linear") target?.linearRampToValueAtTime(Number(c), time);
+        if (b === "exponential") target?.exponentialRampToValueAtTime(Number(c), time);
         break;
       }
-      case "b":
+      case "buffer":
         node.buffer = this.buffers.get(Number(a)) ?? null;
         break;
-      case "z":
+      case "normalize":
         node.normalize = a !== "0";
         break;
-      case "w":
+      case "waveform":
         node.type = a as OscillatorType;
         break;
-      case "s":
+      case "start":
         // A region (offset, then duration) follows the delay when the page gave one.
         if (b === undefined) node.start?.(this.at(a));
         else node.start?.(this.at(a), Number(b), c === undefined ? undefined : Number(c));
         break;
-      case "t":
+      case "stop":
         node.stop?.(this.at(a));
         break;
-      case "r":
+      case "release":
         this.nodes.delete(id);
         break;
     }

@@ -4,7 +4,7 @@
  * real NativeAudioContext talking to a FakeNativeHost). Either way, what the engine
  * built is inspected as a FakeAudioContext graph, so one test body checks both.
  */
-import { vi } from "vitest";
+import { afterEach, vi } from "vitest";
 import type { AudioContextFactory } from "../audio/createAudioContext";
 import { nativeAudioContextFactory } from "../audio/native";
 import { NativeAudioBuffer, type NativeAudioContext } from "../audio/native/NativeAudioContext";
@@ -90,7 +90,15 @@ export function webAudioFacility(): AudioFacility {
   };
 }
 
+/** Native contexts made by the facilities: each test closes its own, with their timers. */
+const openNative: NativeAudioContext[] = [];
+afterEach(async () => {
+  await Promise.all(openNative.splice(0).map((ctx) => ctx.close().catch(() => {})));
+});
+
 export function nativeFacility(): AudioFacility {
+  // Pages of the shell's own content: the host reads their samples from its table.
+  vi.stubGlobal("location", new URL("sonitap://app/index.html"));
   const host = new FakeNativeHost();
   const make = nativeAudioContextFactory(host)!;
   const contexts: NativeAudioContext[] = [];
@@ -101,6 +109,7 @@ export function nativeFacility(): AudioFacility {
       options.push(opts);
       const ctx = make(opts);
       contexts.push(ctx as unknown as NativeAudioContext);
+      openNative.push(ctx as unknown as NativeAudioContext);
       return ctx;
     },
     options,

@@ -2,6 +2,7 @@
  * The visual settings record shared by the main window and the overlay window,
  * and the seven named themes with their presets.
  */
+import { isPlainObject, overlayStoredRecord } from "../storage/storedRecord";
 
 export type KeyShape = "rounded" | "sharp" | "pill" | "chamfer";
 export type GlowStyle = "solid" | "pulse" | "ripple-only" | "none";
@@ -236,10 +237,6 @@ export function findTheme(id: string): ThemeDefinition | undefined {
   return THEMES.find((theme) => theme.id === id);
 }
 
-function isPlainObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
 /**
  * Lays a stored record over the defaults. A field whose stored value has the
  * wrong type keeps its default, so a hand-edited or older record can never put
@@ -248,25 +245,16 @@ function isPlainObject(value: unknown): value is Record<string, unknown> {
  * value is not an object at all.
  */
 export function mergeStoredVisual(stored: unknown): VisualSettings | undefined {
-  if (!isPlainObject(stored)) return undefined;
-  const record: Record<string, unknown> = { ...DEFAULT_VISUAL_SETTINGS };
-  for (const [field, value] of Object.entries(stored)) {
-    const fallback = (DEFAULT_VISUAL_SETTINGS as unknown as Record<string, unknown>)[field];
-    if (fallback === undefined) {
-      record[field] = value;
-    } else if (field === "categoryColors") {
-      if (isPlainObject(value)) {
-        const colors: CategoryColors = {};
-        for (const [category, color] of Object.entries(value)) {
-          if (typeof color === "string") colors[category] = color;
-        }
-        record.categoryColors = colors;
-      }
-    } else if (typeof value === typeof fallback && !(typeof value === "number" && !Number.isFinite(value))) {
-      record[field] = value;
+  return overlayStoredRecord<VisualSettings>(DEFAULT_VISUAL_SETTINGS, stored, (field, value) => {
+    if (field !== "categoryColors") return value;
+    // Only the colour texts of a colour table are kept.
+    if (!isPlainObject(value)) return undefined;
+    const colors: CategoryColors = {};
+    for (const [category, color] of Object.entries(value)) {
+      if (typeof color === "string") colors[category] = color;
     }
-  }
-  return record as unknown as VisualSettings;
+    return colors;
+  });
 }
 
 /** The record after choosing a theme: current fields, then the preset, then the id. */

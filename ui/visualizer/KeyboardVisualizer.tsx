@@ -50,7 +50,9 @@ export const KeyboardVisualizer = memo(function KeyboardVisualizer({ pressedCode
   );
 
   return (
-    <div className="vkb-scroll">
+    // A picture of the presses the activity log already lists in words: hidden from
+    // assistive technology.
+    <div className="vkb-scroll" aria-hidden="true">
       <div className="vkb" data-testid="keyboard-visualizer">
         {row(FUNCTION_ROW, 0)}
         <div className="vkb-blocks">

@@ -58,8 +58,9 @@ describe("key geometry", () => {
 
 describe("key colours", () => {
   it.each([
-    ["#ABCDEF", "#ABCDEF"],
+    ["#ABCDEF", "#abcdef"],
     ["#abc", "#aabbcc"],
+    ["#abcdef80", "#abcdef"],
     ["#12", "#00f5ff"],
     ["red", "#00f5ff"],
     [undefined, "#00f5ff"],

@@ -3,6 +3,7 @@
  * Shared with the overlay's mini keys.
  */
 import { KEY_SPACING_PX, KEY_UNIT_PX, type KeyDef } from "./layout";
+import { solidHex } from "../overlay/colorText";
 
 /** Colour of a held key whose category has no (usable) colour. */
 export const FALLBACK_KEY_COLOR = "#00f5ff";
@@ -12,17 +13,12 @@ export const CHAMFER_CLIP_PATH =
 
 /**
  * A category colour as "#rrggbb". Translucent shades are made by appending two
- * alpha digits, which only works on the six-digit form, so a short "#rgb" is
- * expanded and anything else (a half-typed "#12", a colour name) falls back to
- * the default highlight rather than producing a broken colour.
+ * alpha digits, which only works on the six-digit form; anything that is not a
+ * hex colour (a half-typed "#12", a colour name) falls back to the default
+ * highlight rather than producing a broken colour.
  */
 export function normalizeKeyColor(color: unknown): string {
-  if (typeof color !== "string") return FALLBACK_KEY_COLOR;
-  const text = color.trim();
-  if (/^#[0-9a-f]{6}$/i.test(text)) return text;
-  const short = /^#([0-9a-f])([0-9a-f])([0-9a-f])$/i.exec(text);
-  if (short) return `#${short[1]}${short[1]}${short[2]}${short[2]}${short[3]}${short[3]}`;
-  return FALLBACK_KEY_COLOR;
+  return solidHex(color) ?? FALLBACK_KEY_COLOR;
 }
 
 /** A 0–1 fraction as two lower-case hex digits (00–ff). */

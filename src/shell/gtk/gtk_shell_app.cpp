@@ -3,7 +3,9 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <exception>
+#include <thread>
 #include <variant>
 
 #include "shell/gtk/local_scheme.hpp"
@@ -36,10 +38,6 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void quit_main_loop() {
-  if (gtk_main_level() > 0) gtk_main_quit();
-}
-
 }  // namespace
 
 Window* GtkShellApp::window(std::string_view label) {
@@ -58,15 +56,18 @@ bool GtkShellApp::emit(std::string_view event, std::string payload) {
 
 void GtkShellApp::exit(int code) {
   if (!exit_code_) exit_code_ = code;
-  main_thread_.post(quit_main_loop);
+  main_thread_.post([this] {
+    // A start during the teardown must not hand over to a process that is going away.
+    release_guard();
+    if (gtk_main_level() > 0) gtk_main_quit();
+  });
 }
 
-std::uint64_t GtkShellApp::listen(std::string_view event, EventHandler handler) {
-  listeners_[++last_listener_] = {std::string(event), std::move(handler)};
-  return last_listener_;
+void GtkShellApp::release_guard() {
+  if (hand_over_source_ != 0) g_source_remove(hand_over_source_);
+  hand_over_source_ = 0;
+  guard_.release();
 }
-
-void GtkShellApp::unlisten(std::uint64_t id) { listeners_.erase(id); }
 
 void GtkShellApp::deliver(std::string_view event, std::string_view payload) {
   std::string script = "window.__SONITAP_DISPATCH__&&window.__SONITAP_DISPATCH__(";
@@ -80,11 +81,6 @@ void GtkShellApp::deliver(std::string_view event, std::string_view payload) {
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
   }
-  if (listeners_.empty()) return;
-  std::vector<EventHandler> matching;
-  for (auto& [id, listener] : listeners_)
-    if (listener.first == event) matching.push_back(listener.second);
-  for (auto& handler : matching) handler(payload);
 }
 
 Reply GtkShellApp::run_command(Window& caller, std::string_view command, std::string_view args) {
@@ -116,13 +112,17 @@ std::optional<std::string> GtkShellApp::start() {
   // Only the program name: an application name would also become the title of the
   // toolkit's invisible leader window, a second window titled like the main one.
   g_set_prgname("sonitap");
+  // Keep-above, click-through windows and the X RECORD listener need X11: on a Wayland
+  // session the toolkit goes through XWayland, so the program behaves the same there.
+  gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr))
     return "cannot open the display (GTK initialisation failed)";
 
   if (auto error = main_thread_.start(
           [this](std::string_view event, std::string_view payload) { deliver(event, payload); }))
     return error;
-  g_unix_fd_add_full(G_PRIORITY_DEFAULT, guard_.fd(), G_IO_IN, on_hand_over, this, nullptr);
+  hand_over_source_ =
+      g_unix_fd_add_full(G_PRIORITY_DEFAULT, guard_.fd(), G_IO_IN, on_hand_over, this, nullptr);
 
   if (config_.icon) set_default_icon();
 
@@ -159,6 +159,10 @@ RunResult GtkShellApp::run() {
     }
   }
   if (!exit_code_) gtk_main();
+  if (const auto hold = config_.diagnostics.teardown_hold; hold.count() > 0) {
+    std::fprintf(stderr, "teardown held for %lld ms\n", static_cast<long long>(hold.count()));
+    std::this_thread::sleep_for(hold);
+  }
   close_windows();
   return {exit_code_.value_or(0), std::nullopt};
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The application: toolkit start-up, the web context, the windows, event delivery to every
-// page and native listener, and the exit request.
+// page, and the exit request.
 
 #include <webkit2/webkit2.h>
 
@@ -36,10 +36,8 @@ class GtkShellApp final : public App {
   Window* window(std::string_view label) override;
   bool emit(std::string_view event, std::string payload) override;
   void exit(int code) override;
-  std::uint64_t listen(std::string_view event, EventHandler handler) override;
-  void unlisten(std::uint64_t id) override;
 
-  // Main thread: to every page in window order, then to native listeners.
+  // Main thread: to every page in window order.
   void deliver(std::string_view event, std::string_view payload);
 
   Reply run_command(Window& caller, std::string_view command, std::string_view args);
@@ -51,15 +49,15 @@ class GtkShellApp final : public App {
  private:
   static gboolean on_hand_over(gint fd, GIOCondition, gpointer self);
   void set_default_icon();
+  void release_guard();
   void close_windows();
 
   Configuration config_;
   SingleInstance guard_;
+  guint hand_over_source_ = 0;
   MainThreadQueue main_thread_;
   GObjectPtr<WebKitWebContext> context_;
   std::vector<std::unique_ptr<GtkShellWindow>> windows_;
-  std::map<std::uint64_t, std::pair<std::string, EventHandler>> listeners_;
-  std::uint64_t last_listener_ = 0;
   std::optional<int> exit_code_;
 };
 

@@ -99,14 +99,13 @@ GtkShellWindow::~GtkShellWindow() {
   if (window_) gtk_widget_destroy(window_);
 }
 
-bool GtkShellWindow::set_focus() {
+void GtkShellWindow::set_focus() {
   // A fresh X server timestamp lets the window manager accept the request even when
   // another program has the focus (a second start comes from outside this process).
   GdkWindow* gdk = gtk_widget_get_window(window_);
   const guint32 time =
       gdk && GDK_IS_X11_WINDOW(gdk) ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME;
   gtk_window_present_with_time(GTK_WINDOW(window_), time);
-  return true;
 }
 
 void GtkShellWindow::apply_input_shape() {

@@ -27,57 +27,47 @@ class GtkShellWindow final : public Window {
 
   std::string_view label() const override { return label_; }
 
-  bool show() override {
+  void show() override {
     gtk_widget_show(window_);
-    return true;
   }
-  bool hide() override {
+  void hide() override {
     gtk_widget_hide(window_);
-    return true;
   }
-  bool minimize() override {
+  void minimize() override {
     gtk_window_iconify(GTK_WINDOW(window_));
-    return true;
   }
-  bool unminimize() override {
+  void unminimize() override {
     gtk_window_deiconify(GTK_WINDOW(window_));
-    return true;
   }
-  bool maximize() override {
+  void maximize() override {
     gtk_window_maximize(GTK_WINDOW(window_));
-    return true;
   }
-  bool unmaximize() override {
+  void unmaximize() override {
     gtk_window_unmaximize(GTK_WINDOW(window_));
-    return true;
   }
-  bool set_focus() override;
+  void set_focus() override;
   std::optional<bool> is_visible() const override {
     return gtk_widget_get_visible(window_) != FALSE;
   }
   std::optional<bool> is_maximized() const override {
     return gtk_window_is_maximized(GTK_WINDOW(window_)) != FALSE;
   }
-  bool set_ignore_cursor_events(bool ignore) override {
+  void set_ignore_cursor_events(bool ignore) override {
     ignore_cursor_ = ignore;
     apply_input_shape();
-    return true;
   }
-  bool set_focusable(bool focusable) override {
+  void set_focusable(bool focusable) override {
     gtk_window_set_accept_focus(GTK_WINDOW(window_), focusable);
     gtk_window_set_focus_on_map(GTK_WINDOW(window_), focusable);
-    return true;
   }
-  bool set_skip_taskbar(bool skip) override {
+  void set_skip_taskbar(bool skip) override {
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), skip);
     gtk_window_set_skip_pager_hint(GTK_WINDOW(window_), skip);
-    return true;
   }
   // Frameless X11 windows have no shadow of their own to switch; the compositor decides.
-  bool set_shadow(bool) override { return true; }
-  bool set_title(std::string_view title) override {
+  void set_shadow(bool) override {}
+  void set_title(std::string_view title) override {
     gtk_window_set_title(GTK_WINDOW(window_), std::string(title).c_str());
-    return true;
   }
   void set_close_handler(std::function<void()> handler) override {
     close_handler_ = std::move(handler);

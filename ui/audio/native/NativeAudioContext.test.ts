@@ -32,6 +32,13 @@ class FakeChannel implements AudioChannel {
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+/** Every context a test opens is closed after it, so none of its timers outlives the test. */
+const opened: { close(): Promise<void> }[] = [];
+function keep<T extends { close(): Promise<void> }>(ctx: T): T {
+  opened.push(ctx);
+  return ctx;
+}
+
 async function openContext(channel = new FakeChannel(), cleanups?: ((held: Held) => void)[]) {
   const registry = cleanups
     ? (cleanup: (held: Held) => void) => {
@@ -39,7 +46,7 @@ async function openContext(channel = new FakeChannel(), cleanups?: ((held: Held)
         return null;
       }
     : undefined;
-  const ctx = new NativeAudioContext(channel, { sampleRate: 44100 }, registry);
+  const ctx = keep(new NativeAudioContext(channel, { sampleRate: 44100 }, registry));
   await flush();
   return { ctx, channel };
 }
@@ -65,13 +72,14 @@ describe("NativeAudioContext", () => {
   beforeEach(() => {
     vi.stubGlobal("location", new URL("sonitap://app/index.html"));
   });
-  afterEach(() => {
+  afterEach(async () => {
     vi.useRealTimers();
+    await Promise.all(opened.splice(0).map((ctx) => ctx.close().catch(() => {})));
   });
 
   it("opens on the host and announces the running state", async () => {
     const channel = new FakeChannel();
-    const ctx = new NativeAudioContext(channel);
+    const ctx = keep(new NativeAudioContext(channel));
     const seen: string[] = [];
     ctx.addEventListener("statechange", () => seen.push(`event:${ctx.state}`));
     ctx.onstatechange = () => seen.push(`handler:${ctx.state}`);
@@ -108,14 +116,14 @@ describe("NativeAudioContext", () => {
     const b = (sample as unknown as { hostId: number }).hostId;
     expect(channel.sent).toEqual([
       [
-        `n ${s.id} src`,
-        `v ${s.id} playbackRate 1.02`,
-        `n ${p.id} pan`,
-        `v ${p.id} pan -0.8`,
-        `c ${s.id} ${p.id}`,
-        `c ${p.id} ${m.id}`,
-        `b ${s.id} ${b}`,
-        `s ${s.id} 0`,
+        `create ${s.id} src`,
+        `set ${s.id} playbackRate 1.02`,
+        `create ${p.id} pan`,
+        `set ${p.id} pan -0.8`,
+        `connect ${s.id} ${p.id}`,
+        `connect ${p.id} ${m.id}`,
+        `buffer ${s.id} ${b}`,
+        `start ${s.id} 0`,
       ].join("\n"),
     ]);
   });
@@ -138,16 +146,16 @@ describe("NativeAudioContext", () => {
     const o = (osc as unknown as { id: number }).id;
     const g = (env as unknown as { id: number }).id;
     expect(channel.batches[0].split("\n")).toEqual([
-      `n ${o} osc`,
-      `w ${o} square`,
-      `v ${o} frequency 800`,
-      `n ${g} gain`,
-      `a ${g} gain s 0.15 0`,
-      `a ${g} gain e 0.001 0.03`,
-      `c ${o} ${g}`,
-      `c ${g} 0`,
-      `s ${o} 0`,
-      `t ${o} 0.03`,
+      `create ${o} osc`,
+      `waveform ${o} square`,
+      `set ${o} frequency 800`,
+      `create ${g} gain`,
+      `automate ${g} gain set 0.15 0`,
+      `automate ${g} gain exponential 0.001 0.03`,
+      `connect ${o} ${g}`,
+      `connect ${g} 0`,
+      `start ${o} 0`,
+      `stop ${o} 0.03`,
     ]);
   });
 
@@ -183,15 +191,15 @@ describe("NativeAudioContext", () => {
     source.start();
     await Promise.resolve();
     const lines = channel.batches[0].split("\n");
-    const upload = lines.find((l) => l.startsWith("u "))!;
+    const upload = lines.find((l) => l.startsWith("upload "))!;
     const [, id, channels, length, rate, data] = upload.split(" ");
     expect([channels, length, rate]).toEqual(["2", "3", "44100"]);
     expect(data).toBe(channelsToBase64([new Float32Array([1, 0.5, -0.25]), new Float32Array([0, -1, 2])]));
     const c = (convolver as unknown as { id: number }).id;
     const s = (source as unknown as { id: number }).id;
-    expect(lines).toContain(`b ${c} ${id}`);
-    expect(lines).toContain(`b ${s} ${(decoded as unknown as { hostId: number }).hostId}`);
-    expect(lines.filter((l) => l.startsWith("u "))).toHaveLength(1);
+    expect(lines).toContain(`buffer ${c} ${id}`);
+    expect(lines).toContain(`buffer ${s} ${(decoded as unknown as { hostId: number }).hostId}`);
+    expect(lines.filter((l) => l.startsWith("upload "))).toHaveLength(1);
   });
 
   it("decodes served files by path on the host and reports their failures like fetch", async () => {
@@ -210,12 +218,24 @@ describe("NativeAudioContext", () => {
     expect((broken as DOMException).name).toBe("EncodingError");
   });
 
+  it("fetches the samples of a page from the development server: the host does not have them", async () => {
+    vi.stubGlobal("location", new URL("http://localhost:3000/index.html"));
+    const fetched = vi.fn(async () => new Response(new Uint8Array([1, 2, 3])));
+    vi.stubGlobal("fetch", fetched);
+    const { ctx, channel } = await openContext();
+    channel.answers.decode = () => ({ length: 10, numberOfChannels: 1, sampleRate: 44100, duration: 10 / 44100 });
+    const buffer = await ctx.decodeAudioUrl("/sounds/tabla/alpha.wav");
+    expect(fetched).toHaveBeenCalledWith("http://localhost:3000/sounds/tabla/alpha.wav");
+    expect(channel.sent.at(-1)).toMatch(/^decode \d+ AQID$/);
+    expect(buffer.length).toBe(10);
+  });
+
   it("delivers queued commands before a request that follows them", async () => {
     const { ctx, channel } = await openContext();
     channel.sent = [];
     ctx.createGain();
     void ctx.resume();
-    expect(channel.sent).toEqual([expect.stringMatching(/^n \d+ gain$/), "resume"]);
+    expect(channel.sent).toEqual([expect.stringMatching(/^create \d+ gain$/), "resume"]);
   });
 
   it("tells the host when the page lets go of a node", async () => {
@@ -228,7 +248,7 @@ describe("NativeAudioContext", () => {
       register: (_t, h) => registered.push(h),
     };
     const panner = ctx.createStereoPanner();
-    expect(registered).toEqual([{ line: `r ${(panner as unknown as { id: number }).id}` }]);
+    expect(registered).toEqual([{ line: `release ${(panner as unknown as { id: number }).id}` }]);
     await Promise.resolve();
     channel.sent = [];
     cleanups[0](registered[0]);
@@ -257,21 +277,35 @@ describe("NativeAudioContext", () => {
       throw new Error("Unable to start the audio output");
     };
     await expect(ctx.resume()).rejects.toThrow("Unable to start the audio output");
+    // A sound still playing when the context closes announces nothing afterwards.
+    vi.useFakeTimers();
+    const late = ctx.createOscillator();
+    late.onended = ended;
+    late.start();
+    late.stop(ctx.currentTime + 1);
     channel.answers.close = () => ({ ...RUNNING, state: "closed" });
-    await ctx.close();
+    const closing = ctx.close();
+    expect(vi.getTimerCount()).toBe(0);
+    vi.useRealTimers();
+    await closing;
+    expect(ended).toHaveBeenCalledTimes(1);
     expect(ctx.state).toBe("closed");
     await expect(ctx.resume()).rejects.toMatchObject({ name: "InvalidStateError" });
   });
 });
 
 describe("nativeAudioContextFactory", () => {
+  afterEach(async () => {
+    await Promise.all(opened.splice(0).map((ctx) => ctx.close().catch(() => {})));
+  });
+
   it("is offered only inside the desktop shell", () => {
     expect(nativeAudioContextFactory(null)).toBeNull();
     const postMessage = vi.fn(() => Promise.resolve(RUNNING));
     vi.stubGlobal("webkit", { messageHandlers: { [NATIVE_AUDIO_CHANNEL]: { postMessage } } });
     const factory = nativeAudioContextFactory();
     expect(factory).not.toBeNull();
-    const ctx = factory!({ sampleRate: 44100 });
+    const ctx = keep(factory!({ sampleRate: 44100 }));
     expect(ctx.sampleRate).toBe(44100);
     expect(postMessage).toHaveBeenCalledWith("open");
   });

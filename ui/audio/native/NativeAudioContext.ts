@@ -4,8 +4,9 @@ import {
   type DecodedBufferReply,
   bytesToBase64,
   channelsToBase64,
-  num,
+  protocolLine,
 } from "./protocol";
+import { SHELL_PROTOCOL } from "../../shell/desktopAPI";
 
 /**
  * The subset of the Web Audio AudioContext that the sound engine uses, rendered by
@@ -34,6 +35,7 @@ export class NativeAudioContext extends EventTarget {
   private frozenNow: number | null = null;
   private lastNow = 0;
   private readonly released: FinalizationRegistry<Held> | null;
+  private readonly timers = new Set<ReturnType<typeof setTimeout>>();
 
   constructor(
     private readonly channel: AudioChannel,
@@ -79,6 +81,8 @@ export class NativeAudioContext extends EventTarget {
   }
 
   close(): Promise<void> {
+    // A closed context announces nothing more: no ended event may outlive it.
+    this.clearTimers();
     return this.changeState("close");
   }
 
@@ -122,27 +126,58 @@ export class NativeAudioContext extends EventTarget {
   ): Promise<NativeAudioBuffer> {
     const id = this.newId();
     const bytes = new Uint8Array(data);
-    return this.settleDecode(id, this.request(`decode ${id} ${bytesToBase64(bytes)}`), success, failure);
+    return this.settleDecode(id, this.request(protocolLine("decode", id, bytesToBase64(bytes))), success, failure);
   }
 
   /**
-   * Decodes a file of the served content by its URL without copying it through the page:
-   * the host reads it from its own table. Fails with "HTTP 404" when there is no such file.
-   * Other origins are fetched and decoded as bytes.
+   * Decodes a file of the shell's own content by its URL without copying it through the
+   * page: the host reads it from its own table. Fails with "HTTP 404" when there is no such
+   * file. Anything else (another origin, or the development server, whose files the host
+   * does not have) is fetched and decoded as bytes.
    */
   async decodeAudioUrl(url: string): Promise<NativeAudioBuffer> {
     const target = new URL(url, location.href);
-    if (target.origin !== location.origin) {
+    if (target.protocol !== SHELL_PROTOCOL || target.origin !== location.origin) {
       const response = await fetch(target.href);
       if (response.status < 200 || response.status > 299) throw new Error(`HTTP ${response.status}`);
       return this.decodeAudioData(await response.arrayBuffer());
     }
     const id = this.newId();
-    const reply = this.request(`load ${id} ${decodeURIComponent(target.pathname)}`).catch((error: unknown) => {
+    const reply = this.request(protocolLine("load", id, decodeURIComponent(target.pathname))).catch((error: unknown) => {
       const message = error instanceof Error ? error.message : String(error);
       throw message.startsWith("HTTP ") ? new Error(message) : new DOMException(message, "EncodingError");
     });
     return this.settleDecode(id, reply, null, null);
+  }
+
+  /**
+   * Hands the host its key sound table (text of the "keys" request). Resolves with whether
+   * the host now plays the input it captures itself; a refused table resolves false.
+   */
+  async setKeySounds(table: string): Promise<boolean> {
+    try {
+      const reply = (await this.request(table)) as { engaged?: unknown } | null;
+      return reply?.engaged === true;
+    } catch {
+      return false;
+    }
+  }
+
+  /**
+   * The fallback click rendered once by the host's own nodes: an oscillator through a gain
+   * falling exponentially from `peak` to 0.001 over `seconds`. Its samples stay in the host.
+   */
+  renderTone(type: OscillatorType, frequency: number, peak: number, seconds: number): NativeAudioBuffer {
+    const id = this.newId();
+    this.send(protocolLine("tone", id, type, frequency, peak, seconds));
+    const buffer = new NativeAudioBuffer(1, Math.ceil(seconds * this.sampleRate), this.sampleRate, id);
+    this.track(buffer, { line: protocolLine("release-buffer", id) });
+    return buffer;
+  }
+
+  /** The host's id of a buffer, sending page-made samples first. */
+  bufferId(buffer: NativeAudioBuffer): number {
+    return buffer.hostIdFor(this);
   }
 
   // ---- internal: used by the nodes ----
@@ -166,6 +201,26 @@ export class NativeAudioContext extends EventTarget {
     if (!Number.isFinite(when) || when < 0) throw new RangeError("Time must be a finite non-negative number");
     // Nanosecond rounding keeps "now + 0.03" from travelling as 0.029999999999999995.
     return Math.max(0, Math.round((when - this.currentTime) * 1e9) / 1e9);
+  }
+
+  /** Runs `task` after `ms` milliseconds unless the context closes first. */
+  later(task: () => void, ms: number): ReturnType<typeof setTimeout> {
+    const timer = setTimeout(() => {
+      this.timers.delete(timer);
+      task();
+    }, ms);
+    this.timers.add(timer);
+    return timer;
+  }
+
+  cancel(timer: ReturnType<typeof setTimeout>): void {
+    clearTimeout(timer);
+    this.timers.delete(timer);
+  }
+
+  private clearTimers(): void {
+    for (const timer of this.timers) clearTimeout(timer);
+    this.timers.clear();
   }
 
   /** Tells the host when `target` has been garbage-collected; `held.line` may change later. */
@@ -211,6 +266,7 @@ export class NativeAudioContext extends EventTarget {
     const state = reply.state;
     if (state && state !== this.contextState) {
       this.contextState = state;
+      if (state === "closed") this.clearTimers();
       const event = new Event("statechange");
       this.dispatchEvent(event);
       this.onstatechange?.call(this, event);
@@ -227,7 +283,7 @@ export class NativeAudioContext extends EventTarget {
       (value) => {
         const info = value as DecodedBufferReply;
         const buffer = new NativeAudioBuffer(info.numberOfChannels, info.length, info.sampleRate, id);
-        this.track(buffer, { line: `rb ${id}` });
+        this.track(buffer, { line: protocolLine("release-buffer", id) });
         success?.(buffer);
         return buffer;
       },
@@ -297,12 +353,12 @@ export class NativeAudioBuffer {
     if (this.hostId !== null && (this.fromHost || !this.touched)) return this.hostId;
     const id = ctx.newId();
     const channels = this.channels ?? Array.from({ length: this.numberOfChannels }, () => new Float32Array(this.length));
-    ctx.send(`u ${id} ${this.numberOfChannels} ${this.length} ${num(this.sampleRate)} ${channelsToBase64(channels)}`);
+    ctx.send(protocolLine("upload", id, this.numberOfChannels, this.length, this.sampleRate, channelsToBase64(channels)));
     if (this.held) {
-      ctx.send(`rb ${this.held.line.slice(3)}`);
-      this.held.line = `rb ${id}`;
+      ctx.send(this.held.line);
+      this.held.line = protocolLine("release-buffer", id);
     } else {
-      this.held = { line: `rb ${id}` };
+      this.held = { line: protocolLine("release-buffer", id) };
       ctx.track(this, this.held);
     }
     this.hostId = id;
@@ -328,8 +384,8 @@ export class NativeAudioNode extends EventTarget {
     super();
     this.id = kind === null ? 0 : context.newId();
     if (kind !== null) {
-      context.send(`n ${this.id} ${kind}`);
-      context.track(this, { line: `r ${this.id}` });
+      context.send(protocolLine("create", this.id, kind));
+      context.track(this, { line: protocolLine("release", this.id) });
     }
   }
 
@@ -338,13 +394,13 @@ export class NativeAudioNode extends EventTarget {
       throw new DOMException("Only node-to-node connections are supported", "NotSupportedError");
     }
     if (destination.context !== this.context) throw new DOMException("Nodes of another context", "InvalidAccessError");
-    this.context.send(`c ${this.id} ${destination.id}`);
+    this.context.send(protocolLine("connect", this.id, destination.id));
     return destination;
   }
 
   disconnect(destination?: Connectable | number): void {
-    if (destination instanceof NativeAudioNode) this.context.send(`x ${this.id} ${destination.id}`);
-    else this.context.send(`x ${this.id}`);
+    if (destination instanceof NativeAudioNode) this.context.send(protocolLine("disconnect", this.id, destination.id));
+    else this.context.send(protocolLine("disconnect", this.id));
   }
 }
 
@@ -376,24 +432,24 @@ export class NativeAudioParam {
   set value(v: number) {
     if (!Number.isFinite(v)) throw new TypeError("The value must be finite");
     this.current = Math.min(this.maxValue, Math.max(this.minValue, v));
-    this.node.context.send(`v ${this.node.id} ${this.name} ${num(v)}`);
+    this.node.context.send(protocolLine("set", this.node.id, this.name, v));
   }
 
   setValueAtTime(value: number, startTime: number): this {
-    return this.automate("s", value, startTime);
+    return this.automate("set", value, startTime);
   }
 
   linearRampToValueAtTime(value: number, endTime: number): this {
-    return this.automate("l", value, endTime);
+    return this.automate("linear", value, endTime);
   }
 
   exponentialRampToValueAtTime(value: number, endTime: number): this {
     if (value === 0) throw new RangeError("An exponential ramp cannot reach 0");
-    return this.automate("e", value, endTime);
+    return this.automate("exponential", value, endTime);
   }
 
   cancelScheduledValues(cancelTime: number): this {
-    this.node.context.send(`k ${this.node.id} ${this.name} ${num(this.node.context.delay(cancelTime))}`);
+    this.node.context.send(protocolLine("cancel", this.node.id, this.name, this.node.context.delay(cancelTime)));
     return this;
   }
 
@@ -401,7 +457,7 @@ export class NativeAudioParam {
     if (!Number.isFinite(value)) throw new TypeError("The value must be finite");
     const delay = this.node.context.delay(time);
     this.current = value;
-    this.node.context.send(`a ${this.node.id} ${this.name} ${kind} ${num(value)} ${num(delay)}`);
+    this.node.context.send(protocolLine("automate", this.node.id, this.name, kind, value, delay));
     return this;
   }
 }
@@ -440,7 +496,7 @@ export class NativeConvolverNode extends NativeAudioNode {
 
   set normalize(on: boolean) {
     this.normalizeResponse = Boolean(on);
-    this.context.send(`z ${this.id} ${on ? 1 : 0}`);
+    this.context.send(protocolLine("normalize", this.id, on ? 1 : 0));
   }
 
   get buffer(): NativeAudioBuffer | null {
@@ -452,7 +508,7 @@ export class NativeConvolverNode extends NativeAudioNode {
       throw new DOMException("The response must be at the context's rate", "NotSupportedError");
     }
     this.response = buffer;
-    this.context.send(`b ${this.id} ${buffer ? buffer.hostIdFor(this.context) : 0}`);
+    this.context.send(protocolLine("buffer", this.id, buffer ? buffer.hostIdFor(this.context) : 0));
   }
 }
 
@@ -469,14 +525,14 @@ abstract class NativeScheduledSourceNode extends NativeAudioNode {
     this.started = true;
     this.startDelay = this.context.delay(when);
     this.beforeStart();
-    this.context.send(`s ${this.id} ${[this.startDelay, ...extra].map(num).join(" ")}`);
+    this.context.send(protocolLine("start", this.id, this.startDelay, ...extra));
     this.armEnded();
   }
 
   stop(when = 0): void {
     if (!this.started) throw new DOMException("stop() before start()", "InvalidStateError");
     this.stopDelay = this.context.delay(when);
-    this.context.send(`t ${this.id} ${num(this.stopDelay)}`);
+    this.context.send(protocolLine("stop", this.id, this.stopDelay));
     this.armEnded();
   }
 
@@ -487,10 +543,10 @@ abstract class NativeScheduledSourceNode extends NativeAudioNode {
 
   /** The ended event follows the host's schedule; the sound itself never waits for it. */
   private armEnded(): void {
-    if (this.endTimer !== null) clearTimeout(this.endTimer);
+    if (this.endTimer !== null) this.context.cancel(this.endTimer);
     const end = Math.min(this.stopDelay, this.startDelay + this.naturalLength());
-    if (!Number.isFinite(end)) return;
-    this.endTimer = setTimeout(() => {
+    if (!Number.isFinite(end) || this.context.state === "closed") return;
+    this.endTimer = this.context.later(() => {
       this.endTimer = null;
       const event = new Event("ended");
       this.dispatchEvent(event);
@@ -533,7 +589,7 @@ export class NativeAudioBufferSourceNode extends NativeScheduledSourceNode {
 
   protected beforeStart(): void {
     // The contents are taken when the sound starts, as Web Audio does.
-    if (this.source) this.context.send(`b ${this.id} ${this.source.hostIdFor(this.context)}`);
+    if (this.source) this.context.send(protocolLine("buffer", this.id, this.source.hostIdFor(this.context)));
   }
 
   protected naturalLength(): number {
@@ -565,7 +621,7 @@ export class NativeOscillatorNode extends NativeScheduledSourceNode {
     if (type === "custom") throw new DOMException("Custom waveforms are not supported", "InvalidStateError");
     if (!WAVEFORMS.includes(type)) return; // an unknown enum value is ignored, as in Web Audio
     this.waveform = type;
-    this.context.send(`w ${this.id} ${type}`);
+    this.context.send(protocolLine("waveform", this.id, type));
   }
 
   start(when = 0): void {

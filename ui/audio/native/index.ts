@@ -1,11 +1,10 @@
+import { onHostEvent } from "../../shell/desktopAPI";
 import { NativeAudioContext } from "./NativeAudioContext";
 import { type AudioChannel, NATIVE_AUDIO_STATE_EVENT, findNativeChannel } from "./protocol";
 
 export { NativeAudioContext } from "./NativeAudioContext";
 export type { AudioChannel } from "./protocol";
 export { NATIVE_AUDIO_CHANNEL, NATIVE_AUDIO_STATE_EVENT, findNativeChannel } from "./protocol";
-
-type Bridge = { listen?: (event: string, handler: (payload: unknown) => void) => Promise<number> };
 
 /**
  * A factory for the host's native audio context when the page runs inside the desktop
@@ -19,10 +18,12 @@ export function nativeAudioContextFactory(
     const ctx = new NativeAudioContext(channel, options);
     // The host tells the page when its output drops out by itself, so the page's own
     // "suspended" handling (asking to resume) takes over.
-    const bridge = (globalThis as { __SONITAP__?: Bridge }).__SONITAP__;
-    bridge
-      ?.listen?.(NATIVE_AUDIO_STATE_EVENT, (payload) => ctx.applyState(payload as { state?: AudioContextState }))
-      ?.catch(() => {});
+    const stop = onHostEvent<{ state?: AudioContextState }>(NATIVE_AUDIO_STATE_EVENT, (payload) =>
+      ctx.applyState(payload),
+    );
+    ctx.addEventListener("statechange", () => {
+      if (ctx.state === "closed") stop();
+    });
     return ctx as unknown as AudioContext;
   };
 }

@@ -1,8 +1,23 @@
 /**
  * Wire format of the native audio facility: one text message per batch of graph
  * commands (one command per line, fire-and-forget), or one request that the host
- * answers ("open", "resume", "suspend", "close", "time", "load", "decode").
+ * answers. Names, argument types and limits are defined once, in audioProtocol.json,
+ * which the host's parser and the tests' stand-in host read too.
  */
+import protocol from "./audioProtocol.json";
+
+/** Names of the requests the host answers. */
+export const AUDIO_REQUESTS: ReadonlySet<string> = new Set(protocol.requests.map((r) => r.name));
+/** Names of the commands of a batch. */
+export const AUDIO_COMMANDS: ReadonlySet<string> = new Set(protocol.commands.map((c) => c.name));
+
+/** One line of the protocol: a request's or command's name from the table, then its arguments. */
+export function protocolLine(name: string, ...args: (string | number)[]): string {
+  if (!AUDIO_COMMANDS.has(name) && !AUDIO_REQUESTS.has(name)) throw new Error(`not in the audio protocol: ${name}`);
+  return [name, ...args.map((a) => (typeof a === "number" ? num(a) : a))].join(" ");
+}
+
+import { findHostChannel } from "../../shell/hostChannel";
 
 /** The script-message channel the desktop shell routes to the native audio service. */
 export const NATIVE_AUDIO_CHANNEL = "sonitapAudio";
@@ -60,12 +75,5 @@ export function channelsToBase64(channels: Float32Array[]): string {
 
 /** The shell's channel when the page runs inside the desktop shell, otherwise null. */
 export function findNativeChannel(scope: unknown = globalThis): AudioChannel | null {
-  const handlers = (scope as { webkit?: { messageHandlers?: Record<string, { postMessage?: unknown }> } }).webkit
-    ?.messageHandlers;
-  const handler = handlers?.[NATIVE_AUDIO_CHANNEL];
-  if (!handler || typeof handler.postMessage !== "function") return null;
-  const post = handler.postMessage as (message: string) => Promise<unknown> | undefined;
-  return {
-    post: (message) => Promise.resolve(post.call(handler, message)),
-  };
+  return findHostChannel(NATIVE_AUDIO_CHANNEL, scope);
 }

@@ -2,6 +2,7 @@ import { memo, type CSSProperties } from "react";
 import { Volume2 } from "lucide-react";
 import { CATEGORY_LABELS, type KeyCategory } from "../../audio/keyMaps";
 import type { KeyPress } from "./keyPress";
+import { formatPercent } from "../../controls/valueFormats";
 import { lastKeyColor } from "./monitorColors";
 
 interface LastKeyBarProps {
@@ -14,6 +15,7 @@ export const LastKeyBar = memo(function LastKeyBar({ lastKey, volume, onVolume }
   const color = lastKeyColor(lastKey?.category);
   const category = lastKey?.category ? (lastKey.category as KeyCategory) : undefined;
   const categoryLabel = category ? CATEGORY_LABELS[category] : undefined;
+  const shownVolume = formatPercent(volume);
   return (
     <div
       className="last-key-bar"
@@ -42,9 +44,12 @@ export const LastKeyBar = memo(function LastKeyBar({ lastKey, volume, onVolume }
           step={0.01}
           value={volume}
           aria-label="Volume"
+          aria-valuetext={shownVolume}
           onChange={(event) => onVolume(Number(event.currentTarget.value))}
         />
-        <span className="volume-value">{Math.round(volume * 100)}%</span>
+        <span className="volume-value" aria-hidden="true">
+          {shownVolume}
+        </span>
       </label>
     </div>
   );

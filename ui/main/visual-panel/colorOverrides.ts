@@ -1,5 +1,6 @@
 import { KEY_CATEGORIES, type KeyCategory } from "../../audio/keyMaps";
 import type { CategoryColors, VisualSettings } from "../../visual/visualSettings";
+import { solidHex } from "../../overlay/colorText";
 
 /** The key colours a user can override; each also has a colour row. */
 export type KeyColorField = "keyBaseColor" | "keyBorderColor" | "keyLabelColor";
@@ -33,10 +34,5 @@ export function categoryColorChange(current: CategoryColors, category: string, t
  * "#rrggbb", while the stored text may be short, translucent or half typed.
  */
 export function pickerValue(text: string | undefined): string {
-  const value = (text ?? "").trim().toLowerCase();
-  if (/^#[0-9a-f]{6}([0-9a-f]{2})?$/.test(value)) return value.slice(0, 7);
-  if (/^#[0-9a-f]{3}[0-9a-f]?$/.test(value)) {
-    return `#${value[1]}${value[1]}${value[2]}${value[2]}${value[3]}${value[3]}`;
-  }
-  return "#000000";
+  return solidHex(text) ?? "#000000";
 }

@@ -1,0 +1,142 @@
+#include "audio/key_voice_node.hpp"
+
+#include <chrono>
+#include <set>
+
+#include "audio/panner_node.hpp"
+
+namespace sonitap::audio {
+
+std::int64_t key_input_clock_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+KeyVoiceNode::~KeyVoiceNode() {
+  std::set<KeySoundTable*> tables;
+  if (table_) tables.insert(table_);
+  for (Voice& v : voices_)
+    if (v.table) tables.insert(v.table);
+  for (HandoffStack* stack : {&incoming_, &returned_})
+    for (Handoff* h = stack->take_all(); h;) {
+      Handoff* next = h->handoff_next;
+      tables.insert(static_cast<KeySoundTable*>(h));
+      h = next;
+    }
+  for (KeySoundTable* t : tables) delete t;
+}
+
+void KeyVoiceNode::publish(KeySoundTable* table) {
+  collect();
+  // A null table travels as an empty, disabled one, so "none" takes the same path.
+  if (!table) {
+    table = new KeySoundTable;
+    table->enabled = false;
+  }
+  incoming_.push(table);
+}
+
+void KeyVoiceNode::collect() {
+  for (Handoff* h = returned_.take_all(); h;) {
+    Handoff* next = h->handoff_next;
+    delete h;
+    h = next;
+  }
+}
+
+void KeyVoiceNode::adopt_tables() {
+  Handoff* list = incoming_.take_all();  // newest first
+  if (!list) return;
+  auto retire = [this](KeySoundTable* t) {
+    if (!t) return;
+    t->retired = true;
+    if (t->voices == 0) returned_.push(t);
+  };
+  retire(table_);
+  table_ = static_cast<KeySoundTable*>(list);
+  for (Handoff* h = list->handoff_next; h;) {
+    Handoff* next = h->handoff_next;
+    retire(static_cast<KeySoundTable*>(h));
+    h = next;
+  }
+  table_->handoff_next = nullptr;
+  // Without capture the releases of keys held now never arrive.
+  if (!table_->capture) rules_.forget_held();
+}
+
+void KeyVoiceNode::process(const RenderInfo& info, const Bus&, Bus& out) {
+  adopt_tables();
+  KeyInput input;
+  std::int64_t now = 0;
+  while (queue_.pop(input)) {
+    if (now == 0) now = clock_ ? clock_() : key_input_clock_ns();
+    if (!table_ || now - input.time_ns > kStaleNs) continue;
+    if (auto start = rules_.decide(*table_, input, random_)) start_voice(*start, info);
+  }
+  out.clear(2);
+  for (Voice& v : voices_)
+    if (v.table) mix(v, info, out);
+}
+
+void KeyVoiceNode::start_voice(const VoiceStart& start, const RenderInfo& info) {
+  Voice* chosen = nullptr;
+  for (Voice& v : voices_) {
+    if (!v.table) {
+      chosen = &v;
+      break;
+    }
+    if (!chosen || v.order < chosen->order) chosen = &v;  // the oldest gives way
+  }
+  if (chosen->table) free_voice(*chosen);
+  Voice& v = *chosen;
+  v.table = table_;
+  ++table_->voices;
+  v.order = next_order_++;
+  v.source.rearm(start.buffer, start.rate);
+  v.source.start(info.frame);
+  v.panned = start.panned;
+  v.pan = start.pan;
+  v.gain = start.gain;
+  const auto g = StereoPannerNode::gains(start.pan, 1);
+  v.left = start.panned ? g.left : 1.0f;
+  v.right = start.panned ? g.right : 1.0f;
+  started_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void KeyVoiceNode::free_voice(Voice& v) {
+  KeySoundTable* t = v.table;
+  v.table = nullptr;
+  if (--t->voices == 0 && t->retired) returned_.push(t);
+}
+
+void KeyVoiceNode::mix(Voice& v, const RenderInfo& info, Bus& out) {
+  const Bus& in = v.source.pull(info);
+  if (!in.silent) {
+    float* l = out.data[0];
+    float* r = out.data[1];
+    if (in.channels == 1) {
+      const float gl = v.left * v.gain, gr = v.right * v.gain;
+      for (int i = 0; i < kQuantum; ++i) {
+        l[i] += in.data[0][i] * gl;
+        r[i] += in.data[0][i] * gr;
+      }
+    } else if (!v.panned) {
+      for (int i = 0; i < kQuantum; ++i) {
+        l[i] += in.data[0][i] * v.gain;
+        r[i] += in.data[1][i] * v.gain;
+      }
+    } else {
+      // A stereo sample through a stereo panner, as the page's graph would have it.
+      const auto g = StereoPannerNode::gains(v.pan, 2);
+      for (int i = 0; i < kQuantum; ++i) {
+        const float il = in.data[0][i], ir = in.data[1][i];
+        l[i] += (v.pan <= 0 ? il + ir * g.left : il * g.left) * v.gain;
+        r[i] += (v.pan <= 0 ? ir * g.right : ir + il * g.right) * v.gain;
+      }
+    }
+    out.silent = false;
+  }
+  if (v.source.state() == SourceNode::State::Ended) free_voice(v);
+}
+
+}  // namespace sonitap::audio

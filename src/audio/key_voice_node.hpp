@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "audio/buffer_source_node.hpp"
+#include "audio/key_input_queue.hpp"
+#include "audio/key_sound_rules.hpp"
+#include "audio/key_sound_table.hpp"
+#include "audio/node.hpp"
+
+namespace sonitap::audio {
+
+// The voices of the input the host plays itself. Every render step it takes the input the
+// listener queued, applies the key sound rules to the current table and starts a pooled
+// voice at the start of the step; it outputs the sum of its voices into the page's bus.
+// Nothing here locks, waits or allocates on the render thread.
+class KeyVoiceNode final : public Node {
+ public:
+  static constexpr int kVoices = 32;
+  // Input older than this when the render thread sees it (a suspended output) is dropped.
+  static constexpr std::int64_t kStaleNs = 150'000'000;
+
+  explicit KeyVoiceNode(KeyInputQueue& queue) : Node(false), queue_(queue) {}
+  ~KeyVoiceNode() override;  // the render thread must have stopped
+
+  // Control side: the table to play from from the next step on (null: none); frees the
+  // tables the render thread is done with.
+  void publish(KeySoundTable* table);
+  void collect();
+  std::uint64_t voices_started() const { return started_.load(std::memory_order_relaxed); }
+
+  // For tests: the clock the staleness check reads.
+  using Clock = std::int64_t (*)();
+  void set_clock(Clock clock) { clock_ = clock; }
+
+ protected:
+  bool wants_input(const RenderInfo&) override { return false; }
+  bool idle_when_unfed() const override { return false; }
+  void process(const RenderInfo& info, const Bus& in, Bus& out) override;
+
+ private:
+  struct Voice {
+    BufferSourceNode source;
+    KeySoundTable* table = nullptr;  // null: free
+    std::uint64_t order = 0;
+    float left = 1, right = 1;       // mono input: the two gains
+    bool panned = false;
+    float pan = 0;
+    float gain = 1;
+  };
+  void adopt_tables();
+  void start_voice(const VoiceStart& v, const RenderInfo& info);
+  void free_voice(Voice& v);
+  void mix(Voice& v, const RenderInfo& info, Bus& out);
+
+  KeyInputQueue& queue_;
+  HandoffStack incoming_;
+  HandoffStack returned_;
+  KeySoundTable* table_ = nullptr;  // render thread
+  KeySoundRules rules_;
+  VariationRandom random_;
+  std::array<Voice, kVoices> voices_;
+  std::uint64_t next_order_ = 0;
+  std::atomic<std::uint64_t> started_{0};
+  Clock clock_ = nullptr;
+};
+
+// The steady clock in nanoseconds, as the listener stamps input.
+std::int64_t key_input_clock_ns();
+
+}  // namespace sonitap::audio

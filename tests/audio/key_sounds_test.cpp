@@ -1,0 +1,168 @@
+// The input the host plays itself: the table the page sends, the rules that decide whether an
+// event sounds, and the voices that start in the first render step after it.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "audio/audio_service.hpp"
+#include "audio/base64.hpp"
+#include "audio/key_voice_node.hpp"
+#include "audio/null_output.hpp"
+
+namespace sonitap::audio {
+namespace {
+
+using Event = capture::InputEvent;
+using Kind = Event::Kind;
+
+Event key(Kind kind, std::uint16_t vk) { return {.kind = kind, .virtual_key = vk}; }
+Event button(Event::Button b) { return {.kind = Kind::ButtonPress, .button = b}; }
+Event wheel(std::int64_t dy) { return {.kind = Kind::Wheel, .delta_y = dy}; }
+
+constexpr std::uint16_t kA = 0x41, kB = 0x42;
+
+// A constant-level page-made sample: its level shows which buffer a voice plays.
+std::string upload(std::uint32_t id, float level, std::size_t frames = 2205) {
+  std::vector<float> samples(frames, level);
+  const auto* p = reinterpret_cast<const std::uint8_t*>(samples.data());
+  return "upload " + std::to_string(id) + " 1 " + std::to_string(frames) + " 44100 " +
+         base64_encode(p, samples.size() * sizeof(float));
+}
+
+// The page's graph (master 2 -> out) with two samples and a fallback tone.
+struct Rig {
+  NullOutput* output = nullptr;
+  std::unique_ptr<AudioService> service;
+
+  Rig() {
+    auto out = std::make_unique<NullOutput>();
+    output = out.get();
+    service = std::make_unique<AudioService>(
+        [](std::string_view) { return std::nullopt; }, std::move(out), 44100, nullptr,
+        [](std::string_view code) -> std::optional<std::uint16_t> {
+          static const std::map<std::string_view, std::uint16_t> codes{{"KeyA", kA}, {"KeyB", kB}};
+          auto it = codes.find(code);
+          return it == codes.end() ? std::nullopt : std::optional(it->second);
+        });
+    EXPECT_TRUE(send("open").ok);
+    EXPECT_TRUE(send("create 2 gain\nset 2 gain 1\nconnect 2 0").ok);
+    EXPECT_TRUE(send(upload(20, 0.3f) + "\n" + upload(21, 0.2f) + "\ntone 30 square 800 0.15 0.03").ok);
+  }
+  AudioService::Reply send(std::string_view m) { return service->handle_and_wait(m); }
+  std::vector<float> render(std::size_t frames) { return output->pull(frames); }
+  std::uint64_t voices() {
+    return service->with_engine([](AudioEngine& e) { return e.key_voices() ? e.key_voices()->voices_started() : 0; });
+  }
+  bool sound(const Event& e) { return service->key_sound_input().sound(e); }
+};
+
+// KeyA plays buffer 20 centred, KeyB only a missing buffer (so its tone); both mouse buttons
+// and the wheel play buffer 21.
+std::string table(const char* enabled = "1", const char* capture = "1", const char* wheel_ms = "35") {
+  return std::string("keys 2 ") + enabled + " " + capture + " " + wheel_ms +
+         "\nkey KeyA 1 1 0 - 0 30 - 20"
+         "\nkey KeyB 1 1 0 - 0 30 - 99"
+         "\nkey KeyZ 1 1 0 - 0 30 - 20"  // a code this host never reports
+         "\nmouse left 1 1 0 - 0 0 - 21\nmouse right 1 1 0 - 0 0 - 21"
+         "\nmouse scroll-up 1 1 0 - 0 0 - 21\nmouse scroll-down 1 1 0 - 0 0 - 21";
+}
+
+struct PlayCase {
+  const char* name;
+  std::string table;  // empty: none sent
+  bool suspend;
+  std::vector<Event> events;
+  bool taken;                // what the listener is told for every event
+  std::uint64_t voices;      // voices started
+  float peak;                // loudest left sample of the first two render steps
+
+  friend void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class KeySoundRulesTest : public ::testing::TestWithParam<PlayCase> {};
+
+TEST_P(KeySoundRulesTest, DecideWhatSounds) {
+  const PlayCase& c = GetParam();
+  Rig rig;
+  if (!c.table.empty()) ASSERT_TRUE(rig.send(c.table).ok);
+  if (c.suspend) ASSERT_TRUE(rig.send("suspend").ok);
+  for (const Event& e : c.events) EXPECT_EQ(rig.sound(e), c.taken);
+  const auto out = rig.render(256);
+  EXPECT_EQ(rig.voices(), c.voices);
+  float peak = 0;
+  for (std::size_t i = 0; i < out.size(); i += 2) peak = std::max(peak, std::fabs(out[i]));
+  EXPECT_NEAR(peak, c.peak, 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeySoundRulesTest,
+    ::testing::Values(
+        PlayCase{"KeyPressSoundsAtOnce", table(), false, {key(Kind::KeyPress, kA)}, true, 1, 0.3f},
+        PlayCase{"HeldKeyDoesNotSoundAgain", table(), false,
+                 {key(Kind::KeyPress, kA), key(Kind::KeyPress, kA), key(Kind::KeyPress, kA)}, true, 1, 0.3f},
+        PlayCase{"ReleasedKeySoundsAgain", table(), false,
+                 {key(Kind::KeyPress, kA), key(Kind::KeyRelease, kA), key(Kind::KeyPress, kA)}, true, 2, 0.6f},
+        PlayCase{"WheelIsThrottled", table(), false, {wheel(1), wheel(-1), wheel(1)}, true, 1, 0.2f},
+        PlayCase{"WheelWithoutThrottle", table("1", "1", "0"), false, {wheel(1), wheel(-1)}, true, 2, 0.4f},
+        PlayCase{"LeftAndRightButtonsSound", table(), false,
+                 {button(Event::Button::Left), button(Event::Button::Right)}, true, 2, 0.4f},
+        PlayCase{"MiddleButtonIsSilent", table(), false, {button(Event::Button::Middle)}, true, 0, 0},
+        PlayCase{"SoundOffPlaysNothing", table("0"), false,
+                 {key(Kind::KeyPress, kA), button(Event::Button::Left)}, true, 0, 0},
+        PlayCase{"CaptureOffLeavesInputToThePage", table("1", "0"), false, {key(Kind::KeyPress, kA)}, false, 0, 0},
+        PlayCase{"NoTableYetLeavesInputToThePage", "", false, {key(Kind::KeyPress, kA)}, false, 0, 0},
+        PlayCase{"SuspendedOutputLeavesInputToThePage", table(), true, {key(Kind::KeyPress, kA)}, false, 0, 0},
+        PlayCase{"MissingBufferPlaysTheFallbackTone", table(), false, {key(Kind::KeyPress, kB)}, true, 1, 0.15f},
+        PlayCase{"KeyWithoutEntryIsSilent", table(), false, {key(Kind::KeyPress, 0x43)}, true, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AudioProtocol, EveryCommandOfTheTableHasAHandlerAndNoOtherDoes) {
+  EXPECT_EQ(unhandled_audio_commands(), std::vector<std::string>{});
+}
+
+TEST(KeySoundTable, BadTablesAreRefusedAndTheOldOneStays) {
+  Rig rig;
+  ASSERT_TRUE(rig.send(table()).ok);
+  for (const char* bad : {"keys 2 1 1", "keys 2 2 1 35", "keys 2 1 1 35\nkey KeyA 9 1 0 - 0 0 - 20",
+                          "keys 2 1 1 35\nkey KeyA 1 1 0 2 0 0 - 20", "keys 2 1 1 35\nmouse middle 1 1 0 - 0 0 - 21",
+                          "keys 2 1 1 35\nkey KeyA 1 1 0 - 0 0 - 1 2 3 4 5 6 7 8 9", "keys 2 1 1 35\nbogus"}) {
+    SCOPED_TRACE(bad);
+    const auto reply = rig.send(bad);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_NE(reply.text.find("key sound table"), std::string::npos);
+  }
+  EXPECT_TRUE(rig.sound(key(Kind::KeyPress, kA)));
+  EXPECT_NEAR(rig.render(128)[0], 0.3f, 0.02f);
+}
+
+TEST(KeySoundTable, PitchAndPanVaryWithinTheTablesRanges) {
+  Rig rig;
+  // Stereo spread hard left with ±0.06 jitter, ±10 % pitch.
+  ASSERT_TRUE(rig.send("keys 2 1 1 35\nkey KeyA 1 1 0.1 -1 0.12 0 - 20").ok);
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(rig.sound(key(Kind::KeyPress, kA)));
+    ASSERT_TRUE(rig.sound(key(Kind::KeyRelease, kA)));
+    const auto out = rig.render(4096);
+    // Equal-power pan of -1 ± 0.06: the right side gets at most sin(0.03 · π/2) of the sample.
+    // Frame 200: past the interpolation's run-in at the sample's start.
+    EXPECT_NEAR(out[400], 0.3f, 0.01f);
+    EXPECT_LE(out[401], 0.3f * std::sin(0.03f * 3.1416f / 2) + 1e-3f);
+  }
+  EXPECT_EQ(rig.voices(), 20u);
+}
+
+TEST(KeySoundTable, ReopenedPageStopsTheHostUntilItsNextTable) {
+  Rig rig;
+  ASSERT_EQ(rig.send(table()).text, "{\"engaged\":true}");
+  ASSERT_TRUE(rig.send("open").ok);
+  EXPECT_FALSE(rig.sound(key(Kind::KeyPress, kA)));
+  ASSERT_TRUE(rig.send("create 2 gain\nconnect 2 0").ok);
+  EXPECT_EQ(rig.send(table()).text, "{\"engaged\":true}");
+}
+
+}  // namespace
+}  // namespace sonitap::audio

@@ -1,0 +1,31 @@
+export function isPlainObject(value: unknown): value is Record<string, unknown> {
+  return value !== null && typeof value === "object" && !Array.isArray(value);
+}
+
+/**
+ * Lays a stored settings record over its defaults. A known field keeps the stored value
+ * only when it has the default's type (a finite number for a number) and `accept`, when
+ * given, returns what to keep for it (undefined refuses it); a hand-edited or foreign record
+ * must not reach the program as a string volume or a null switch. Unknown fields are kept as
+ * they are. Anything but a plain object yields undefined.
+ */
+export function overlayStoredRecord<T extends object>(
+  defaults: Readonly<T>,
+  stored: unknown,
+  accept?: (field: string, value: unknown) => unknown,
+): T | undefined {
+  if (!isPlainObject(stored)) return undefined;
+  const known = defaults as unknown as Record<string, unknown>;
+  const record: Record<string, unknown> = { ...known };
+  for (const [field, value] of Object.entries(stored)) {
+    if (!Object.prototype.hasOwnProperty.call(known, field)) {
+      record[field] = value;
+      continue;
+    }
+    if (typeof value !== typeof known[field]) continue;
+    if (typeof value === "number" && !Number.isFinite(value)) continue;
+    const kept = accept ? accept(field, value) : value;
+    if (kept !== undefined) record[field] = kept;
+  }
+  return record as T;
+}
