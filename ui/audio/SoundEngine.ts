@@ -7,6 +7,7 @@ import {
 import { getKeyPan, type KeyCategory } from "./keyMaps";
 import { MOUSE_SOUNDS, type MouseSoundKind } from "./mouseSounds";
 import { omLoopFiles, omLoopPlayerVolume, type OmLoopVariant } from "./omLoop";
+import type { KeySoundChooser } from "./packKeySounds";
 
 const SOUND_BASE = "/sounds";
 const KEEP_ALIVE_PROCESSOR = "silent-keep-alive";
@@ -81,6 +82,9 @@ export class SoundEngine {
   fallbackInterval: ReturnType<typeof setInterval> | null = null;
   omLoopAudios: HTMLAudioElement[] = [];
   omLoopVariantLoaded: OmLoopVariant | null = null;
+  /** The active sound pack's per-key choice for presses and releases; null: category samples. */
+  keySounds: KeySoundChooser<AudioBuffer> | null = null;
+  releaseSounds: KeySoundChooser<AudioBuffer> | null = null;
 
   private readonly createContext: AudioContextFactory;
   private readonly createMediaPlayer: MediaPlayerFactory;
@@ -273,6 +277,21 @@ export class SoundEngine {
     return ctx.decodeAudioData(await response.arrayBuffer());
   }
 
+  /** Decodes a served file (a pack's, say) into a buffer of this engine's context. */
+  async decodeUrl(url: string): Promise<AudioBuffer> {
+    if (!this.ctx) await this.init();
+    return this.fetchAndDecode(this.ctx!, url);
+  }
+
+  /**
+   * Plays every key press through `press` (and releases through `release`) instead of
+   * the category samples; null for both goes back to the category samples.
+   */
+  setKeySounds(press: KeySoundChooser<AudioBuffer> | null, release: KeySoundChooser<AudioBuffer> | null = null): void {
+    this.keySounds = press;
+    this.releaseSounds = release;
+  }
+
   async loadSound(category: KeyCategory, path: string, index = 0): Promise<void> {
     if (!this.ctx) await this.init();
     const ctx = this.ctx!;
@@ -322,7 +341,15 @@ export class SoundEngine {
   }
 
   /** Starts a one-shot source now, through a panner when a position is given. */
-  private startSource(ctx: AudioContext, master: AudioNode, buffer: AudioBuffer, rate: number, pan: number | null): void {
+  private startSource(
+    ctx: AudioContext,
+    master: AudioNode,
+    buffer: AudioBuffer,
+    rate: number,
+    pan: number | null,
+    offset?: number,
+    duration?: number,
+  ): void {
     const source = ctx.createBufferSource();
     source.buffer = buffer;
     source.playbackRate.value = rate;
@@ -334,7 +361,38 @@ export class SoundEngine {
       source.connect(panner);
       panner.connect(master);
     }
-    source.start();
+    if (offset === undefined) source.start();
+    else if (duration === undefined) source.start(0, offset);
+    else source.start(0, offset, duration);
+  }
+
+  /** The playback rate of a key sound: pitch, then this press's random variation. */
+  private keyRate(): number {
+    const { playbackRate, pitch, randomPitch, randomPitchAmount } = this.settings;
+    let rate = playbackRate * pitch;
+    if (randomPitch) rate += (Math.random() - 0.5) * 2 * randomPitchAmount * rate;
+    return rate;
+  }
+
+  private keyPan(code: string | undefined): number | null {
+    return this.settings.stereoSpread ? clampPan(getKeyPan(code ?? "") + (Math.random() - 0.5) * PAN_JITTER) : null;
+  }
+
+  /** Plays a pack's slice for a key through the same settings as the samples. */
+  private playKeySound(ctx: AudioContext, choose: KeySoundChooser<AudioBuffer>, code: string | undefined): void {
+    const slice = choose(code ?? "");
+    if (!slice || !this.gainNode) return;
+    this.startSource(ctx, this.gainNode, slice.buffer, this.keyRate(), this.keyPan(code), slice.offset, slice.duration);
+  }
+
+  /** A key release: sounds only when the active pack has a release sound for the key. */
+  async playRelease(code: string): Promise<void> {
+    const ctx = this.ctx;
+    const choose = this.releaseSounds;
+    if (!this.settings.enabled || !ctx || !choose) return;
+    const running = this.ensureRunning(ctx);
+    if (running !== true && !(await running)) return;
+    this.playKeySound(ctx, choose, code);
   }
 
   async play(category: KeyCategory, code?: string): Promise<void> {
@@ -343,6 +401,10 @@ export class SoundEngine {
     const running = this.ensureRunning(ctx);
     if (running !== true && !(await running)) {
       console.warn(`[SoundEngine] play() skipped — ctx.state=${ctx.state}`);
+      return;
+    }
+    if (this.keySounds) {
+      this.playKeySound(ctx, this.keySounds, code);
       return;
     }
     const slots = this.buffers.get(category);
@@ -355,11 +417,7 @@ export class SoundEngine {
       this.playFallbackClick(category, code);
       return;
     }
-    const { playbackRate, pitch, randomPitch, randomPitchAmount, stereoSpread } = this.settings;
-    let rate = playbackRate * pitch;
-    if (randomPitch) rate += (Math.random() - 0.5) * 2 * randomPitchAmount * rate;
-    const pan = stereoSpread ? clampPan(getKeyPan(code ?? "") + (Math.random() - 0.5) * PAN_JITTER) : null;
-    this.startSource(ctx, this.gainNode, buffer, rate, pan);
+    this.startSource(ctx, this.gainNode, buffer, this.keyRate(), this.keyPan(code));
   }
 
   playFallbackClick(category: KeyCategory | string, code?: string): void {

@@ -28,7 +28,7 @@ type HostNode = FakeAudioNode & {
   buffer?: FakeAudioBuffer | null;
   normalize?: boolean;
   type?: OscillatorType;
-  start?(when: number): void;
+  start?(when: number, offset?: number, duration?: number): void;
   stop?(when: number): void;
 };
 
@@ -195,7 +195,9 @@ export class FakeNativeHost implements AudioChannel {
         node.type = a as OscillatorType;
         break;
       case "start":
-        node.start?.(this.at(a));
+        // A region (offset, then duration) follows the delay when the page gave one.
+        if (b === undefined) node.start?.(this.at(a));
+        else node.start?.(this.at(a), Number(b), c === undefined ? undefined : Number(c));
         break;
       case "stop":
         node.stop?.(this.at(a));
