@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# CPU of the program's whole process tree (host and web processes) idle for 60 s and while
-# typing 10 keys/s for 30 s; RSS and PSS after start and after 10 000 key presses.
-# Usage: bench/cpu-memory.sh <build dir> [--facility active|webaudio] [--idle-s 60] ...
+# CPU of the program's whole process tree (host and web processes) in each window state
+# (background, focused, minimised, hidden with the floating keyboard), idle and typing 10 keys/s,
+# as a table; RSS and PSS after start and after 10 000 key presses.
+# Usage: bench/cpu-memory.sh <build dir> [--states background,focused,minimised,hidden] [--idle-s 30] ...
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="$(realpath "${1:-build}")"

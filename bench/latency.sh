@@ -3,6 +3,7 @@
 # with the time broken down by stage; through the active audio facility and, when that is
 # the host's native output, through WebKit's Web Audio for comparison.
 # Usage: bench/latency.sh <build dir> [--presses 60] [--facility active|webaudio|both]
+#          [--window background|focused|minimised|hidden]  (the main window's state)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="$(realpath "${1:-build}")"

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 APT_PACKAGES=(
   # toolchain and host libraries
   build-essential cmake pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libinput-dev libudev-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libinput-dev libudev-dev libegl-dev libgles-dev
   libbrotli-dev nlohmann-json3-dev libmp3lame-dev libpulse-dev libmpg123-dev libsamplerate0-dev libfftw3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # real-time scheduling of the audio thread through RealtimeKit (GDBus)
@@ -27,6 +27,8 @@ APT_PACKAGES=(
   chromium
   # renderer build
   nodejs npm
+  # the Debian package and its checks
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 
 # The sound generator: FluidSynth plays the sampled instruments of the

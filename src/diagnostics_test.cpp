@@ -4,6 +4,7 @@
 #include "diagnostics.hpp"
 
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 namespace sonitap {
@@ -51,6 +52,13 @@ void apply_diagnostics(shell::Configuration& config) {
   // Holds the program between the exit request and the window teardown, in milliseconds.
   if (const char* hold = std::getenv("SONITAP_TEST_TEARDOWN_HOLD_MS"))
     options.teardown_hold = std::chrono::milliseconds(std::strtol(hold, nullptr, 10));
+  // "software" or "accelerated": the web view's rendering path, whatever the machine has,
+  // so the benchmarks can measure both on one machine.
+  if (const char* path = std::getenv("SONITAP_TEST_RENDERING")) {
+    const std::string_view wanted = path;
+    if (wanted == "software") options.rendering_path = shell::RenderingPath::Software;
+    if (wanted == "accelerated") options.rendering_path = shell::RenderingPath::Accelerated;
+  }
 
   // "sonitapTestEcho": answers the message's JSON (a posted string must hold JSON) from
   // another thread, or refuses it when it is the string "refuse"; "ignore" is dropped

@@ -1,32 +1,38 @@
 // CPU and memory of the whole program: the host and every web process it started, read
-// from /proc while it idles, while someone types 10 keys a second in another application,
-// and before and after 10 000 key presses.
+// from /proc in each window state (see window-states.mjs), idle and while someone types
+// 10 keys a second (in another application, or in the main window when it has the focus),
+// and with the floating keyboard shown also while the pointer moves; memory after start
+// and after rounds of key presses. One table row per state and activity.
 //
 // Usage: node bench/program/cpu-memory.mjs --build <dir> [--facility active|webaudio]
-//          [--idle-s 60] [--typing-s 30] [--presses 10000] [--press-rate 100] [--rounds 1]
+//          [--states background,focused,minimised,hidden] [--idle-s 30] [--typing-s 30]
+//          [--pointer-s 30] [--presses 10000] [--press-rate 100] [--rounds 1] [--om-loop]
+// --om-loop: the Om background loop plays throughout (switched on in the settings tab).
 
 import { fmt, machine, memoryOf, cpuOver, parseArgs, runTool, soundServerPid, startSession, useBuild } from "./common.mjs";
+import { STATE_LABELS, WINDOW_STATES, enterWindowState, movePointer, switchOn } from "./window-states.mjs";
 
 const options = parseArgs();
 const build = useBuild(options.build ?? "build");
 const webAudio = options.facility === "webaudio";
-const idleSeconds = Number(options["idle-s"] ?? 60);
+const states = (options.states ?? WINDOW_STATES.join(",")).split(",").filter(Boolean);
+const idleSeconds = Number(options["idle-s"] ?? 30);
 const typingSeconds = Number(options["typing-s"] ?? 30);
+const pointerSeconds = Number(options["pointer-s"] ?? 30);
 const presses = Number(options.presses ?? 10_000);
 const pressRate = Number(options["press-rate"] ?? 100);
 // Rounds of `presses`: memory read after each shows whether it levels off.
 const rounds = Number(options.rounds ?? 1);
 const SETTLE_MS = 10_000;
+const STATE_SETTLE_MS = 3_000;
+
+for (const state of states) {
+  if (!WINDOW_STATES.includes(state)) throw new Error(`unknown state "${state}"; one of ${WINDOW_STATES.join(", ")}`);
+}
+// Entered in their fixed order: "hidden" cannot be left.
+states.sort((a, b) => WINDOW_STATES.indexOf(a) - WINDOW_STATES.indexOf(b));
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function cpuLine(label, cpu, server) {
-  const parts = Object.entries(cpu.byName)
-    .sort((a, b) => b[1] - a[1])
-    .map(([name, percent]) => `${name} ${fmt(percent, 2)}`)
-    .join(", ");
-  return `  ${label.padEnd(34)} ${fmt(cpu.total, 2).padStart(6)} % of a core  (${parts}; sound server ${fmt(server.total, 2)})`;
-}
 
 function memoryLines(label, rows) {
   const mb = (kb) => fmt(kb / 1024, 1);
@@ -35,15 +41,23 @@ function memoryLines(label, rows) {
   return [`  ${label.padEnd(34)} RSS ${mb(total.rss).padStart(6)} MB   PSS ${mb(total.pss).padStart(6)} MB`, `      (RSS/PSS MB: ${parts})`];
 }
 
+function cpuRow(state, activity, cpu, server) {
+  const parts = Object.entries(cpu.byName)
+    .sort((a, b) => b[1] - a[1])
+    .map(([name, percent]) => `${name} ${fmt(percent, 2)}`)
+    .join(", ");
+  return `  | ${STATE_LABELS[state].padEnd(36)} | ${activity.padEnd(26)} | ${fmt(cpu.total, 2).padStart(7)} | ${fmt(server.total, 2).padStart(6)} | ${parts}`;
+}
+
 console.log(`Machine: ${machine()}`);
 const session = await startSession({ webAudio, env: options.env, css: options["page-css"] });
 try {
   const { app, desktop } = session;
   const facility = (await session.trace()).facility;
   const server = soundServerPid();
+  if (options["om-loop"]) await switchOn(session, "settings", "Om Background Loop");
   await sleep(SETTLE_MS);
-  const lines = [];
-  lines.push(...memoryLines("memory after start", memoryOf(app.pid)));
+  const memory = [...memoryLines("memory after start", memoryOf(app.pid))];
 
   // Sampled together: the program's tree and the sound server it plays into.
   const both = async (ms, during) => {
@@ -53,23 +67,40 @@ try {
     });
     return [cpu, serverCpu];
   };
-  const [idle, idleServer] = await both(idleSeconds * 1000);
-  lines.push(cpuLine(`CPU idle for ${idleSeconds} s`, idle, idleServer));
-
   const typing = () => runTool(desktop, build.tool("keytyper"), ["--presses", typingSeconds * 10, "--rate", 10]);
-  const [busy, busyServer] = await both(typingSeconds * 1000, typing);
-  lines.push(cpuLine(`CPU typing 10 keys/s for ${typingSeconds} s`, busy, busyServer));
 
-  for (let round = 1; round <= rounds; round++) {
-    await runTool(desktop, build.tool("keytyper"), ["--presses", presses, "--rate", pressRate, "--hold-ms", 4]);
-    await sleep(SETTLE_MS);
-    const typed = await app.evaluate("main", `document.querySelector('[data-testid="stat-keystrokes"] .stat-value')?.textContent ?? null`);
-    lines.push(...memoryLines(`memory after ${round * presses} more presses`, memoryOf(app.pid)));
-    if (typed !== null) lines.push(`      (keystroke counter shows ${typed})`);
+  const rows = [];
+  for (const state of states) {
+    await enterWindowState(session, state);
+    await sleep(STATE_SETTLE_MS);
+    const [idle, idleServer] = await both(idleSeconds * 1000);
+    rows.push(cpuRow(state, `idle ${idleSeconds} s`, idle, idleServer));
+    const [busy, busyServer] = await both(typingSeconds * 1000, typing);
+    rows.push(cpuRow(state, `typing 10 keys/s ${typingSeconds} s`, busy, busyServer));
+    if (state === "hidden") {
+      const [moving, movingServer] = await both(pointerSeconds * 1000, () => movePointer(desktop, pointerSeconds));
+      rows.push(cpuRow(state, `pointer moving ${pointerSeconds} s`, moving, movingServer));
+    }
+    console.log(rows.at(-1));
+    // Memory after many presses, read where the counter is drawn (the first state).
+    if (state === states[0]) {
+      for (let round = 1; round <= rounds; round++) {
+        await runTool(desktop, build.tool("keytyper"), ["--presses", presses, "--rate", pressRate, "--hold-ms", 4]);
+        await sleep(SETTLE_MS);
+        const typed = await app.evaluate("main", `document.querySelector('[data-testid="stat-keystrokes"] .stat-value')?.textContent ?? null`);
+        memory.push(...memoryLines(`memory after ${round * presses} more presses`, memoryOf(app.pid)));
+        if (typed !== null) memory.push(`      (keystroke counter shows ${typed})`);
+      }
+    }
   }
 
-  console.log(`\nCPU and memory of the program's process tree, audio through ${facility === "native" ? "the host's native output" : "WebKit's Web Audio"}:`);
-  for (const line of lines) console.log(line);
+  const om = options["om-loop"] ? ", Om loop playing" : "";
+  console.log(`\nCPU of the program's process tree in % of one core, audio through ${facility === "native" ? "the host's native output" : "WebKit's Web Audio"}${om}:`);
+  console.log(`  | ${"window state".padEnd(36)} | ${"activity".padEnd(26)} | program | server | by process`);
+  console.log(`  |${"-".repeat(38)}|${"-".repeat(28)}|---------|--------|-----------`);
+  for (const row of rows) console.log(row);
+  console.log("\nMemory of the program's process tree:");
+  for (const line of memory) console.log(line);
 } finally {
   await session.stop();
 }

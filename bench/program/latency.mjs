@@ -5,6 +5,7 @@
 //
 // Usage: node bench/program/latency.mjs --build <dir> [--presses 60]
 //          [--facility active|page|webaudio|both|paths] [--busy-page]
+//          [--window background|focused|minimised|hidden]
 //   active: whatever audio facility the page picks (the host's native output when offered,
 //     the host playing captured keys itself);
 //   page: the native output with the page playing every key (the host refused its table);
@@ -13,13 +14,18 @@
 //   paths: the active one, then the page playing keys, in one run.
 //   --busy-page: the test build's hook holds the page's main thread for 300 ms at a time,
 //     100 ms free in between, while the keys are pressed.
+//   --window: the main window's state while the keys are pressed (window-states.mjs);
+//     background (another program focused) by default.
 
 import { LONG, fmt, machine, parseArgs, percentile, runTool, startSession, useBuild } from "./common.mjs";
+import { STATE_LABELS, enterWindowState } from "./window-states.mjs";
 
 const options = parseArgs();
 const build = useBuild(options.build ?? "build");
 const presses = Number(options.presses ?? 60);
 const which = options.facility ?? "both";
+const windowState = options.window ?? "background";
+if (!STATE_LABELS[windowState]) throw new Error(`unknown --window "${windowState}"; one of ${Object.keys(STATE_LABELS).join(", ")}`);
 const WINDOW_MS = 250;
 const busyPage = options["busy-page"] !== undefined;
 
@@ -36,6 +42,7 @@ async function measure({ webAudio, pagePlays = false }) {
   const session = await startSession({ webAudio, pagePlays, env: options.env, css: options["page-css"] });
   try {
     const { desktop, app } = session;
+    if (windowState !== "background") await enterWindowState(session, windowState);
     if (busyPage) await app.evaluate("main", "window.__sonitapTest.busyPage(300, 100), true", LONG);
     const output = await runTool(desktop, build.tool("keylatency"), [
       "--source", desktop.monitor, "--sink", desktop.sink, "--presses", presses,
@@ -91,7 +98,7 @@ function report(facility, { rows, stages, summary, played, output }) {
   const total = stages.total;
   const missed = rows.filter((r) => r.sound < 0).length;
   const state = busyPage ? ", the page busy 300 ms of every 400" : "";
-  console.log(`\nKey-to-sound latency through ${FACILITY_NAMES[facility] ?? facility}: ${rows.length} presses, one every 400-450 ms${state}`);
+  console.log(`\nKey-to-sound latency through ${FACILITY_NAMES[facility] ?? facility}, ${STATE_LABELS[windowState]}: ${rows.length} presses, one every 400-450 ms${state}`);
   console.log(
     `  median ${fmt(percentile(total, 0.5))} ms   p90 ${fmt(percentile(total, 0.9))} ms   ` +
       `min ${fmt(Math.min(...total))} ms   max ${fmt(Math.max(...total))} ms   missed ${missed} of ${rows.length}`,

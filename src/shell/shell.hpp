@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shell/app.hpp"
+#include "shell/rendering_path.hpp"
 
 namespace sonitap::shell {
 
@@ -81,6 +82,7 @@ struct DiagnosticOptions {
   std::string extra_script;        // injected after the bridge at document start
   std::string instance_key;        // appended to the single-instance key, to keep test runs apart
   std::chrono::milliseconds teardown_hold{0};  // pause between the exit request and the teardown
+  std::optional<RenderingPath> rendering_path;  // replaces the host's own choice, to compare both
 };
 
 struct Configuration {
@@ -91,7 +93,9 @@ struct Configuration {
   // otherwise from the shell's local scheme, answered by `assets` for a request path.
   std::string dev_url;
   std::function<std::optional<Asset>(std::string_view request_path)> assets;
-  std::optional<Asset> icon;  // PNG for the windows and the taskbar
+  // PNG for the windows and the taskbar, used when the icon theme has no icon named
+  // `identifier` (a program run from its build folder).
+  std::optional<Asset> icon;
 
   // A page's invoke(command, args): runs on the main thread with the calling window.
   std::function<Reply(App&, Window& caller, std::string_view command, std::string_view args_json)>

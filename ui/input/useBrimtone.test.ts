@@ -9,6 +9,7 @@ import { loadProfileSounds } from "../audio/loadProfileSounds";
 vi.mock("../audio/loadProfileSounds", () => ({ loadProfileSounds: vi.fn(async () => {}) }));
 
 let bridge: FakeBridge | undefined;
+let renderCount = 0;
 let log: MockInstance<(...args: unknown[]) => void>;
 let engine: {
   play: MockInstance<typeof soundEngine.play>;
@@ -43,7 +44,13 @@ const settingsWith = (changes: Partial<AudioSettings> = {}): AudioSettings => ({
 
 async function mount(changes: Partial<AudioSettings> = {}, { withBridge = true } = {}) {
   if (withBridge) bridge = installFakeBridge();
-  const hook = renderHook(({ settings }) => useBrimtone(settings), { initialProps: { settings: settingsWith(changes) } });
+  const hook = renderHook(
+    ({ settings }) => {
+      renderCount++;
+      return useBrimtone(settings);
+    },
+    { initialProps: { settings: settingsWith(changes) } },
+  );
   await act(async () => {});
   return hook;
 }
@@ -112,6 +119,7 @@ describe("key routing", () => {
     hostKey("keydown", "KeyA");
     hostKey("keydown", "KeyA");
     expect(played()).toEqual(["alpha:KeyA"]);
+    nextFrame();
     expect(result.current.totalKeystrokes).toBe(1);
 
     hostKey("keyup", "KeyA");
@@ -119,6 +127,7 @@ describe("key routing", () => {
     hostKey("keydown", "KeyA");
     pageKey("keydown", "KeyA");
     expect(played()).toEqual(["alpha:KeyA", "alpha:KeyA"]);
+    nextFrame();
     expect(result.current.totalKeystrokes).toBe(2);
     expect(engine.markUserGestureReceived.mock.invocationCallOrder.at(-1)).toBeLessThan(
       engine.play.mock.invocationCallOrder.at(-1)!,
@@ -128,25 +137,77 @@ describe("key routing", () => {
   it("records shifted labels, and counts silent keys and presses with sound off", async () => {
     const { result, rerender } = await mount();
     pageKey("keydown", "ShiftLeft");
+    nextFrame();
     expect(result.current.lastKey).toMatchObject({ code: "ShiftLeft", label: "SHIFT", category: "modifier" });
     pageKey("keydown", "Digit1");
+    nextFrame();
     expect(result.current.lastKey).toMatchObject({ label: "!", category: "numeric" });
     pageKey("keyup", "ShiftLeft");
     pageKey("keyup", "Digit1");
     pageKey("keydown", "Digit1");
+    nextFrame();
     expect(result.current.lastKey?.label).toBe("1");
 
     hostKey("keydown", "Delete");
+    nextFrame();
     expect(result.current.lastKey).toMatchObject({ code: "Delete", label: "DEL", category: null });
     expect(played()).toEqual(["modifier:ShiftLeft", "numeric:Digit1", "numeric:Digit1"]);
 
     rerender({ settings: settingsWith({ enabled: false }) });
     hostKey("keydown", "KeyB");
+    nextFrame();
     expect(result.current.totalKeystrokes).toBe(5);
     expect(engine.play).toHaveBeenCalledTimes(3);
     expect(log.mock.calls.map(String)).toContain(
       "[useBrimtone] global keydown skipped: enabled=false category=alpha code=KeyB",
     );
+  });
+
+  it("hands every press to the feed at once and draws presses made between two frames together", async () => {
+    const { result } = await mount();
+    const fed: string[] = [];
+    const unsubscribe = result.current.presses.subscribe((press) => fed.push(press.label));
+    const rendersBefore = renderCount;
+    act$(() => {
+      bridge!.hostEmit("global-key", { type: "keydown", code: "KeyQ", keycode: -1, rawcode: -1 });
+      bridge!.hostEmit("global-key", { type: "keydown", code: "KeyW", keycode: -1, rawcode: -1 });
+    });
+    pageKey("keydown", "KeyE");
+    expect(fed).toEqual(["Q", "W", "E"]);
+    expect(result.current.totalKeystrokes).toBe(0);
+    expect(renderCount).toBe(rendersBefore);
+
+    nextFrame();
+    expect(result.current.totalKeystrokes).toBe(3);
+    expect(result.current.lastKey?.label).toBe("E");
+    expect([...result.current.pressedCodes]).toEqual(["KeyQ", "KeyW", "KeyE"]);
+    expect(result.current.presses.latest()?.label).toBe("E");
+    unsubscribe();
+  });
+
+  it("draws nothing while the page is hidden and catches up when it is shown", async () => {
+    const { result } = await mount();
+    const visibility = vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
+    act$(() => void document.dispatchEvent(new Event("visibilitychange")));
+    // A hidden page's frames wait until it is shown again.
+    const held: FrameRequestCallback[] = [];
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => held.push(callback));
+    const rendersBefore = renderCount;
+    hostKey("keydown", "KeyZ");
+    hostKey("keyup", "KeyZ");
+    hostKey("keydown", "KeyX");
+    act$(() => vi.advanceTimersByTime(5_000));
+    expect(renderCount).toBe(rendersBefore);
+    expect(held).toHaveLength(1);
+
+    visibility.mockReturnValue("visible");
+    act$(() => {
+      document.dispatchEvent(new Event("visibilitychange"));
+      held.forEach((callback) => callback(performance.now()));
+    });
+    expect(result.current.totalKeystrokes).toBe(2);
+    expect([...result.current.pressedCodes]).toEqual(["KeyX"]);
+    expect(result.current.keysPerMinute).toBe(2);
   });
 
   it("publishes the held keys at most once per frame and only when they changed", async () => {
@@ -314,6 +375,7 @@ describe("host upkeep", () => {
     const { result } = await mount({}, { withBridge: false });
     pageKey("keydown", "Enter");
     expect(played()).toEqual(["enter:Enter"]);
+    nextFrame();
     expect(result.current.lastKey?.label).toBe("ENTER");
   });
 });

@@ -7,7 +7,10 @@ import { hostButtonKind, pageButtonKind, wheelKind, type MouseSoundKind } from "
 import { soundEngine } from "../audio/SoundEngine";
 import type { GlobalCaptureStatePayload, GlobalKeyPayload, GlobalMousePayload } from "../shell/bridgeTypes";
 import { getDesktopAPI, notifyRendererReady } from "../shell/desktopAPI";
+import { createFrameThrottle } from "../shell/frameThrottle";
+import { usePageVisible } from "../shell/usePageVisible";
 import { keyDisplayName } from "./keyLabels";
+import { createPressFeed, type PressFeed } from "./pressFeed";
 
 /** An accepted key press. */
 export interface KeyPressRecord {
@@ -19,18 +22,28 @@ export interface KeyPressRecord {
 }
 
 export interface BrimtoneState {
+  /** The figures below are republished together at most once per display frame. */
   lastKey: KeyPressRecord | null;
-  /** Keys held down, republished at most once per display frame. */
+  /** Keys held down. */
   pressedCodes: ReadonlySet<string>;
   totalKeystrokes: number;
-  /** Accepted presses within the last minute, refreshed twice a second. */
+  /** Accepted presses within the last minute, refreshed twice a second while the page is seen. */
   keysPerMinute: number;
+  /** Every accepted press, as it is accepted. */
+  presses: PressFeed<KeyPressRecord>;
+}
+
+interface Published {
+  lastKey: KeyPressRecord | null;
+  pressedCodes: ReadonlySet<string>;
+  totalKeystrokes: number;
 }
 
 export const WHEEL_THROTTLE_MS = 35;
 export const KPM_WINDOW_MS = 60_000;
 export const KPM_REFRESH_MS = 500;
 const VERBOSE_GLOBAL_EVENTS = 5;
+const PRESS_TIMES_LIMIT = 4096;
 
 type KeySource = "local" | "global";
 
@@ -54,8 +67,7 @@ function sameMembers(held: ReadonlySet<string>, published: ReadonlySet<string>) 
 export function useBrimtone(settings: AudioSettings): BrimtoneState {
   const settingsRef = useRef(settings);
   const held = useRef(new Set<string>());
-  const published = useRef<ReadonlySet<string>>(new Set());
-  const pendingFrame = useRef<number | null>(null);
+  const totalKeystrokes = useRef(0);
   const pressTimes = useRef<number[]>([]);
   const lastWheelTime = useRef(0);
   const globalEventCount = useRef(0);
@@ -63,25 +75,30 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
   // Set once the host has sounded an event: its listener sees this page's own input too.
   const hostHeardInput = useRef(false);
 
-  const [pressedCodes, setPressedCodes] = useState<ReadonlySet<string>>(published.current);
-  const [lastKey, setLastKey] = useState<KeyPressRecord | null>(null);
-  const [totalKeystrokes, setTotalKeystrokes] = useState(0);
+  const [published, setPublished] = useState<Published>(() => ({
+    lastKey: null,
+    pressedCodes: new Set(),
+    totalKeystrokes: 0,
+  }));
   const [keysPerMinute, setKeysPerMinute] = useState(0);
+  const [presses] = useState(() => createPressFeed<KeyPressRecord>());
+  // Keys come faster than frames, and a hidden page draws no frames at all: the
+  // figures are drawn once per frame from what the handlers recorded meanwhile.
+  const [publication] = useState(() =>
+    createFrameThrottle(() =>
+      setPublished((shown) => {
+        const lastKey = presses.latest();
+        const pressedCodes = sameMembers(held.current, shown.pressedCodes) ? shown.pressedCodes : new Set(held.current);
+        const total = totalKeystrokes.current;
+        if (lastKey === shown.lastKey && pressedCodes === shown.pressedCodes && total === shown.totalKeystrokes) return shown;
+        return { lastKey, pressedCodes, totalKeystrokes: total };
+      }),
+    ),
+  );
 
   // Built once: the handlers read everything through refs, so listeners
   // registered at mount always see the current settings.
   const [routing] = useState(() => ({
-    requestPublication() {
-      if (pendingFrame.current !== null) return;
-      pendingFrame.current = requestAnimationFrame(() => {
-        pendingFrame.current = null;
-        if (sameMembers(held.current, published.current)) return;
-        const next = new Set(held.current);
-        published.current = next;
-        setPressedCodes(next);
-      });
-    },
-
     /**
      * Whether the host sounds this input: it says so on its own events; the page's own input
      * reaches the host's listener too while capture is on and the host plays.
@@ -94,7 +111,6 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
     acceptKey(code: string, source: KeySource, played = false): void {
       if (held.current.has(code)) return;
       held.current.add(code);
-      routing.requestPublication();
 
       const category = getKeyCategory(code) ?? null;
       const shifted = held.current.has("ShiftLeft") || held.current.has("ShiftRight");
@@ -124,12 +140,17 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
 
       const now = Date.now();
       pressTimes.current.push(now);
-      setTotalKeystrokes((total) => total + 1);
-      setLastKey({ code, label, category, timestamp: now });
+      // Unseen, the refresh below does not run: keep the list from growing meanwhile.
+      if (pressTimes.current.length > PRESS_TIMES_LIMIT) {
+        pressTimes.current = pressTimes.current.filter((time) => now - time < KPM_WINDOW_MS);
+      }
+      totalKeystrokes.current += 1;
+      presses.publish({ code, label, category, timestamp: now });
+      publication.request();
     },
 
     releaseKey(code: string): void {
-      if (held.current.delete(code)) routing.requestPublication();
+      if (held.current.delete(code)) publication.request();
     },
 
     soundMouse(kind: MouseSoundKind, source: KeySource, played = false): void {
@@ -295,23 +316,23 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
     };
   }, []);
 
+  // Refreshed only while the page is seen; shown again, it is right at once.
+  const pageVisible = usePageVisible();
   useEffect(() => {
-    const timer = setInterval(() => {
+    if (!pageVisible) return;
+    const refresh = () => {
       const now = Date.now();
       const recent = pressTimes.current.filter((time) => now - time < KPM_WINDOW_MS);
       pressTimes.current = recent;
       setKeysPerMinute(recent.length);
-    }, KPM_REFRESH_MS);
+    };
+    refresh();
+    const timer = setInterval(refresh, KPM_REFRESH_MS);
     return () => clearInterval(timer);
-  }, []);
+  }, [pageVisible]);
 
-  useEffect(
-    () => () => {
-      if (pendingFrame.current !== null) cancelAnimationFrame(pendingFrame.current);
-      pendingFrame.current = null;
-    },
-    [],
-  );
+  // A frame requested after the last draw would otherwise still be pending.
+  useEffect(() => () => publication.cancel(), [publication]);
 
-  return { lastKey, pressedCodes, totalKeystrokes, keysPerMinute };
+  return { ...published, keysPerMinute, presses };
 }

@@ -8,7 +8,13 @@ import { DEFAULT_VISUAL_SETTINGS } from "../visual/visualSettings";
 import { BOOT_DELAY_MS, MainInterface } from "./MainInterface";
 
 const routing = vi.hoisted(() => ({
-  state: { lastKey: null, pressedCodes: new Set<string>(), totalKeystrokes: 0, keysPerMinute: 0 },
+  state: {
+    lastKey: null,
+    pressedCodes: new Set<string>(),
+    totalKeystrokes: 0,
+    keysPerMinute: 0,
+    presses: { subscribe: () => () => {}, latest: () => null, publish: () => {} },
+  },
 }));
 
 vi.mock("../input/useBrimtone", () => ({ useBrimtone: () => routing.state }));

@@ -26,7 +26,7 @@ export const BOOT_DELAY_MS = 100;
 export function MainInterface() {
   const { settings, updateSettings, loaded } = useAudioSettings();
   const visual = useVisualSettings((state) => state.visual);
-  const { lastKey, pressedCodes, totalKeystrokes, keysPerMinute } = useBrimtone(settings);
+  const { lastKey, pressedCodes, totalKeystrokes, keysPerMinute, presses } = useBrimtone(settings);
   const api = useMemo(() => getDesktopAPI(), []);
   const [activeTab, setActiveTab] = useState<TabId>(INITIAL_TAB);
   const [booted, setBooted] = useState(false);
@@ -86,6 +86,7 @@ export function MainInterface() {
               pressedCodes={pressedCodes}
               totalKeystrokes={totalKeystrokes}
               keysPerMinute={keysPerMinute}
+              presses={presses}
               settings={settings}
               updateSettings={updateSettings}
               visual={visual}

@@ -26,7 +26,7 @@ interface MiniKeyboardProps {
   top: number;
 }
 
-/** The floating keyboard: five rows of mini keys on a translucent, blurred panel. */
+/** The floating keyboard: five rows of mini keys on a translucent panel. */
 export function MiniKeyboard({ visual, held, left, top }: MiniKeyboardProps) {
   const { categoryColors, keyShape, glowIntensity, keyBaseColor, keyBorderColor } = visual;
   // Colours change only with the palette, not with every key press.

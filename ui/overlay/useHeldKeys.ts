@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { getDesktopAPI } from "../shell/desktopAPI";
-import { createFrameThrottle } from "./frameThrottle";
+import { createFrameThrottle } from "../shell/frameThrottle";
 
 const NOTHING_HELD: ReadonlySet<string> = new Set();
 

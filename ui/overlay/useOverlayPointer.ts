@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { getDesktopAPI } from "../shell/desktopAPI";
-import { createFrameThrottle } from "./frameThrottle";
+import { createFrameThrottle } from "../shell/frameThrottle";
 import { POINTER_UNKNOWN } from "./placement";
 
 export interface PointerPosition {

@@ -44,6 +44,10 @@ class GtkShellApp final : public App {
 
   const Configuration& config() const { return config_; }
   WebKitWebContext* context() const { return context_.get(); }
+  // How a web view draws, from the machine's graphics (probed once at start).
+  RenderingPath rendering_path(bool transparent_window) const {
+    return config_.diagnostics.rendering_path.value_or(choose_rendering_path(graphics_, transparent_window));
+  }
   MainThreadQueue& main_thread() { return main_thread_; }
 
  private:
@@ -57,6 +61,7 @@ class GtkShellApp final : public App {
   guint hand_over_source_ = 0;
   MainThreadQueue main_thread_;
   GObjectPtr<WebKitWebContext> context_;
+  GraphicsFacts graphics_;
   std::vector<std::unique_ptr<GtkShellWindow>> windows_;
   std::optional<int> exit_code_;
 };

@@ -67,6 +67,11 @@ GtkShellWindow::GtkShellWindow(GtkShellApp& app, const WindowDefinition& def,
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // On a CPU renderer, compositing redraws every layer of the window for each frame, while
+  // plain painting redraws only what changed (see rendering_path.hpp).
+  webkit_settings_set_hardware_acceleration_policy(settings, app.rendering_path(def.transparent) == RenderingPath::Software
+                                                                 ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
+                                                                 : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
   // The program must sound from the first key, before any click in a page.
   WebKitWebsitePolicies* policies =
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);

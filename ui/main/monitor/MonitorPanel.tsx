@@ -1,9 +1,9 @@
-import { useCallback, useEffect, useRef } from "react";
+import { useCallback } from "react";
 import type { AudioSettings } from "../../audio/audioSettings";
 import { KeyboardVisualizer } from "../../visualizer/KeyboardVisualizer";
 import type { VisualSettings } from "../../visual/visualSettings";
 import { ActivityLog } from "./ActivityLog";
-import type { KeyPress, KeyPressListener } from "./keyPress";
+import type { KeyPress, KeyPresses } from "./keyPress";
 import { LastKeyBar } from "./LastKeyBar";
 import { StatCards } from "./StatCards";
 import "./monitor.css";
@@ -13,6 +13,7 @@ export interface MonitorPanelProps {
   pressedCodes: ReadonlySet<string>;
   totalKeystrokes: number;
   keysPerMinute: number;
+  presses: KeyPresses;
   settings: Pick<AudioSettings, "enabled" | "volume">;
   updateSettings: (changes: Partial<AudioSettings>) => void;
   visual: VisualSettings;
@@ -24,28 +25,11 @@ export function MonitorPanel({
   pressedCodes,
   totalKeystrokes,
   keysPerMinute,
+  presses,
   settings,
   updateSettings,
   visual,
 }: MonitorPanelProps) {
-  const listeners = useRef(new Set<KeyPressListener>());
-  const delivered = useRef<KeyPress | null>(null);
-
-  const subscribe = useCallback((listener: KeyPressListener) => {
-    listeners.current.add(listener);
-    return () => {
-      listeners.current.delete(listener);
-    };
-  }, []);
-
-  // Runs after the log's own effect has registered it, so the press made before
-  // the panel existed is handed over once on creation.
-  useEffect(() => {
-    if (!lastKey || lastKey === delivered.current) return;
-    delivered.current = lastKey;
-    listeners.current.forEach((listener) => listener(lastKey));
-  }, [lastKey]);
-
   const enabled = settings.enabled;
   const toggleSound = useCallback(() => updateSettings({ enabled: !enabled }), [updateSettings, enabled]);
   const setVolume = useCallback((volume: number) => updateSettings({ volume }), [updateSettings]);
@@ -69,7 +53,7 @@ export function MonitorPanel({
         <section className="log-box">
           <h2 className="log-title">ACTIVITY LOG</h2>
           <div className="log-body">
-            <ActivityLog subscribe={subscribe} />
+            <ActivityLog presses={presses} />
           </div>
         </section>
       </div>

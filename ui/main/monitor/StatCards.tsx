@@ -1,6 +1,7 @@
 import { memo, useEffect, useState, type CSSProperties, type ReactNode } from "react";
 import { Activity, Clock, Volume2, VolumeX, Zap, type LucideIcon } from "lucide-react";
 import { useOutputNotice } from "../../audio/useOutputNotice";
+import { usePageVisible } from "../../shell/usePageVisible";
 import { formatElapsed } from "./timeFormat";
 
 function StatCard({
@@ -45,14 +46,18 @@ function StatCard({
   );
 }
 
-/** Ticks once a second from the moment the monitor was created. */
+/** Ticks once a second from the moment the monitor was created, while anyone can see it. */
 function SessionCard() {
   const [startedAt] = useState(() => Date.now());
   const [elapsed, setElapsed] = useState(0);
+  const visible = usePageVisible();
   useEffect(() => {
-    const timer = window.setInterval(() => setElapsed(Math.floor((Date.now() - startedAt) / 1000)), 1000);
+    if (!visible) return;
+    const tick = () => setElapsed(Math.floor((Date.now() - startedAt) / 1000));
+    tick();
+    const timer = window.setInterval(tick, 1000);
     return () => window.clearInterval(timer);
-  }, [startedAt]);
+  }, [startedAt, visible]);
   return (
     <StatCard label="SESSION" icon={Clock} color="#bf00ff" testId="stat-session">
       {formatElapsed(elapsed)}

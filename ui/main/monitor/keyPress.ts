@@ -8,5 +8,10 @@ export interface KeyPress {
 
 export type KeyPressListener = (press: KeyPress) => void;
 
-/** Registers a listener for key presses; returns its removal. */
-export type SubscribeKeyPresses = (listener: KeyPressListener) => () => void;
+/** Every accepted key press, handed over as it is accepted (the routing's feed satisfies it). */
+export interface KeyPresses {
+  /** Registers a listener; returns its removal. */
+  subscribe(listener: KeyPressListener): () => void;
+  /** The latest press before the listener came, if any. */
+  latest(): KeyPress | null;
+}

@@ -1,0 +1,115 @@
+// The main window's states the benchmarks measure in, each entered from the state before
+// it on a running session (see startSession in common.mjs):
+//   background  another application has the focus (where a session starts);
+//   focused     the main window has the focus;
+//   minimised   the main window is minimised;
+//   hidden      the main window is closed with the floating keyboard kept, so only the
+//               floating keyboard's full-screen overlay window is shown.
+// "hidden" cannot be left again, so it comes last.
+
+import { appWindow, isMapped, waitFor, windowGeometry, xdotool } from "../../e2e/harness.mjs";
+import { focusWindow, pageCondition, pointInto } from "../../e2e/program-support/session.mjs";
+
+export const WINDOW_STATES = ["background", "focused", "minimised", "hidden"];
+
+export const STATE_LABELS = {
+  background: "background (another program focused)",
+  focused: "main window focused",
+  minimised: "main window minimised",
+  hidden: "hidden, floating keyboard shown",
+};
+
+const LONG = 120_000;
+
+/** Clicks the centre of the main page's element found by `locate` until `done` holds. */
+async function clickUntil(session, mainId, locate, done) {
+  const { app, desktop } = session;
+  await waitFor(async () => {
+    const box = await pageCondition(
+      app,
+      "main",
+      `(() => { const el = ${locate}; if (!el) return null; el.scrollIntoView({ block: "center" });
+        const r = el.getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) }; })()`,
+    );
+    const origin = await windowGeometry(desktop, mainId);
+    await xdotool(desktop, "mousemove", "--sync", origin.x + box.x, origin.y + box.y);
+    await xdotool(desktop, "click", "1");
+    return pageCondition(app, "main", done, 5_000).catch(() => false);
+  }, LONG, 0);
+}
+
+const switchOf = (label) =>
+  `[...document.querySelectorAll(".ctl-label")].find((l) => l.textContent === ${JSON.stringify(label)})?.closest(".ctl-row")?.querySelector('[role="switch"]')`;
+
+async function turnOn(session, mainId, label) {
+  await clickUntil(session, mainId, switchOf(label), `${switchOf(label)}?.getAttribute("aria-checked") === "true"`);
+}
+
+const openTab = (session, mainId, tab) =>
+  clickUntil(session, mainId, `document.querySelector('[data-tab="${tab}"]')`, `document.querySelector('[data-tab="${tab}"]')?.getAttribute("aria-pressed") === "true"`);
+
+/**
+ * Turns on the switch labelled `label` on the main window's tab `tab` with real clicks,
+ * then goes back to the monitor and gives the focus back to the other application.
+ */
+export async function switchOn(session, tab, label) {
+  const { app, desktop, other } = session;
+  const mainId = await appWindow(desktop, app, "main", LONG);
+  await focusWindow(desktop, mainId);
+  await openTab(session, mainId, tab);
+  await turnOn(session, mainId, label);
+  await openTab(session, mainId, "visualizer");
+  await focusWindow(desktop, other.id);
+  await pointInto(desktop, other);
+}
+
+/** Brings the session's main window into `state`; resolves once the window manager shows it. */
+export async function enterWindowState(session, state) {
+  const { app, desktop, other } = session;
+  const mainId = await appWindow(desktop, app, "main", LONG);
+  switch (state) {
+    case "background":
+      await xdotool(desktop, "windowmap", "--sync", mainId);
+      await focusWindow(desktop, other.id);
+      await pointInto(desktop, other);
+      return;
+    case "focused":
+      await focusWindow(desktop, mainId);
+      await pointInto(desktop, other);
+      return;
+    case "minimised":
+      await xdotool(desktop, "windowminimize", "--sync", mainId);
+      await pointInto(desktop, other);
+      return;
+    case "hidden": {
+      await focusWindow(desktop, mainId);
+      await openTab(session, mainId, "visual");
+      await turnOn(session, mainId, "Floating Mini Keyboard");
+      await turnOn(session, mainId, "Keep Floating Keyboard After Closing App");
+      await openTab(session, mainId, "visualizer");
+      const overlay = await appWindow(desktop, app, "mini-keyboard-overlay", LONG);
+      await waitFor(() => isMapped(desktop, overlay), LONG);
+      await clickUntil(session, mainId, `document.querySelector('button[aria-label="Close"]')`, "true");
+      await waitFor(async () => !(await isMapped(desktop, mainId)), LONG);
+      await focusWindow(desktop, other.id);
+      await pointInto(desktop, other);
+      return;
+    }
+    default:
+      throw new Error(`unknown window state "${state}"; one of ${WINDOW_STATES.join(", ")}`);
+  }
+}
+
+/**
+ * Moves the pointer in circles over the screen for `seconds`, 60 moves a second, from one
+ * xdotool process (so starting processes does not load the machine meanwhile).
+ */
+export async function movePointer(desktop, seconds, { cx = 800, cy = 500, radius = 300 } = {}) {
+  const moves = Math.round(seconds * 60);
+  const args = [];
+  for (let i = 0; i < moves; i++) {
+    const angle = (2 * Math.PI * i) / 120;
+    args.push("mousemove", Math.round(cx + radius * Math.cos(angle)), Math.round(cy + radius * Math.sin(angle)), "sleep", "0.016");
+  }
+  await desktop.run("xdotool", args.map(String), { timeoutMs: seconds * 1000 + 60_000 });
+}

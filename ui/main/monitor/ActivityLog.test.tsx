@@ -1,0 +1,85 @@
+import { act, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { DEFAULT_AUDIO_SETTINGS } from "../../audio/audioSettings";
+import { soundEngine } from "../../audio/SoundEngine";
+import { createPressFeed } from "../../input/pressFeed";
+import { useBrimtone } from "../../input/useBrimtone";
+import { installFakeBridge, type FakeBridge } from "../../testing/fakeBridge";
+import { ActivityLog, LOG_FLUSH_MS } from "./ActivityLog";
+import type { KeyPress } from "./keyPress";
+
+vi.mock("../../audio/loadProfileSounds", () => ({ loadProfileSounds: vi.fn(async () => {}) }));
+
+let bridge: FakeBridge;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.spyOn(console, "log").mockImplementation(() => {});
+  for (const method of ["play", "playMouse", "markUserGestureReceived", "init", "resumeForBackground"] as const) {
+    vi.spyOn(soundEngine, method).mockResolvedValue(undefined);
+  }
+  vi.spyOn(soundEngine, "updateSettings").mockImplementation(() => {});
+  bridge = installFakeBridge();
+});
+
+afterEach(() => {
+  bridge.uninstall();
+  vi.useRealTimers();
+});
+
+/** The routing and the log as the monitor wires them, with the keystroke counter beside. */
+function Monitor() {
+  const { totalKeystrokes, presses } = useBrimtone(DEFAULT_AUDIO_SETTINGS);
+  return (
+    <>
+      <span data-testid="count">{totalKeystrokes}</span>
+      <ActivityLog presses={presses} />
+    </>
+  );
+}
+
+const press = (code: string) => bridge.hostEmit("global-key", { type: "keydown", code, keycode: -1, rawcode: -1 });
+const release = (code: string) => bridge.hostEmit("global-key", { type: "keyup", code, keycode: -1, rawcode: -1 });
+const rows = () => [...document.querySelectorAll(".log-label")].map((el) => el.textContent);
+const flush = () => act(() => void vi.advanceTimersByTime(LOG_FLUSH_MS + 20));
+
+describe("activity log", () => {
+  it("gets one row for every counted press, however many arrive in one drawing", async () => {
+    render(<Monitor />);
+    await act(async () => {});
+    expect(screen.getByText("Press any key...")).toBeTruthy();
+
+    // Host events delivered back to back, handled before the page draws again.
+    act(() => {
+      press("KeyA");
+      press("KeyB");
+      release("KeyA");
+      press("KeyA");
+      press("KeyA"); // still held: neither counted nor logged
+    });
+    flush();
+    expect(rows()).toEqual(["A", "B", "A"]);
+    expect(screen.getByTestId("count").textContent).toBe("3");
+
+    act(() => {
+      for (let i = 0; i < 30; i++) {
+        press("KeyC");
+        release("KeyC");
+      }
+    });
+    flush();
+    expect(rows()).toHaveLength(33);
+    expect(screen.getByTestId("count").textContent).toBe("33");
+  });
+
+  it("a log created later starts with the latest press only", () => {
+    const feed = createPressFeed<KeyPress>();
+    feed.publish({ code: "KeyQ", label: "Q", category: "alpha", timestamp: 0 });
+    feed.publish({ code: "KeyW", label: "W", category: "alpha", timestamp: 0 });
+    render(<ActivityLog presses={feed} />);
+    expect(rows()).toEqual(["W"]);
+    act(() => feed.publish({ code: "KeyE", label: "E", category: "alpha", timestamp: 0 }));
+    flush();
+    expect(rows()).toEqual(["E", "W"]);
+  });
+});

@@ -1,0 +1,51 @@
+/**
+ * The page's one way to schedule drawing work: a callback run at most once per
+ * display frame however often it is requested, reading the latest state when
+ * the frame comes. Frames stop while the page is hidden (minimised or hidden
+ * window), so requested work waits until the page is shown again instead of
+ * being done for nobody. `minIntervalMs` spaces the runs further apart, for
+ * drawings that need not follow every frame.
+ */
+export interface FrameThrottle {
+  request(): void;
+  cancel(): void;
+}
+
+export interface FrameThrottleOptions {
+  minIntervalMs?: number;
+}
+
+export function createFrameThrottle(callback: () => void, { minIntervalMs = 0 }: FrameThrottleOptions = {}): FrameThrottle {
+  let frame: number | null = null;
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  let lastRun = -Infinity;
+
+  const inFrame = () => {
+    frame = requestAnimationFrame(() => {
+      frame = null;
+      lastRun = performance.now();
+      callback();
+    });
+  };
+
+  return {
+    request() {
+      if (frame !== null || timer !== null) return;
+      const wait = lastRun + minIntervalMs - performance.now();
+      if (wait <= 0) {
+        inFrame();
+        return;
+      }
+      timer = setTimeout(() => {
+        timer = null;
+        inFrame();
+      }, wait);
+    },
+    cancel() {
+      if (frame !== null) cancelAnimationFrame(frame);
+      if (timer !== null) clearTimeout(timer);
+      frame = null;
+      timer = null;
+    },
+  };
+}
