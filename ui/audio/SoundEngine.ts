@@ -2,6 +2,7 @@ import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "./audioSettings";
 import {
   createAudioContext,
   createAudioWorkletNode,
+  fallbackAudioContextFactory,
   type AudioContextFactory,
 } from "./createAudioContext";
 import { getKeyPan, type KeyCategory } from "./keyMaps";
@@ -51,8 +52,13 @@ export type MediaPlayerFactory = (url: string) => HTMLAudioElement;
 
 export interface SoundEngineOptions {
   createContext?: AudioContextFactory;
+  /** Where to play while the first context cannot run; null: nowhere else. */
+  createFallbackContext?: AudioContextFactory | null;
   createMediaPlayer?: MediaPlayerFactory;
 }
+
+/** Shown while the engine plays through the fallback context. */
+export const NO_SOUND_SERVER_NOTICE = "No sound server: playing through the web view";
 
 /** Spread of the random pan offset around a key's position. */
 export const PAN_JITTER = 0.12;
@@ -86,8 +92,18 @@ export class SoundEngine {
   keySounds: KeySoundChooser<AudioBuffer> | null = null;
   releaseSounds: KeySoundChooser<AudioBuffer> | null = null;
 
+  /** Why the engine plays through its fallback context; null while on the first choice. */
+  outputNotice: string | null = null;
+
   private readonly createContext: AudioContextFactory;
+  private readonly createFallbackContext: () => AudioContextFactory | null;
   private readonly createMediaPlayer: MediaPlayerFactory;
+  // The first choice (the host's output in the desktop shell), kept while the fallback
+  // plays so the engine can go back to it once it runs again.
+  private primary: AudioContext | null = null;
+  // Every sample asked for, by slot, so a change of context can load them again.
+  private readonly loaded = new Map<string, () => Promise<void>>();
+  private readonly outputListeners = new Set<() => void>();
   // Gestures arrive with every key press; while one attempt to start the
   // keep-alive node is under way, later gestures join it instead of adding
   // a second node.
@@ -95,6 +111,8 @@ export class SoundEngine {
 
   constructor(options: SoundEngineOptions = {}) {
     this.createContext = options.createContext ?? createAudioContext;
+    const fallback = options.createFallbackContext;
+    this.createFallbackContext = fallback === undefined ? fallbackAudioContextFactory : () => fallback;
     this.createMediaPlayer = options.createMediaPlayer ?? ((url) => new Audio(url));
   }
 
@@ -112,8 +130,20 @@ export class SoundEngine {
   async _doInit(): Promise<void> {
     const ctx = this.createContext({ latencyHint: "interactive", sampleRate: 44100 });
     this.ctx = ctx;
+    this.primary = ctx;
     console.log(`[SoundEngine] AudioContext created. state=${ctx.state}`);
+    this.buildGraph(ctx);
+    this.watchState(ctx);
 
+    // The graph exists from the first call on; readiness is reported one step later.
+    await Promise.resolve();
+    this.initialized = true;
+    this.syncOmLoop();
+    console.log(`[SoundEngine] Init complete. state=${ctx.state}`);
+  }
+
+  /** master → dry → output and master → convolver → wet → output, at the current settings. */
+  private buildGraph(ctx: AudioContext): void {
     const master = ctx.createGain();
     master.gain.value = isNumber(this.settings.volume) ? this.settings.volume : DEFAULT_AUDIO_SETTINGS.volume;
     const dry = ctx.createGain();
@@ -131,17 +161,69 @@ export class SoundEngine {
     this.dryGain = dry;
     this.wetGain = wet;
     this.convolverNode = convolver;
+    if (this.initialized) this.updateSettings({});
+  }
 
+  private watchState(ctx: AudioContext): void {
     ctx.addEventListener("statechange", () => {
       console.log(`[SoundEngine] AudioContext statechange => ${ctx.state}`);
-      if (ctx.state === "suspended") ctx.resume().catch(() => {});
+      if (ctx === this.primary && ctx !== this.ctx && ctx.state === "running") {
+        void this.switchTo(ctx, null);
+        return;
+      }
+      if (ctx !== this.ctx) return;
+      if (ctx.state === "suspended") ctx.resume().catch(() => this.fallBack());
     });
+  }
 
-    // The graph exists from the first call on; readiness is reported one step later.
-    await Promise.resolve();
-    this.initialized = true;
-    this.syncOmLoop();
-    console.log(`[SoundEngine] Init complete. state=${ctx.state}`);
+  /** Called (once per change of context) when the engine changes where it plays. */
+  onOutputChange(listener: () => void): () => void {
+    this.outputListeners.add(listener);
+    return () => this.outputListeners.delete(listener);
+  }
+
+  private announceOutput(): void {
+    for (const listener of this.outputListeners) listener();
+  }
+
+  /** The first choice cannot run: play through the fallback until it runs again. */
+  private fallBack(): void {
+    if (this.ctx !== this.primary || !this.primary || this.primary.state === "running") return;
+    const factory = this.createFallbackContext();
+    if (!factory) return;
+    let next: AudioContext;
+    try {
+      next = factory({ latencyHint: "interactive", sampleRate: 44100 });
+    } catch (error) {
+      console.warn("[SoundEngine] No fallback audio context:", error);
+      return;
+    }
+    console.warn(`[SoundEngine] ${NO_SOUND_SERVER_NOTICE}`);
+    this.watchState(next);
+    void this.switchTo(next, NO_SOUND_SERVER_NOTICE);
+  }
+
+  /** Moves the graph and every loaded sample onto `next`; the fallback left behind is closed. */
+  private async switchTo(next: AudioContext, notice: string | null): Promise<void> {
+    const previous = this.ctx;
+    if (previous === next) return;
+    // What was left feeds nothing; its nodes are released with their last reference.
+    this.dryGain?.disconnect();
+    this.wetGain?.disconnect();
+    this.ctx = next;
+    this.buffers = new Map();
+    this.mouseBuffers = new Map();
+    this.keepAliveNode = null;
+    this.workletStarted = false;
+    this.buildGraph(next);
+    this.outputNotice = notice;
+    this.announceOutput();
+    if (previous && previous !== this.primary) previous.close().catch(() => {});
+    if (next.state === "suspended") await next.resume().catch(() => {});
+    if (this.ctx !== next) return;
+    void this._startKeepAliveWorklet();
+    await Promise.allSettled([...this.loaded.values()].map((load) => load()));
+    if (this.ctx === next) this.announceOutput();
   }
 
   /** A decaying stereo noise tail, generated afresh at every start. */
@@ -184,6 +266,7 @@ export class SoundEngine {
       await this._startKeepAliveWorklet();
     } catch (error) {
       console.warn("[SoundEngine] markUserGestureReceived error:", error);
+      if (ctx === this.primary) this.fallBack();
     }
   }
 
@@ -294,11 +377,13 @@ export class SoundEngine {
 
   async loadSound(category: KeyCategory, path: string, index = 0): Promise<void> {
     if (!this.ctx) await this.init();
+    this.loaded.set(`key ${category} ${index}`, () => this.loadSound(category, path, index));
     const ctx = this.ctx!;
     try {
       const url = this.resolveSoundUrl(path);
       console.log(`[SoundEngine] Loading: ${url}`);
       const buffer = await this.fetchAndDecode(ctx, url);
+      if (ctx !== this.ctx) return; // decoded for a context left meanwhile
       const slots = [...(this.buffers.get(category) ?? [])];
       slots[index] = buffer;
       this.buffers.set(category, slots);
@@ -309,9 +394,11 @@ export class SoundEngine {
 
   async loadMouseSound(kind: MouseSoundKind, path: string, index = 0): Promise<void> {
     if (!this.ctx) await this.init();
+    this.loaded.set(`mouse ${kind} ${index}`, () => this.loadMouseSound(kind, path, index));
     const ctx = this.ctx!;
     try {
       const buffer = await this.fetchAndDecode(ctx, this.resolveSoundUrl(path));
+      if (ctx !== this.ctx) return; // decoded for a context left meanwhile
       const slots = [...(this.mouseBuffers.get(kind) ?? [])];
       slots[index] = buffer;
       this.mouseBuffers.set(kind, slots);
@@ -401,6 +488,7 @@ export class SoundEngine {
     const running = this.ensureRunning(ctx);
     if (running !== true && !(await running)) {
       console.warn(`[SoundEngine] play() skipped — ctx.state=${ctx.state}`);
+      if (ctx === this.primary) this.fallBack();
       return;
     }
     if (this.keySounds) {

@@ -84,7 +84,10 @@ export class HostKeySounds {
   constructor(
     private readonly engine: SoundEngine,
     private readonly wheelThrottleMs: number,
-  ) {}
+  ) {
+    // Back on the host's output after a fallback: the graph and samples are new ids.
+    engine.onOutputChange?.(() => this.publish());
+  }
 
   /** True while the host plays the input it captures itself (the table is in place and its output runs). */
   get playsInput(): boolean {

@@ -176,6 +176,10 @@ export class FakeAudioContext {
     for (const listener of this.stateListeners) listener();
   }
 
+  async close() {
+    if (this.state !== "closed") this.setState("closed");
+  }
+
   async resume() {
     this.resumeCalls++;
     if (this.resumeBehaviour === "reject") throw new Error("resume refused");
