@@ -114,6 +114,11 @@ test("a main window hidden behind the floating keyboard does no frame work and c
   await assertRestsWhileUnseen(app, async () => {
     // Starting the program again brings the hidden window back.
     const second = await startApp(desktop, { home: app.home });
-    assert.equal(await second.waitForExit(LONG), 0);
+    try {
+      assert.equal(await second.waitForExit(LONG), 0);
+    } finally {
+      // Its remote-control server would keep this test process alive.
+      await second.stop();
+    }
   });
 });

@@ -69,8 +69,6 @@ class PostingApp final : public shell::App {
   }
 
   void exit(int) override {}
-  std::uint64_t listen(std::string_view, EventHandler) override { return 0; }
-  void unlisten(std::uint64_t) override {}
 
   // The main loop's side: takes every posted message.
   std::size_t drain() {
