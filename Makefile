@@ -3,8 +3,10 @@
 
 BUILD_DIR ?= build
 JOBS      ?= $(shell nproc)
+PREFIX    ?= /usr/local
 
 .PHONY: all deps sound-deps ui host build build-tests run test test-cpp test-ui test-browser test-e2e bench sounds sounds-sheet clean
+.PHONY: deb install uninstall test-package
 
 all: build
 
@@ -38,7 +40,7 @@ build-tests: deps sound-deps ui
 	$(CMAKE_CONFIGURE) -DSONITAP_BUILD_TESTS=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build-tests test-cpp test-ui test-browser test-e2e
+test: build-tests test-cpp test-ui test-browser test-e2e test-package
 
 # A layer that finds no tests fails instead of passing silently.
 test-cpp:
@@ -72,3 +74,23 @@ sounds-sheet: sound-deps
 
 clean:
 	rm -rf $(BUILD_DIR) out
+
+# The Debian package, $(BUILD_DIR)/sonitap_<version>_amd64.deb.
+deb: build
+	cd $(BUILD_DIR) && cpack -G DEB
+
+# For people who build from source: `make install PREFIX=…` (default /usr/local, DESTDIR
+# honoured) and `make uninstall` with the same PREFIX.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
+	@[ -n "$(DESTDIR)" ] || packaging/refresh-icon-cache.sh $(PREFIX)
+
+uninstall:
+	DESTDIR="$(DESTDIR)" packaging/uninstall.sh $(BUILD_DIR) $(PREFIX)
+	@[ -n "$(DESTDIR)" ] || packaging/refresh-icon-cache.sh $(PREFIX)
+
+# Checks the package: lintian, the desktop entry and metadata, its file list, and the
+# program unpacked from it starting on a private X server.
+test-package: deb
+	SONITAP_DEB="$$(ls -t $(BUILD_DIR)/sonitap_*_amd64.deb | head -n 1)" SONITAP_BUILD_DIR="$(BUILD_DIR)" \
+	  SONITAP_BINARY="$(abspath $(BUILD_DIR))/src/sonitap" node --test e2e/package/*.test.mjs

@@ -27,6 +27,8 @@ APT_PACKAGES=(
   chromium
   # renderer build
   nodejs npm
+  # the Debian package and its checks
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 
 # The sound generator: FluidSynth plays the sampled instruments of the

@@ -10,6 +10,7 @@
 #include "embedded_files.hpp"
 #include "host.hpp"
 #include "shell/shell.hpp"
+#include "project.hpp"
 
 namespace sonitap {
 

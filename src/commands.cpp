@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "autostart.hpp"
 #include "capture/capture_service.hpp"
 #include "host.hpp"
 
@@ -49,24 +50,34 @@ struct Context {
 };
 
 // One command: at most one argument, always a required JSON boolean. Effects ignore the
-// results of window operations and emissions, so a command that got past decoding cannot fail.
+// results of window operations and emissions, so only commands that touch files can fail
+// once past decoding; they answer with the message to show.
 struct Command {
   std::string_view name;
   std::string_view argument;  // empty: takes no argument
   bool needs_state;
-  std::string (*run)(const Context&, bool argument);
+  shell::Reply (*run)(const Context&, bool argument);
 };
 
-constexpr std::string_view kNull = "null";
+const shell::Reply kNull = shell::Reply::value("null");
 
-const std::array<Command, 7> kCommands{{
+// The switch's state as the page shows it, or the message explaining why it is off.
+shell::Reply autostart_reply(const autostart::Outcome& outcome) {
+  if (outcome.error) return shell::Reply::error(*outcome.error);
+  return shell::Reply::value(outcome.enabled ? "true" : "false");
+}
+
+constexpr std::string_view kNoAutostartFolder =
+    "Start with Desktop is not available: no home folder or XDG_CONFIG_HOME is set.";
+
+const std::array<Command, 9> kCommands{{
     {"window_minimize",
      {},
      false,
      [](const Context& c, bool) {
        c.caller.minimize();
        c.app.emit(kWindowStateChange, R"({"minimized":true})");
-       return std::string(kNull);
+       return kNull;
      }},
     {"window_toggle_maximize",
      {},
@@ -78,18 +89,18 @@ const std::array<Command, 7> kCommands{{
          c.caller.maximize();
        }
        c.app.emit(kWindowStateChange, R"({"minimized":false})");
-       return std::string(kNull);
+       return kNull;
      }},
     {"window_close", "keepMiniKeyboardOpen", true,
      [](const Context& c, bool keep) {
        c.state->keepMiniKeyboardOnClose.store(keep, std::memory_order_relaxed);
        close_main_window(c.app, c.caller, *c.state);
-       return std::string(kNull);
+       return kNull;
      }},
     {"set_keep_mini_keyboard_on_close", "enabled", true,
      [](const Context& c, bool enabled) {
        c.state->keepMiniKeyboardOnClose.store(enabled, std::memory_order_relaxed);
-       return std::string(kNull);
+       return kNull;
      }},
     {"set_mini_keyboard_overlay_visible", "visible", false,
      [](const Context& c, bool visible) {
@@ -97,17 +108,39 @@ const std::array<Command, 7> kCommands{{
        if (shell::Window* overlay = c.app.window(shell::kOverlayWindow)) {
          visible ? overlay->show() : overlay->hide();
        }
-       return std::string(kNull);
+       return kNull;
      }},
     {"get_hook_state",
      {},
      true,
-     [](const Context& c, bool) { return capture::hook_state_json(*c.state); }},
+     [](const Context& c, bool) {
+       return shell::Reply::value(capture::hook_state_json(*c.state));
+     }},
     {"set_global_capture", "enabled", true,
      [](const Context& c, bool enabled) {
        c.state->globalCapture.store(enabled, std::memory_order_relaxed);
        capture::emit_capture_state(c.app, enabled);
-       return std::string(kNull);
+       return kNull;
+     }},
+    {"get_start_with_desktop",
+     {},
+     false,
+     [](const Context&, bool) {
+       const auto entry = autostart::user_entry_path();
+       if (!entry) return shell::Reply::error(std::string(kNoAutostartFolder));
+       return autostart_reply(autostart::read(*entry));
+     }},
+    {"set_start_with_desktop", "enabled", false,
+     [](const Context&, bool enabled) {
+       const auto entry = autostart::user_entry_path();
+       if (!entry) return shell::Reply::error(std::string(kNoAutostartFolder));
+       if (!enabled) return autostart_reply(autostart::disable(*entry));
+       const auto program = autostart::running_program();
+       if (!program)
+         return shell::Reply::error(
+             "Could not turn on Start with Desktop: the program's own file "
+             "cannot be found.");
+       return autostart_reply(autostart::enable(*entry, *program));
      }},
 }};
 
@@ -164,7 +197,7 @@ shell::Reply run_command(shell::App& app, shell::Window& caller, AppState* state
     decoded.error = CommandError{CommandError::Kind::NoState};
   if (decoded.error) return shell::Reply::error(error_text(name, *decoded.error));
 
-  return shell::Reply::value(command->run(Context{app, caller, state}, decoded.argument));
+  return command->run(Context{app, caller, state}, decoded.argument);
 }
 
 }  // namespace sonitap

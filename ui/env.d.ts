@@ -1,5 +1,8 @@
 /// <reference types="vite/client" />
 
+/** The program version from the project's CMakeLists.txt, defined at build time. */
+declare const __SONITAP_VERSION__: string;
+
 /** The host bridge injected by the desktop shell before any page script runs. */
 interface SonitapBridge {
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;

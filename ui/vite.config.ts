@@ -3,6 +3,7 @@ import react from "@vitejs/plugin-react";
 import { createReadStream, existsSync, statSync, cpSync, copyFileSync, mkdirSync, rmSync } from "node:fs";
 import { dirname, extname, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
+import { programVersion } from "./programVersion";
 
 const uiRoot = dirname(fileURLToPath(import.meta.url));
 const outDir = resolve(uiRoot, "../out");
@@ -59,6 +60,7 @@ export default defineConfig({
   base: "/",
   publicDir: resolve(uiRoot, "public"),
   plugins: [react(), soundLibrary()],
+  define: { __SONITAP_VERSION__: JSON.stringify(programVersion()) },
   server: { port: 3000, strictPort: true },
   build: {
     outDir,

@@ -2,10 +2,12 @@ import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import { dirname } from "node:path";
 import { fileURLToPath } from "node:url";
+import { programVersion } from "./programVersion";
 
 export default defineConfig({
   root: dirname(fileURLToPath(import.meta.url)),
   plugins: [react()],
+  define: { __SONITAP_VERSION__: JSON.stringify(programVersion()) },
   test: {
     environment: "jsdom",
     include: ["**/*.test.{ts,tsx}"],

@@ -93,7 +93,9 @@ struct Configuration {
   // otherwise from the shell's local scheme, answered by `assets` for a request path.
   std::string dev_url;
   std::function<std::optional<Asset>(std::string_view request_path)> assets;
-  std::optional<Asset> icon;  // PNG for the windows and the taskbar
+  // PNG for the windows and the taskbar, used when the icon theme has no icon named
+  // `identifier` (a program run from its build folder).
+  std::optional<Asset> icon;
 
   // A page's invoke(command, args): runs on the main thread with the calling window.
   std::function<Reply(App&, Window& caller, std::string_view command, std::string_view args_json)>

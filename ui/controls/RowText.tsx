@@ -7,10 +7,12 @@ interface RowTextProps {
   description: string;
   hintId?: string;
   hint?: string;
+  /** The hint reports a problem: shown in the alert colour and announced when it appears. */
+  hintIsProblem?: boolean;
 }
 
 /** Label over description (and an optional hint line) on the left of a row. */
-export function RowText({ labelId, label, descriptionId, description, hintId, hint }: RowTextProps) {
+export function RowText({ labelId, label, descriptionId, description, hintId, hint, hintIsProblem }: RowTextProps) {
   return (
     <div className="ctl-row-text">
       <span className="ctl-label" id={labelId}>
@@ -20,7 +22,11 @@ export function RowText({ labelId, label, descriptionId, description, hintId, hi
         {description}
       </span>
       {hint ? (
-        <span className="ctl-hint" id={hintId}>
+        <span
+          className={hintIsProblem ? "ctl-hint ctl-problem" : "ctl-hint"}
+          id={hintId}
+          role={hintIsProblem ? "alert" : undefined}
+        >
           {hint}
         </span>
       ) : null}

@@ -7,6 +7,8 @@ export interface ToggleRowProps {
   description: string;
   /** An optional note under the description. */
   hint?: string;
+  /** A problem to report under the description instead, such as why the switch could not change. */
+  problem?: string;
   checked: boolean;
   /** Six-digit hex colour of the switch while on. */
   color: string;
@@ -18,8 +20,9 @@ export interface ToggleRowProps {
  * (role "switch"), so Tab reaches it and Space/Enter flip it; the label names it
  * for assistive technology but is not itself clickable.
  */
-export function ToggleRow({ label, description, hint, checked, color, onChange }: ToggleRowProps) {
+export function ToggleRow({ label, description, hint, problem, checked, color, onChange }: ToggleRowProps) {
   const id = useId();
+  const note = problem ?? hint;
   // Inline so the row colour wins over the stylesheet's default cyan for an active switch.
   const activeStyle: CSSProperties | undefined = checked
     ? { background: color, boxShadow: `0 0 10px ${color}66` }
@@ -32,14 +35,15 @@ export function ToggleRow({ label, description, hint, checked, color, onChange }
         descriptionId={`${id}-desc`}
         description={description}
         hintId={`${id}-hint`}
-        hint={hint}
+        hint={note}
+        hintIsProblem={problem !== undefined}
       />
       <button
         type="button"
         role="switch"
         aria-checked={checked}
         aria-labelledby={`${id}-label`}
-        aria-describedby={hint ? `${id}-desc ${id}-hint` : `${id}-desc`}
+        aria-describedby={note ? `${id}-desc ${id}-hint` : `${id}-desc`}
         className={`ctl-switch toggle-track${checked ? " active" : ""}`}
         style={activeStyle}
         onClick={() => onChange(!checked)}

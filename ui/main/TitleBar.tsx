@@ -16,7 +16,7 @@ const WINDOW_BUTTONS = [
 ] as const;
 
 export const TITLE = "SONITAP";
-export const VERSION = "v1.0.0";
+export const VERSION = `v${__SONITAP_VERSION__}`;
 
 /** The frameless window's own title bar: the whole bar drags the window, its buttons do not. */
 export const TitleBar = memo(function TitleBar({ api, keepMiniKeyboardOpen }: TitleBarProps) {

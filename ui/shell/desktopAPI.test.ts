@@ -63,6 +63,18 @@ describe("bridge client", () => {
     expect(bridge.invocations.map((call) => call.command)).toEqual(["get_hook_state"]);
   });
 
+  it("asks the host for Start with Desktop and passes its refusal on", async () => {
+    bridge = installFakeBridge();
+    const api = getDesktopAPI()!;
+    bridge.answers.set("get_start_with_desktop", true);
+    bridge.answers.set("set_start_with_desktop", false);
+    await expect(api.getStartWithDesktop()).resolves.toBe(true);
+    await expect(api.setStartWithDesktop(false)).resolves.toBe(false);
+    bridge.answers.set("set_start_with_desktop", new Error("Could not turn on Start with Desktop: no."));
+    await expect(api.setStartWithDesktop(true)).rejects.toThrow("Could not turn on Start with Desktop: no.");
+    expect(bridge.calls("set_start_with_desktop")).toEqual([{ enabled: false }, { enabled: true }]);
+  });
+
   it("hands subscribers the payload alone until they unsubscribe", async () => {
     bridge = installFakeBridge();
     const api = getDesktopAPI()!;

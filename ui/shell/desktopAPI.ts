@@ -18,6 +18,10 @@ export interface DesktopAPI {
   setGlobalCapture(enabled: boolean): void;
   getHookState(): Promise<HookState>;
   getResourcesPath(): Promise<string>;
+  /** Whether the desktop starts the program at log-in; rejects with the message to show. */
+  getStartWithDesktop(): Promise<boolean>;
+  /** Writes or removes the autostart entry; resolves with the state the file now gives. */
+  setStartWithDesktop(enabled: boolean): Promise<boolean>;
   onWindowStateChange(callback: (payload: WindowStatePayload) => void): Unsubscribe;
   onGlobalKey(callback: (payload: GlobalKeyPayload) => void): Unsubscribe;
   onGlobalMouse(callback: (payload: GlobalMousePayload) => void): Unsubscribe;
@@ -65,6 +69,13 @@ function fireCommand(command: string, args?: Record<string, unknown>): void {
   } catch {
     /* a command the host cannot take is simply not sent */
   }
+}
+
+/** Sends a command and waits for its answer; a refusal rejects with the host's message. */
+async function askHost(command: string, args?: Record<string, unknown>): Promise<unknown> {
+  const host = bridge();
+  if (!host || typeof host.invoke !== "function") throw new Error("host bridge unavailable");
+  return args === undefined ? host.invoke(command) : host.invoke(command, args);
 }
 
 function emitEvent(event: string): void {
@@ -131,12 +142,10 @@ function createDesktopAPI(): DesktopAPI {
     setKeepMiniKeyboardOnClose: (enabled) => fireCommand("set_keep_mini_keyboard_on_close", { enabled }),
     setMiniKeyboardOverlayVisible: (visible) => fireCommand("set_mini_keyboard_overlay_visible", { visible }),
     setGlobalCapture: (enabled) => fireCommand("set_global_capture", { enabled }),
-    getHookState: async () => {
-      const host = bridge();
-      if (!host || typeof host.invoke !== "function") throw new Error("host bridge unavailable");
-      return (await host.invoke("get_hook_state")) as HookState;
-    },
+    getHookState: async () => (await askHost("get_hook_state")) as HookState,
     getResourcesPath: async () => "/sounds",
+    getStartWithDesktop: async () => (await askHost("get_start_with_desktop")) === true,
+    setStartWithDesktop: async (enabled) => (await askHost("set_start_with_desktop", { enabled })) === true,
     onWindowStateChange: (callback) => onHostEvent("window-state-change", callback),
     onGlobalKey: (callback) => onHostEvent("global-key", callback),
     onGlobalMouse: (callback) => onHostEvent("global-mouse", callback),

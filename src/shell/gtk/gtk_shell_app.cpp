@@ -97,6 +97,13 @@ gboolean GtkShellApp::on_hand_over(gint, GIOCondition, gpointer self) {
 }
 
 void GtkShellApp::set_default_icon() {
+  // Installed, the icon theme holds the icon at every size under the application id; from
+  // the build folder, the picture built into the program serves.
+  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), config_.identifier.c_str())) {
+    gtk_window_set_default_icon_name(config_.identifier.c_str());
+    return;
+  }
+  if (!config_.icon) return;
   GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
   const auto& body = config_.icon->body;
   if (gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(body.data()),
@@ -110,14 +117,17 @@ void GtkShellApp::set_default_icon() {
 }
 
 std::optional<std::string> GtkShellApp::start() {
-  // Only the program name: an application name would also become the title of the
-  // toolkit's invisible leader window, a second window titled like the main one.
-  g_set_prgname("sonitap");
+  // The application id names the windows (both parts of WM_CLASS, and the Wayland app id),
+  // so desktops match them to the desktop entry, whose StartupWMClass says the same. Only
+  // the program name: an application name would also become the title of the toolkit's
+  // invisible leader window, a second window titled like the main one.
+  g_set_prgname(config_.identifier.c_str());
   // Keep-above, click-through windows and the X RECORD listener need X11: on a Wayland
   // session the toolkit goes through XWayland, so the program behaves the same there.
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr))
     return "cannot open the display (GTK initialisation failed)";
+  gdk_set_program_class(config_.identifier.c_str());
 
   if (auto error = main_thread_.start(
           [this](std::string_view event, std::string_view payload) { deliver(event, payload); }))
@@ -125,7 +135,7 @@ std::optional<std::string> GtkShellApp::start() {
   hand_over_source_ =
       g_unix_fd_add_full(G_PRIORITY_DEFAULT, guard_.fd(), G_IO_IN, on_hand_over, this, nullptr);
 
-  if (config_.icon) set_default_icon();
+  set_default_icon();
 
   // Local storage and caches live in the same per-user folders on every start, so the
   // user's settings persist.

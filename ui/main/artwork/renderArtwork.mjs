@@ -1,6 +1,7 @@
-// Renders the program's artwork from its SVG sources with headless Chromium and
-// packs the icon sizes into .ico files with ImageMagick. Run by hand after
-// editing ui/public/*.svg:  node ui/main/artwork/renderArtwork.mjs
+// Renders the program's artwork from its SVG sources with headless Chromium, packs
+// the icon sizes into .ico files with ImageMagick, and renders the desktop icon at
+// every size of the hicolor theme for the package (packaging/icons/). Run by hand
+// after editing ui/public/*.svg:  node ui/main/artwork/renderArtwork.mjs
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -10,6 +11,10 @@ import { chromium } from 'playwright-core';
 
 const uiRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const publicDir = path.join(uiRoot, 'public');
+const packageIconDir = path.join(uiRoot, '../packaging/icons');
+// The fixed-size application folders of the hicolor theme (its index.theme); the SVG
+// itself serves the scalable one.
+const hicolorSizes = [16, 22, 24, 32, 36, 48, 64, 72, 96, 128, 192, 256, 512];
 const orbitron = path.join(uiRoot, 'node_modules/@fontsource/orbitron/files/orbitron-latin-800-normal.woff2');
 
 const work = mkdtempSync(path.join(tmpdir(), 'sonitap-art-'));
@@ -50,6 +55,9 @@ try {
   await render('icon.svg', 256, 256, path.join(publicDir, 'icon.png'));
   await render('icon.svg', 512, 512, path.join(publicDir, 'logo.png'));
   await render('logonew.svg', 1024, 256, path.join(publicDir, 'logonew.png'));
+  for (const size of hicolorSizes) {
+    await render('icon.svg', size, size, path.join(packageIconDir, `${size}x${size}.png`));
+  }
   execFileSync('/usr/bin/convert', [...iconPngs, path.join(publicDir, 'icon.ico')]);
   execFileSync('/usr/bin/convert', [...altPngs, path.join(publicDir, 'icon1.ico')]);
 } finally {

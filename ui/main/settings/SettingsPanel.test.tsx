@@ -1,5 +1,6 @@
-import { beforeEach, describe, expect, it } from "vitest";
-import { fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { installFakeBridge, type FakeBridge } from "../../testing/fakeBridge";
 import { SettingsPanel } from "./SettingsPanel";
 import { useAudioSettings } from "../../audio/useAudioSettings";
 import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "../../audio/audioSettings";
@@ -65,5 +66,70 @@ describe("settings panel", () => {
     fireEvent.change(list, { target: { value: "all" } });
     expect(useAudioSettings.getState().settings.omLoopVariant).toBe("all");
     expect(screen.getByText("Layer Heart, Earth, and Crown together.")).toBeTruthy();
+  });
+});
+
+describe("Start with Desktop", () => {
+  let bridge: FakeBridge | undefined;
+  afterEach(() => bridge?.uninstall());
+
+  const startSwitch = () => toggle("Start with Desktop");
+  const settle = () => act(async () => {});
+
+  it("is offered only inside the desktop program, as the last row of the audio engine section", async () => {
+    const outside = renderWith();
+    expect(screen.queryByRole("switch", { name: "Start with Desktop" })).toBeNull();
+    outside.unmount();
+
+    bridge = installFakeBridge();
+    const { container } = renderWith();
+    await settle();
+    const groups = [...container.querySelectorAll('[aria-labelledby="settings-audio-engine"]')];
+    expect(groups.at(-1)?.contains(startSwitch())).toBe(true);
+  });
+
+  it("reads the host's state each time the panel opens", async () => {
+    bridge = installFakeBridge();
+    bridge.answers.set("get_start_with_desktop", true);
+    const first = renderWith();
+    await waitFor(() => expect(startSwitch().getAttribute("aria-checked")).toBe("true"));
+    first.unmount();
+
+    bridge.answers.set("get_start_with_desktop", false);
+    renderWith();
+    await settle();
+    expect(startSwitch().getAttribute("aria-checked")).toBe("false");
+    expect(bridge.calls("get_start_with_desktop")).toHaveLength(2);
+  });
+
+  it("shows the state the host reports after a change", async () => {
+    bridge = installFakeBridge();
+    bridge.answers.set("get_start_with_desktop", false);
+    bridge.answers.set("set_start_with_desktop", true);
+    renderWith();
+    await settle();
+    fireEvent.click(startSwitch());
+    await settle();
+    expect(bridge.calls("set_start_with_desktop")).toEqual([{ enabled: true }]);
+    expect(startSwitch().getAttribute("aria-checked")).toBe("true");
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it.each([
+    ["turning it on fails", "set_start_with_desktop", false, "Could not turn on Start with Desktop: the folder is a file."],
+    ["the state cannot be read", "get_start_with_desktop", undefined, "The autostart folder cannot be used."],
+  ])("stays off with the host's message when %s", async (_case, failing, clickFirst, message) => {
+    bridge = installFakeBridge();
+    bridge.answers.set("get_start_with_desktop", false);
+    bridge.answers.set(failing, new Error(message));
+    renderWith();
+    await settle();
+    if (clickFirst === false) {
+      fireEvent.click(startSwitch());
+      await settle();
+    }
+    expect(startSwitch().getAttribute("aria-checked")).toBe("false");
+    expect(screen.getByRole("alert").textContent).toBe(message);
+    expect(startSwitch().getAttribute("aria-describedby")).toContain(screen.getByRole("alert").id);
   });
 });

@@ -10,6 +10,7 @@ import { OM_LOOP_VARIANTS, type OmLoopVariant } from "../../audio/omLoop";
 import { getDesktopAPI } from "../../shell/desktopAPI";
 import { useHookState } from "../useHookState";
 import { CaptureListenerRow } from "./CaptureListenerRow";
+import { useStartWithDesktop } from "./useStartWithDesktop";
 
 const OM_OPTIONS = OM_LOOP_VARIANTS.map((variant) => ({ value: variant.value, label: variant.label }));
 
@@ -19,6 +20,7 @@ export function SettingsPanel() {
   const update = useAudioSettings((state) => state.updateSettings);
   const resetSettings = useAudioSettings((state) => state.resetSettings);
   const hookState = useHookState();
+  const startWithDesktop = useStartWithDesktop(getDesktopAPI());
 
   const setGlobalCapture = (enabled: boolean) => {
     update({ globalCapture: enabled });
@@ -106,6 +108,24 @@ export function SettingsPanel() {
           ]}
         />
       </GroupBox>
+      {startWithDesktop.available && (
+        <GroupBox labelledBy="settings-audio-engine">
+          <RowList
+            rows={[
+              {
+                kind: "toggle",
+                key: "startWithDesktop",
+                label: "Start with Desktop",
+                description: "Open Sonitap when you log in, so your typing sounds from the start",
+                problem: startWithDesktop.message,
+                color: "#00f5ff",
+                checked: startWithDesktop.enabled,
+                onChange: startWithDesktop.setEnabled,
+              },
+            ]}
+          />
+        </GroupBox>
+      )}
 
       <SectionHeader id="settings-effects" icon={Radio} title="EFFECTS" color="#bf00ff" />
       <GroupBox labelledBy="settings-effects">
