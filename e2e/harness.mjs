@@ -16,6 +16,7 @@
 // API
 //   startDesktop({ compositor, audio, width, height }) -> {
 //     display: ":N", env (DISPLAY and, with audio, PULSE_SERVER / XDG_RUNTIME_DIR),
+//     startSoundServer() (with audio: "later", the sound server starts only then),
 //     sink: "sonitap_null" | undefined, monitor: "sonitap_null.monitor" | undefined,
 //     run(cmd, args, opts) -> Promise<{ code, stdout, stderr }>  (a command on this desktop),
 //     stop() }
@@ -167,7 +168,11 @@ export async function startDesktop({ compositor = false, audio = false, width = 
       if (xcompmgr.exitCode !== null) throw new Error("xcompmgr exited at start");
     }
 
+    // A private sound server with a null sink: started at once with `audio: true`, or
+    // with `audio: "later"` only when the test calls startSoundServer() (the program
+    // then starts without one).
     let sink, monitor;
+    let startSoundServer = async () => {};
     if (audio) {
       const runtime = join(temp, "runtime");
       mkdirSync(join(runtime, "pulse"), { recursive: true, mode: 0o700 });
@@ -179,25 +184,28 @@ export async function startDesktop({ compositor = false, audio = false, width = 
       });
       sink = "sonitap_null";
       monitor = `${sink}.monitor`;
-      const pulse = track(
-        spawn(
-          "pulseaudio",
-          [
-            "-n",
-            "--daemonize=no",
-            "--exit-idle-time=-1",
-            "--disallow-exit",
-            "--use-pid-file=no",
-            "--log-target=stderr",
-            `--load=module-null-sink sink_name=${sink}`,
-            `--load=module-native-protocol-unix auth-anonymous=1 socket=${socket}`,
-          ],
-          { env: { ...env, HOME: temp }, stdio: "ignore" },
-        ),
-      );
-      started.push(pulse);
-      await waitFor(async () => (await run("pactl", ["info"], { env })).code === 0, 30_000);
-      await run("pactl", ["set-default-sink", sink], { env });
+      startSoundServer = async () => {
+        const pulse = track(
+          spawn(
+            "pulseaudio",
+            [
+              "-n",
+              "--daemonize=no",
+              "--exit-idle-time=-1",
+              "--disallow-exit",
+              "--use-pid-file=no",
+              "--log-target=stderr",
+              `--load=module-null-sink sink_name=${sink}`,
+              `--load=module-native-protocol-unix auth-anonymous=1 socket=${socket}`,
+            ],
+            { env: { ...env, HOME: temp }, stdio: "ignore" },
+          ),
+        );
+        started.push(pulse);
+        await waitFor(async () => (await run("pactl", ["info"], { env })).code === 0, 30_000);
+        await run("pactl", ["set-default-sink", sink], { env });
+      };
+      if (audio !== "later") await startSoundServer();
     }
 
     return {
@@ -208,6 +216,7 @@ export async function startDesktop({ compositor = false, audio = false, width = 
       monitor,
       temp,
       run: (cmd, args, opts = {}) => run(cmd, args, { env, ...opts }),
+      startSoundServer,
       stop,
     };
   } catch (error) {

@@ -13,6 +13,7 @@ APT_PACKAGES=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libinput-dev libudev-dev libegl-dev libgles-dev
   libbrotli-dev nlohmann-json3-dev libmp3lame-dev libpulse-dev libmpg123-dev libsamplerate0-dev libfftw3-dev
+  libsndfile1-dev libarchive-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # real-time scheduling of the audio thread through RealtimeKit (GDBus)
   libglib2.0-dev
@@ -20,7 +21,7 @@ APT_PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio gstreamer1.0-libav
   # desktop test environment
   xvfb xauth openbox xdotool wmctrl x11-utils xcompmgr imagemagick
-  pulseaudio pulseaudio-utils sox fonts-dejavu-core
+  pulseaudio pulseaudio-utils sox zip fonts-dejavu-core
   # Devanagari theme names and the emoji in section headers
   fonts-lohit-deva fonts-noto-color-emoji
   # browser tests

@@ -45,13 +45,22 @@ std::optional<shell::Asset> embedded_asset(const embedded::Table& table,
 }
 
 shell::Configuration make_configuration(SharedAppState state, CaptureStarter start_capture,
-                                        const embedded::Table* pages) {
+                                        const embedded::Table* pages, PackLibrary* packs) {
   shell::Configuration config;
   config.identifier = kIdentifier;
   config.windows = {main_window_definition(), overlay_window_definition()};
 
   if (pages) {
-    config.assets = [pages](std::string_view path) { return embedded_asset(*pages, path); };
+    config.assets = [pages, packs](std::string_view path) -> std::optional<shell::Asset> {
+      // Pack files come from the packs folder; a path there that names no pack file is
+      // missing rather than answered by the start page.
+      if (packs && path.starts_with("/packs/")) {
+        auto body = packs->read(path);
+        if (!body) return std::nullopt;
+        return shell::Asset{std::string(body->begin(), body->end()), embedded::content_type(path)};
+      }
+      return embedded_asset(*pages, path);
+    };
     if (const embedded::Entry* icon = embedded::find(*pages, "/icon.png")) {
       if (auto body = embedded::read(*pages, *icon))
         config.icon = shell::Asset{std::move(*body), "image/png"};
@@ -60,9 +69,9 @@ shell::Configuration make_configuration(SharedAppState state, CaptureStarter sta
     config.dev_url = kDevServerUrl;
   }
 
-  config.commands = [state](shell::App& app, shell::Window& caller, std::string_view command,
-                            std::string_view args_json) {
-    return run_command(app, caller, state.get(), command, args_json);
+  config.commands = [state, packs](shell::App& app, shell::Window& caller, std::string_view command,
+                                   std::string_view args_json) {
+    return run_command(app, caller, state.get(), command, args_json, packs);
   };
   config.setup = [state, start = std::move(start_capture)](shell::App& app) {
     setup(app, state, start);

@@ -9,6 +9,7 @@
 #include "app_state.hpp"
 #include "embedded_files.hpp"
 #include "host.hpp"
+#include "pack_library.hpp"
 #include "shell/shell.hpp"
 #include "project.hpp"
 
@@ -28,8 +29,9 @@ std::optional<shell::Asset> embedded_asset(const embedded::Table& table,
                                            std::string_view request_path);
 
 // Everything the shell needs to run Sonitap. `pages` is the embedded table, or null to load
-// the development server instead.
+// the development server instead. `packs`, when given, answers the pack commands and the
+// "/packs/" requests; it must outlive the shell.
 shell::Configuration make_configuration(SharedAppState state, CaptureStarter start_capture,
-                                        const embedded::Table* pages);
+                                        const embedded::Table* pages, PackLibrary* packs = nullptr);
 
 }  // namespace sonitap

@@ -17,7 +17,7 @@ constexpr std::string_view kWindowStateChange = "window-state-change";
 
 // Why a command was refused before it ran.
 struct CommandError {
-  enum class Kind { UnknownCommand, ArgumentsNotObject, MissingArgument, NotBoolean, NoState };
+  enum class Kind { UnknownCommand, ArgumentsNotObject, MissingArgument, NotBoolean, NotString, NoState, NoPacks, NoSuchPack };
   Kind kind;
   std::string_view argument{};
   std::string_view found{};  // NotBoolean: the JSON type that was sent
@@ -33,12 +33,19 @@ std::string error_text(std::string_view command, const CommandError& error) {
     case CommandError::Kind::ArgumentsNotObject:
       return "invalid arguments for " + cmd + ": expected a JSON object";
     case CommandError::Kind::MissingArgument:
-      return "invalid " + arg + " for " + cmd + ": missing required boolean";
+      return "invalid " + arg + " for " + cmd + ": missing required " +
+             (error.found.empty() ? std::string("boolean") : std::string(error.found));
     case CommandError::Kind::NotBoolean:
       return "invalid " + arg + " for " + cmd + ": expected a boolean, found " +
              std::string(error.found);
+    case CommandError::Kind::NotString:
+      return "invalid " + arg + " for " + cmd + ": expected a string, found " + std::string(error.found);
     case CommandError::Kind::NoState:
       return "application state is not available to " + cmd;
+    case CommandError::Kind::NoPacks:
+      return "sound packs are not available to " + cmd;
+    case CommandError::Kind::NoSuchPack:
+      return "no installed pack \"" + std::string(error.found) + "\" for " + cmd;
   }
   return cmd + " failed";
 }
@@ -47,6 +54,13 @@ struct Context {
   shell::App& app;
   shell::Window& caller;
   AppState* state;  // never null for commands that declare they need it
+};
+
+// A sound pack command: at most one argument, a required JSON string.
+struct PackCommand {
+  std::string_view name;
+  std::string_view argument;  // empty: takes no argument
+  std::optional<CommandError> (*run)(const Context&, PackLibrary&, const std::string& argument, std::string& reply);
 };
 
 // One command: at most one argument, always a required JSON boolean. Effects ignore the
@@ -144,6 +158,33 @@ const std::array<Command, 9> kCommands{{
      }},
 }};
 
+const std::array<PackCommand, 3> kPackCommands{{
+    {"list_packs", {},
+     [](const Context&, PackLibrary& packs, const std::string&, std::string& reply) -> std::optional<CommandError> {
+       reply = packs.list_json();
+       return std::nullopt;
+     }},
+    // Opens the file chooser and answers at once; the outcome arrives as the packs-changed event.
+    {"import_pack", {},
+     [](const Context& c, PackLibrary& packs, const std::string&, std::string& reply) -> std::optional<CommandError> {
+       reply = packs.import_chosen(c.app, c.caller) ? "true" : "false";
+       return std::nullopt;
+     }},
+    {"remove_pack", "folder",
+     [](const Context& c, PackLibrary& packs, const std::string& folder,
+        std::string& reply) -> std::optional<CommandError> {
+       if (!packs.remove(c.app, folder)) return CommandError{CommandError::Kind::NoSuchPack, "folder", "?"};
+       reply = packs.list_json();
+       return std::nullopt;
+     }},
+}};
+
+const PackCommand* find_pack_command(std::string_view name) {
+  for (const PackCommand& command : kPackCommands)
+    if (command.name == name) return &command;
+  return nullptr;
+}
+
 const Command* find_command(std::string_view name) {
   for (const Command& command : kCommands)
     if (command.name == name) return &command;
@@ -185,10 +226,38 @@ Decoded decode(const Command& command, std::string_view args_json) {
   return {std::nullopt, it->get<bool>()};
 }
 
+shell::Reply run_pack_command(const PackCommand& command, const Context& context, PackLibrary* packs,
+                              std::string_view args_json) {
+  const json args = args_json.empty() ? json::object() : json::parse(args_json, nullptr, /*allow_exceptions=*/false);
+  std::optional<CommandError> error;
+  std::string argument;
+  if (!args.is_object()) {
+    error = CommandError{CommandError::Kind::ArgumentsNotObject};
+  } else if (!command.argument.empty()) {
+    const auto it = args.find(command.argument);
+    if (it == args.end())
+      error = CommandError{CommandError::Kind::MissingArgument, command.argument, "string"};
+    else if (!it->is_string())
+      error = CommandError{CommandError::Kind::NotString, command.argument, json_type_name(*it)};
+    else
+      argument = it->get<std::string>();
+  }
+  if (!error && !packs) error = CommandError{CommandError::Kind::NoPacks};
+  std::string reply = "null";
+  if (!error) error = command.run(context, *packs, argument, reply);
+  if (error) {
+    if (error->kind == CommandError::Kind::NoSuchPack) error->found = argument;
+    return shell::Reply::error(error_text(command.name, *error));
+  }
+  return shell::Reply::value(std::move(reply));
+}
+
 }  // namespace
 
 shell::Reply run_command(shell::App& app, shell::Window& caller, AppState* state,
-                         std::string_view name, std::string_view args_json) {
+                         std::string_view name, std::string_view args_json, PackLibrary* packs) {
+  if (const PackCommand* pack_command = find_pack_command(name))
+    return run_pack_command(*pack_command, Context{app, caller, state}, packs, args_json);
   const Command* command = find_command(name);
   if (!command) return shell::Reply::error(error_text(name, {CommandError::Kind::UnknownCommand}));
 

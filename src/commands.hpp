@@ -1,11 +1,12 @@
 #pragma once
 
 // The commands pages may send to the host: window buttons of the frameless main window, the
-// switches the settings push, and the hook diagnostics.
+// switches the settings push, the hook diagnostics and the user's sound packs.
 
 #include <string_view>
 
 #include "app_state.hpp"
+#include "pack_library.hpp"
 #include "shell/app.hpp"
 #include "shell/shell.hpp"
 
@@ -13,8 +14,9 @@ namespace sonitap {
 
 // Runs `command` for a page of `caller` with the JSON arguments object `args_json`. Unknown
 // names, unusable arguments and a missing state are answered with an error text before
-// anything changes. `state` may be null (state not registered).
+// anything changes. `state` and `packs` may be null (not registered).
 shell::Reply run_command(shell::App& app, shell::Window& caller, AppState* state,
-                         std::string_view command, std::string_view args_json);
+                         std::string_view command, std::string_view args_json,
+                         PackLibrary* packs = nullptr);
 
 }  // namespace sonitap

@@ -68,7 +68,7 @@ std::optional<std::string> read(const Table& table, const Entry& entry) {
 }
 
 std::string_view content_type(std::string_view path) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 22> kTypes{{
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 23> kTypes{{
       {".html", "text/html; charset=utf-8"},
       {".js", "text/javascript; charset=utf-8"},
       {".mjs", "text/javascript; charset=utf-8"},
@@ -87,6 +87,7 @@ std::string_view content_type(std::string_view path) {
       {".wav", "audio/wav"},
       {".mp3", "audio/mpeg"},
       {".ogg", "audio/ogg"},
+      {".flac", "audio/flac"},
       {".woff", "font/woff"},
       {".woff2", "font/woff2"},
       {".ttf", "font/ttf"},

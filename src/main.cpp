@@ -19,6 +19,8 @@
 #include "capture/listener.hpp"
 #include "diagnostics.hpp"
 #include "embedded_files.hpp"
+#include "pack_library.hpp"
+#include "shell/file_chooser.hpp"
 #include "shell/shell.hpp"
 
 namespace {
@@ -43,10 +45,11 @@ struct AudioFacility {
     return std::nullopt;
   }
 
-  void start(shell::App& app, const embedded::Table* pages) {
-    // Sound files come straight from the embedded table, by exact path; called on the
-    // decoding thread, which the read-only table allows.
-    auto loader = [pages](std::string_view path) -> std::optional<std::vector<std::uint8_t>> {
+  void start(shell::App& app, const embedded::Table* pages, const PackLibrary* packs) {
+    // Sound files come straight from the embedded table, by exact path, and pack files from
+    // the packs folder; called on the decoding thread, which both allow.
+    auto loader = [pages, packs](std::string_view path) -> std::optional<std::vector<std::uint8_t>> {
+      if (path.starts_with("/packs/")) return packs->read(path);
       const embedded::Entry* entry = pages ? embedded::find(*pages, path) : nullptr;
       if (!entry) return std::nullopt;
       auto body = embedded::read(*pages, *entry);
@@ -90,12 +93,20 @@ int main() {
 #else
   const embedded::Table* pages = &embedded::table();
 #endif
-  shell::Configuration config = make_configuration(state, start_capture, pages);
+  // The user's sound packs, chosen with the desktop's file chooser: a pack's .zip, or the
+  // config.json in its folder (a file chooser picks files).
+  auto choose_pack = [](shell::Window& parent, std::function<void(std::optional<std::string>)> done) {
+    shell::choose_file(parent,
+                       {"Import sound pack", "Sound packs (.zip or config.json)", {"*.zip", "*.ZIP", "config.json"}},
+                       std::move(done));
+  };
+  auto* pack_library = new PackLibrary(packs::PackStore(packs::default_packs_root()), choose_pack);
+  shell::Configuration config = make_configuration(state, start_capture, pages, pack_library);
 
   config.channels.push_back(sound->channel());
-  config.setup = [host_setup = std::move(config.setup), sound, pages](shell::App& app) {
+  config.setup = [host_setup = std::move(config.setup), sound, pages, pack_library](shell::App& app) {
     host_setup(app);
-    sound->start(app, pages);
+    sound->start(app, pages, pack_library);
   };
   apply_diagnostics(config);
 

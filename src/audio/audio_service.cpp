@@ -105,15 +105,48 @@ AudioService::AudioService(ResourceLoader loader, std::unique_ptr<AudioOutput> o
         // The page plays again from the next event on: the host's output is gone.
         keys_->set_engaged(false);
         output_failed_ = true;
-        std::lock_guard lock(listener_mutex_);
-        if (on_state_) on_state_("suspended");
+        tell_state("suspended");
+        retry_wake_.notify_all();
       }) {}
 
-AudioService::~AudioService() { keys_->set_engaged(false); }
+AudioService::~AudioService() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  retry_wake_.notify_all();
+  if (retry_.joinable()) retry_.join();
+  keys_->set_engaged(false);
+}
 
 void AudioService::set_state_listener(StateFn fn) {
   std::lock_guard lock(listener_mutex_);
   on_state_ = std::move(fn);
+}
+
+void AudioService::tell_state(std::string_view state) {
+  std::lock_guard lock(listener_mutex_);
+  if (on_state_) on_state_(state);
+}
+
+void AudioService::set_retry_interval(std::chrono::milliseconds interval) {
+  std::lock_guard lock(mutex_);
+  retry_interval_ = interval;
+}
+
+void AudioService::retry_output() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    retry_wake_.wait_for(lock, retry_interval_);
+    if (stopping_) break;
+    check_output();  // a failed output is stopped here rather than on the server's thread
+    if (!wants_running_ || engine_.state() != ContextState::Suspended) continue;
+    if (!engine_.resume()) continue;
+    update_engagement();
+    lock.unlock();
+    tell_state("running");
+    lock.lock();
+  }
 }
 
 void AudioService::check_output() {
@@ -210,6 +243,10 @@ void AudioService::handle(std::string_view message, ReplyFn reply) {
     // A reopened page sends its table again; until then the page plays.
     if (verb == "open") key_table_capture_ = false;
     update_engagement();
+    if (verb == "open" || verb == "resume") wants_running_ = engine_.state() != ContextState::Closed;
+    if (verb == "suspend" || verb == "close") wants_running_ = false;
+    if (wants_running_ && engine_.state() != ContextState::Running && !retry_.joinable())
+      retry_ = std::thread([this] { retry_output(); });
   }
   reply(std::move(r));
 }

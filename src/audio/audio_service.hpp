@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "audio/audio_engine.hpp"
@@ -73,6 +76,10 @@ class AudioService {
   Reply handle_and_wait(std::string_view message);
 
   void set_state_listener(StateFn fn);
+  // While the page wants sound and the output cannot run (no sound server, or it went
+  // away), the output is tried again this often, off the page's and the render thread;
+  // when it starts, the listener hears "running".
+  void set_retry_interval(std::chrono::milliseconds interval);
   KeySoundInput& key_sound_input() { return *keys_; }
 
   // For benchmarks and tests: the engine, under the service's lock.
@@ -91,6 +98,8 @@ class AudioService {
   Reply set_key_sounds(std::string_view message);
   // Whether the host plays input now; caller holds the lock.
   void update_engagement();
+  void retry_output();
+  void tell_state(std::string_view state);
 
   ResourceLoader loader_;
   std::unique_ptr<KeySoundInput> own_keys_;
@@ -102,6 +111,11 @@ class AudioService {
   std::atomic<bool> output_failed_{false};
   std::mutex listener_mutex_;
   StateFn on_state_;
+  bool wants_running_ = false;  // the page asked to open or resume, not to suspend or close
+  bool stopping_ = false;
+  std::chrono::milliseconds retry_interval_{3000};
+  std::condition_variable retry_wake_;
+  std::thread retry_;  // started once the output first fails to run
   DecodeWorker worker_;  // last: joins first, while the engine still exists
 };
 

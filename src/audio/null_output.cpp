@@ -10,6 +10,11 @@ bool NullOutput::start(double, RenderFn render, FailureFn on_failure) {
   return true;
 }
 
+void NullOutput::set_can_start(bool can_start) {
+  std::lock_guard lock(mutex_);
+  can_start_ = can_start;
+}
+
 void NullOutput::stop() {
   std::lock_guard lock(mutex_);
   render_ = nullptr;

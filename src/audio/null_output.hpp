@@ -22,9 +22,11 @@ class NullOutput final : public AudioOutput {
   std::vector<float> pull(std::size_t frames);
   // Reports a device failure as a real back end would.
   void fail();
+  // Whether the device is there for the next start (a sound server coming and going).
+  void set_can_start(bool can_start);
 
  private:
-  bool can_start_;
+  bool can_start_;  // under mutex_
   mutable std::mutex mutex_;
   RenderFn render_;
   FailureFn on_failure_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <lame/lame.h>
+#include <sndfile.h>
 
 #include <cmath>
 #include <variant>
@@ -48,6 +49,46 @@ std::vector<std::uint8_t> make_mp3(const std::vector<float>& mono, int rate) {
   id3.data.insert(id3.data.end(), title.begin(), title.end());
   id3.data.insert(id3.data.end(), mp3.begin(), mp3.end());
   return id3.data;
+}
+
+// A file of `format` written by libsndfile into memory (FLAC, Ogg Vorbis, WAV, ...).
+std::vector<std::uint8_t> make_with_sndfile(const std::vector<float>& mono, int rate, int format) {
+  struct Sink {
+    std::vector<std::uint8_t> data;
+    sf_count_t pos = 0;
+  } sink;
+  SF_VIRTUAL_IO io{
+      [](void* s) { return sf_count_t(static_cast<Sink*>(s)->data.size()); },
+      [](sf_count_t offset, int whence, void* s) {
+        auto* k = static_cast<Sink*>(s);
+        k->pos = (whence == SEEK_CUR ? k->pos : whence == SEEK_END ? sf_count_t(k->data.size()) : 0) + offset;
+        return k->pos;
+      },
+      [](void* out, sf_count_t count, void* s) {
+        auto* k = static_cast<Sink*>(s);
+        const sf_count_t n = std::max<sf_count_t>(0, std::min<sf_count_t>(count, sf_count_t(k->data.size()) - k->pos));
+        std::copy_n(k->data.begin() + k->pos, n, static_cast<std::uint8_t*>(out));
+        k->pos += n;
+        return n;
+      },
+      [](const void* in, sf_count_t count, void* s) {
+        auto* k = static_cast<Sink*>(s);
+        if (k->data.size() < std::size_t(k->pos + count)) k->data.resize(std::size_t(k->pos + count));
+        std::copy_n(static_cast<const std::uint8_t*>(in), count, k->data.begin() + k->pos);
+        k->pos += count;
+        return count;
+      },
+      [](void* s) { return static_cast<Sink*>(s)->pos; }};
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 1;
+  info.format = format;
+  SNDFILE* f = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
+  EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
+  if (!f) return {};
+  sf_writef_float(f, mono.data(), sf_count_t(mono.size()));
+  sf_close(f);
+  return sink.data;
 }
 
 AudioBuffer ok(std::variant<AudioBuffer, std::string> r) {
@@ -107,6 +148,37 @@ TEST(Decode, Id3TaggedMp3IsRecognisedByContent) {
     EXPECT_EQ(b.channel_count(), 1);
     EXPECT_NEAR(double(b.length()), 22050.0, 1152.0);  // within one MPEG frame
     EXPECT_NEAR(measured_frequency(b.channels[0], 44100, 2000, 20000), 440.0, 1.0);
+  }
+}
+
+// Pack files come as Ogg Vorbis, FLAC, WAV or MP3: each decodes by content with its tone
+// starting on the very frame it was written at (within a few frames for the lossy ones)
+// and, for MP3, the encoder's delay and padding trimmed by its info frame.
+TEST(Decode, EachPackFormatKeepsItsOnsetAndLength) {
+  constexpr std::size_t kSilence = 1000, kFrames = 22050;
+  std::vector<float> tone(kFrames, 0.0f);
+  const auto sound = sine(660, 44100, kFrames - kSilence);
+  std::copy(sound.begin(), sound.end(), tone.begin() + kSilence);
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::size_t onset_slack;
+  };
+  const Case cases[] = {
+      {"ogg vorbis", make_with_sndfile(tone, 44100, SF_FORMAT_OGG | SF_FORMAT_VORBIS), 8},
+      {"flac", make_with_sndfile(tone, 44100, SF_FORMAT_FLAC | SF_FORMAT_PCM_16), 0},
+      {"wav", make_wav({tone}, 44100, 16), 0},
+      {"mp3", make_mp3(tone, 44100), 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AudioBuffer b = ok(decode_audio(c.bytes, 44100));
+    ASSERT_EQ(b.length(), kFrames);
+    std::size_t onset = 0;
+    while (onset < b.length() && std::fabs(b.channels[0][onset]) < 0.02f) ++onset;
+    EXPECT_LE(onset, kSilence + 1 + c.onset_slack);
+    EXPECT_GE(onset + c.onset_slack, kSilence + 1);
+    EXPECT_NEAR(measured_frequency(b.channels[0], 44100, 2000, 20000), 660.0, 1.0);
   }
 }
 

@@ -157,6 +157,42 @@ TEST(AudioService, ContextStateAcrossResumeCloseAndDeviceLoss) {
   EXPECT_NE(again.text.find("InvalidStateError"), std::string::npos);
 }
 
+// Waits (bounded) for the service's retry to report; the retry runs on its own thread.
+bool wait_for(const std::atomic<int>& count, int at_least) {
+  for (int i = 0; i < 2000 && count.load() < at_least; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return count.load() >= at_least;
+}
+
+TEST(AudioService, OutputWithoutServerIsRetriedUntilItRunsAgain) {
+  ServiceRig rig(/*device=*/false);
+  rig.service->set_retry_interval(std::chrono::milliseconds(5));
+  std::atomic<int> running{0};
+  rig.service->set_state_listener([&](std::string_view s) {
+    if (s == "running") ++running;
+  });
+  EXPECT_NE(rig.send("open").text.find("\"state\":\"suspended\""), std::string::npos);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // several retries, all failing
+  EXPECT_EQ(running.load(), 0);
+  rig.output->set_can_start(true);
+  ASSERT_TRUE(wait_for(running, 1));
+  EXPECT_TRUE(rig.output->running());
+  EXPECT_NE(rig.send("time").text.find("\"state\":\"running\""), std::string::npos);
+
+  // The server goes away while playing and comes back: running again, without a page request.
+  rig.output->set_can_start(false);
+  rig.output->fail();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_FALSE(rig.output->running());
+  rig.output->set_can_start(true);
+  ASSERT_TRUE(wait_for(running, 2));
+
+  // A page that suspended its context is left suspended.
+  EXPECT_NE(rig.send("suspend").text.find("\"state\":\"suspended\""), std::string::npos);
+  rig.output->fail();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(running.load(), 2);
+}
+
 TEST(AudioService, OpeningAgainStartsAFreshGraph) {
   ServiceRig rig;
   rig.build_page_graph(1.0f, 0.5f);

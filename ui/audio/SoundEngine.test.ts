@@ -159,6 +159,36 @@ describe.each(AUDIO_FACILITIES)("over $name", ({ create }) => {
       expect(ctx.panners.length).toBeLessThanOrEqual(1);
     });
 
+    it("plays a pack's slice per key, and its release slice, through the same settings", async () => {
+      const { engine, ctx, master } = await readyEngine({ randomPitch: true, randomPitchAmount: 0.05 });
+      const down = facility.buffer("down");
+      const up = facility.buffer("up");
+      engine.buffers.set("alpha", [facility.buffer("category")]);
+      engine.setKeySounds(
+        (code) => (code === "KeyQ" ? { buffer: down, offset: 0.1, duration: 0.05 } : null),
+        (code) => (code === "KeyQ" ? { buffer: up, offset: 0.2 } : null),
+      );
+      queueRandom(0, 0, 0.5, 0.5);
+      await engine.play("alpha", "KeyQ");
+      const press = lastSource(ctx);
+      expect(press.buffer!.label).toBe("down");
+      expect([press.offset, press.duration]).toEqual([0.1, 0.05]);
+      expect(press.playbackRate.value).toBeCloseTo(0.95, 5);
+      expect(panOf(ctx, master, press)).toBeCloseTo(-0.86, 5);
+      await engine.playRelease("KeyQ");
+      expect(lastSource(ctx).buffer!.label).toBe("up");
+      expect(lastSource(ctx).offset).toBe(0.2);
+      // A key the pack keeps silent stays silent, category samples or not.
+      await engine.play("alpha", "KeyW");
+      await engine.playRelease("KeyW");
+      expect(ctx.sources).toHaveLength(2);
+      // Back on the category samples, releases are silent again.
+      engine.setKeySounds(null);
+      await engine.playRelease("KeyQ");
+      await engine.play("alpha", "KeyQ");
+      expect(ctx.sources.map((source) => source.buffer!.label)).toEqual(["down", "up", "category"]);
+    });
+
     it("keeps rates and pans inside their ranges over many presses", async () => {
       const { engine, ctx, master } = await readyEngine({ randomPitch: true, randomPitchAmount: 0.05 });
       engine.buffers.set("alpha", [facility.buffer("a"), facility.buffer("b"), facility.buffer("c")]);

@@ -2,11 +2,13 @@ import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "./audioSettings";
 import {
   createAudioContext,
   createAudioWorkletNode,
+  fallbackAudioContextFactory,
   type AudioContextFactory,
 } from "./createAudioContext";
 import { getKeyPan, type KeyCategory } from "./keyMaps";
 import { MOUSE_SOUNDS, type MouseSoundKind } from "./mouseSounds";
 import { omLoopFiles, omLoopPlayerVolume, type OmLoopVariant } from "./omLoop";
+import type { KeySoundChooser } from "./packKeySounds";
 
 const SOUND_BASE = "/sounds";
 const KEEP_ALIVE_PROCESSOR = "silent-keep-alive";
@@ -50,8 +52,13 @@ export type MediaPlayerFactory = (url: string) => HTMLAudioElement;
 
 export interface SoundEngineOptions {
   createContext?: AudioContextFactory;
+  /** Where to play while the first context cannot run; null: nowhere else. */
+  createFallbackContext?: AudioContextFactory | null;
   createMediaPlayer?: MediaPlayerFactory;
 }
+
+/** Shown while the engine plays through the fallback context. */
+export const NO_SOUND_SERVER_NOTICE = "No sound server: playing through the web view";
 
 /** Spread of the random pan offset around a key's position. */
 export const PAN_JITTER = 0.12;
@@ -81,9 +88,22 @@ export class SoundEngine {
   fallbackInterval: ReturnType<typeof setInterval> | null = null;
   omLoopAudios: HTMLAudioElement[] = [];
   omLoopVariantLoaded: OmLoopVariant | null = null;
+  /** The active sound pack's per-key choice for presses and releases; null: category samples. */
+  keySounds: KeySoundChooser<AudioBuffer> | null = null;
+  releaseSounds: KeySoundChooser<AudioBuffer> | null = null;
+
+  /** Why the engine plays through its fallback context; null while on the first choice. */
+  outputNotice: string | null = null;
 
   private readonly createContext: AudioContextFactory;
+  private readonly createFallbackContext: () => AudioContextFactory | null;
   private readonly createMediaPlayer: MediaPlayerFactory;
+  // The first choice (the host's output in the desktop shell), kept while the fallback
+  // plays so the engine can go back to it once it runs again.
+  private primary: AudioContext | null = null;
+  // Every sample asked for, by slot, so a change of context can load them again.
+  private readonly loaded = new Map<string, () => Promise<void>>();
+  private readonly outputListeners = new Set<() => void>();
   // Gestures arrive with every key press; while one attempt to start the
   // keep-alive node is under way, later gestures join it instead of adding
   // a second node.
@@ -91,6 +111,8 @@ export class SoundEngine {
 
   constructor(options: SoundEngineOptions = {}) {
     this.createContext = options.createContext ?? createAudioContext;
+    const fallback = options.createFallbackContext;
+    this.createFallbackContext = fallback === undefined ? fallbackAudioContextFactory : () => fallback;
     this.createMediaPlayer = options.createMediaPlayer ?? ((url) => new Audio(url));
   }
 
@@ -108,8 +130,20 @@ export class SoundEngine {
   async _doInit(): Promise<void> {
     const ctx = this.createContext({ latencyHint: "interactive", sampleRate: 44100 });
     this.ctx = ctx;
+    this.primary = ctx;
     console.log(`[SoundEngine] AudioContext created. state=${ctx.state}`);
+    this.buildGraph(ctx);
+    this.watchState(ctx);
 
+    // The graph exists from the first call on; readiness is reported one step later.
+    await Promise.resolve();
+    this.initialized = true;
+    this.syncOmLoop();
+    console.log(`[SoundEngine] Init complete. state=${ctx.state}`);
+  }
+
+  /** master → dry → output and master → convolver → wet → output, at the current settings. */
+  private buildGraph(ctx: AudioContext): void {
     const master = ctx.createGain();
     master.gain.value = isNumber(this.settings.volume) ? this.settings.volume : DEFAULT_AUDIO_SETTINGS.volume;
     const dry = ctx.createGain();
@@ -127,17 +161,69 @@ export class SoundEngine {
     this.dryGain = dry;
     this.wetGain = wet;
     this.convolverNode = convolver;
+    if (this.initialized) this.updateSettings({});
+  }
 
+  private watchState(ctx: AudioContext): void {
     ctx.addEventListener("statechange", () => {
       console.log(`[SoundEngine] AudioContext statechange => ${ctx.state}`);
-      if (ctx.state === "suspended") ctx.resume().catch(() => {});
+      if (ctx === this.primary && ctx !== this.ctx && ctx.state === "running") {
+        void this.switchTo(ctx, null);
+        return;
+      }
+      if (ctx !== this.ctx) return;
+      if (ctx.state === "suspended") ctx.resume().catch(() => this.fallBack());
     });
+  }
 
-    // The graph exists from the first call on; readiness is reported one step later.
-    await Promise.resolve();
-    this.initialized = true;
-    this.syncOmLoop();
-    console.log(`[SoundEngine] Init complete. state=${ctx.state}`);
+  /** Called (once per change of context) when the engine changes where it plays. */
+  onOutputChange(listener: () => void): () => void {
+    this.outputListeners.add(listener);
+    return () => this.outputListeners.delete(listener);
+  }
+
+  private announceOutput(): void {
+    for (const listener of this.outputListeners) listener();
+  }
+
+  /** The first choice cannot run: play through the fallback until it runs again. */
+  private fallBack(): void {
+    if (this.ctx !== this.primary || !this.primary || this.primary.state === "running") return;
+    const factory = this.createFallbackContext();
+    if (!factory) return;
+    let next: AudioContext;
+    try {
+      next = factory({ latencyHint: "interactive", sampleRate: 44100 });
+    } catch (error) {
+      console.warn("[SoundEngine] No fallback audio context:", error);
+      return;
+    }
+    console.warn(`[SoundEngine] ${NO_SOUND_SERVER_NOTICE}`);
+    this.watchState(next);
+    void this.switchTo(next, NO_SOUND_SERVER_NOTICE);
+  }
+
+  /** Moves the graph and every loaded sample onto `next`; the fallback left behind is closed. */
+  private async switchTo(next: AudioContext, notice: string | null): Promise<void> {
+    const previous = this.ctx;
+    if (previous === next) return;
+    // What was left feeds nothing; its nodes are released with their last reference.
+    this.dryGain?.disconnect();
+    this.wetGain?.disconnect();
+    this.ctx = next;
+    this.buffers = new Map();
+    this.mouseBuffers = new Map();
+    this.keepAliveNode = null;
+    this.workletStarted = false;
+    this.buildGraph(next);
+    this.outputNotice = notice;
+    this.announceOutput();
+    if (previous && previous !== this.primary) previous.close().catch(() => {});
+    if (next.state === "suspended") await next.resume().catch(() => {});
+    if (this.ctx !== next) return;
+    void this._startKeepAliveWorklet();
+    await Promise.allSettled([...this.loaded.values()].map((load) => load()));
+    if (this.ctx === next) this.announceOutput();
   }
 
   /** A decaying stereo noise tail, generated afresh at every start. */
@@ -180,6 +266,7 @@ export class SoundEngine {
       await this._startKeepAliveWorklet();
     } catch (error) {
       console.warn("[SoundEngine] markUserGestureReceived error:", error);
+      if (ctx === this.primary) this.fallBack();
     }
   }
 
@@ -273,13 +360,30 @@ export class SoundEngine {
     return ctx.decodeAudioData(await response.arrayBuffer());
   }
 
+  /** Decodes a served file (a pack's, say) into a buffer of this engine's context. */
+  async decodeUrl(url: string): Promise<AudioBuffer> {
+    if (!this.ctx) await this.init();
+    return this.fetchAndDecode(this.ctx!, url);
+  }
+
+  /**
+   * Plays every key press through `press` (and releases through `release`) instead of
+   * the category samples; null for both goes back to the category samples.
+   */
+  setKeySounds(press: KeySoundChooser<AudioBuffer> | null, release: KeySoundChooser<AudioBuffer> | null = null): void {
+    this.keySounds = press;
+    this.releaseSounds = release;
+  }
+
   async loadSound(category: KeyCategory, path: string, index = 0): Promise<void> {
     if (!this.ctx) await this.init();
+    this.loaded.set(`key ${category} ${index}`, () => this.loadSound(category, path, index));
     const ctx = this.ctx!;
     try {
       const url = this.resolveSoundUrl(path);
       console.log(`[SoundEngine] Loading: ${url}`);
       const buffer = await this.fetchAndDecode(ctx, url);
+      if (ctx !== this.ctx) return; // decoded for a context left meanwhile
       const slots = [...(this.buffers.get(category) ?? [])];
       slots[index] = buffer;
       this.buffers.set(category, slots);
@@ -290,9 +394,11 @@ export class SoundEngine {
 
   async loadMouseSound(kind: MouseSoundKind, path: string, index = 0): Promise<void> {
     if (!this.ctx) await this.init();
+    this.loaded.set(`mouse ${kind} ${index}`, () => this.loadMouseSound(kind, path, index));
     const ctx = this.ctx!;
     try {
       const buffer = await this.fetchAndDecode(ctx, this.resolveSoundUrl(path));
+      if (ctx !== this.ctx) return; // decoded for a context left meanwhile
       const slots = [...(this.mouseBuffers.get(kind) ?? [])];
       slots[index] = buffer;
       this.mouseBuffers.set(kind, slots);
@@ -322,7 +428,15 @@ export class SoundEngine {
   }
 
   /** Starts a one-shot source now, through a panner when a position is given. */
-  private startSource(ctx: AudioContext, master: AudioNode, buffer: AudioBuffer, rate: number, pan: number | null): void {
+  private startSource(
+    ctx: AudioContext,
+    master: AudioNode,
+    buffer: AudioBuffer,
+    rate: number,
+    pan: number | null,
+    offset?: number,
+    duration?: number,
+  ): void {
     const source = ctx.createBufferSource();
     source.buffer = buffer;
     source.playbackRate.value = rate;
@@ -334,7 +448,38 @@ export class SoundEngine {
       source.connect(panner);
       panner.connect(master);
     }
-    source.start();
+    if (offset === undefined) source.start();
+    else if (duration === undefined) source.start(0, offset);
+    else source.start(0, offset, duration);
+  }
+
+  /** The playback rate of a key sound: pitch, then this press's random variation. */
+  private keyRate(): number {
+    const { playbackRate, pitch, randomPitch, randomPitchAmount } = this.settings;
+    let rate = playbackRate * pitch;
+    if (randomPitch) rate += (Math.random() - 0.5) * 2 * randomPitchAmount * rate;
+    return rate;
+  }
+
+  private keyPan(code: string | undefined): number | null {
+    return this.settings.stereoSpread ? clampPan(getKeyPan(code ?? "") + (Math.random() - 0.5) * PAN_JITTER) : null;
+  }
+
+  /** Plays a pack's slice for a key through the same settings as the samples. */
+  private playKeySound(ctx: AudioContext, choose: KeySoundChooser<AudioBuffer>, code: string | undefined): void {
+    const slice = choose(code ?? "");
+    if (!slice || !this.gainNode) return;
+    this.startSource(ctx, this.gainNode, slice.buffer, this.keyRate(), this.keyPan(code), slice.offset, slice.duration);
+  }
+
+  /** A key release: sounds only when the active pack has a release sound for the key. */
+  async playRelease(code: string): Promise<void> {
+    const ctx = this.ctx;
+    const choose = this.releaseSounds;
+    if (!this.settings.enabled || !ctx || !choose) return;
+    const running = this.ensureRunning(ctx);
+    if (running !== true && !(await running)) return;
+    this.playKeySound(ctx, choose, code);
   }
 
   async play(category: KeyCategory, code?: string): Promise<void> {
@@ -343,6 +488,11 @@ export class SoundEngine {
     const running = this.ensureRunning(ctx);
     if (running !== true && !(await running)) {
       console.warn(`[SoundEngine] play() skipped — ctx.state=${ctx.state}`);
+      if (ctx === this.primary) this.fallBack();
+      return;
+    }
+    if (this.keySounds) {
+      this.playKeySound(ctx, this.keySounds, code);
       return;
     }
     const slots = this.buffers.get(category);
@@ -355,11 +505,7 @@ export class SoundEngine {
       this.playFallbackClick(category, code);
       return;
     }
-    const { playbackRate, pitch, randomPitch, randomPitchAmount, stereoSpread } = this.settings;
-    let rate = playbackRate * pitch;
-    if (randomPitch) rate += (Math.random() - 0.5) * 2 * randomPitchAmount * rate;
-    const pan = stereoSpread ? clampPan(getKeyPan(code ?? "") + (Math.random() - 0.5) * PAN_JITTER) : null;
-    this.startSource(ctx, this.gainNode, buffer, rate, pan);
+    this.startSource(ctx, this.gainNode, buffer, this.keyRate(), this.keyPan(code));
   }
 
   playFallbackClick(category: KeyCategory | string, code?: string): void {

@@ -15,10 +15,24 @@ export type AudioContextFactory = (options: AudioContextOptions) => AudioContext
 export function createAudioContext(options: AudioContextOptions): AudioContext {
   const native = isDesktopShell() ? nativeAudioContextFactory() : null;
   if (native) return native(options);
+  return createWebAudioContext(options);
+}
+
+/** The web view's own Web Audio context. */
+export function createWebAudioContext(options: AudioContextOptions): AudioContext {
   const scope = globalThis as typeof globalThis & { webkitAudioContext?: typeof AudioContext };
   const Context = scope.AudioContext ?? scope.webkitAudioContext;
   if (!Context) throw new Error("Web Audio is not available on this page");
   return new Context(options);
+}
+
+/**
+ * What the engine plays through while the first choice cannot run: inside the desktop
+ * shell (no sound server for the host) the web view's own audio; elsewhere nothing,
+ * since the first choice already is the web view's audio.
+ */
+export function fallbackAudioContextFactory(): AudioContextFactory | null {
+  return isDesktopShell() && nativeAudioContextFactory() ? createWebAudioContext : null;
 }
 
 /** A context that builds its own worklet nodes (facilities other than the browser's). */

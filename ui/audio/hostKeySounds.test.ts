@@ -14,9 +14,10 @@ beforeEach(() => {
 });
 afterEach(() => vi.restoreAllMocks());
 
-const tableInput = (settings: Partial<AudioSettings> = {}): KeySoundTableInput => ({
+const tableInput = (settings: Partial<AudioSettings> = {}, hostPlays = true): KeySoundTableInput => ({
   bus: 5,
   settings: { ...DEFAULT_AUDIO_SETTINGS, ...settings },
+  hostPlays,
   wheelThrottleMs: 35,
   keyBuffers: (category) => (category === "alpha" ? [7, 8] : []),
   mouseBuffers: (kind) => (kind === "left" || kind === "right" ? [9] : []),
@@ -49,8 +50,14 @@ describe("the key sound table", () => {
       settings: { globalCapture: false },
       header: "keys 5 1 0 35",
     },
-  ])("$name", ({ settings, header, keyA, space, right, up }) => {
-    const text = keySoundTableText(tableInput(settings));
+    {
+      name: "a sound pack chosen: the page plays its per-key slices, the host leaves input to it",
+      settings: {},
+      hostPlays: false,
+      header: "keys 5 1 0 35",
+    },
+  ])("$name", ({ settings, hostPlays, header, keyA, space, right, up }) => {
+    const text = keySoundTableText(tableInput(settings, hostPlays));
     expect(text.split("\n")[0]).toBe(header);
     expect(text.split("\n")).toHaveLength(1 + Object.keys(KEY_CATEGORY_MAP).length + 4);
     if (keyA) expect(line(text, "key KeyA")).toBe(keyA);

@@ -26,6 +26,11 @@ export interface KeySoundTableInput {
   /** The page node the host's voices feed: the engine's master gain (volume, reverb). */
   bus: number;
   settings: AudioSettings;
+  /**
+   * False while a sound pack is chosen: its per-key slices and release sounds are played by
+   * the page, so the host leaves captured input to it.
+   */
+  hostPlays: boolean;
   wheelThrottleMs: number;
   keyBuffers(category: KeyCategory): number[];
   mouseBuffers(kind: MouseSoundKind): number[];
@@ -44,7 +49,7 @@ export function keySoundTableText(input: KeySoundTableInput): string {
   const rate = settings.playbackRate * settings.pitch;
   const spread = settings.randomPitch ? settings.randomPitchAmount : 0;
   const lines = [
-    `keys ${input.bus} ${settings.enabled ? 1 : 0} ${settings.globalCapture !== false ? 1 : 0} ${n(input.wheelThrottleMs)}`,
+    `keys ${input.bus} ${settings.enabled ? 1 : 0} ${input.hostPlays && settings.globalCapture !== false ? 1 : 0} ${n(input.wheelThrottleMs)}`,
   ];
   for (const [code, category] of Object.entries(KEY_CATEGORY_MAP)) {
     const keyPan = settings.stereoSpread ? getKeyPan(code) : null;
@@ -79,7 +84,10 @@ export class HostKeySounds {
   constructor(
     private readonly engine: SoundEngine,
     private readonly wheelThrottleMs: number,
-  ) {}
+  ) {
+    // Back on the host's output after a fallback: the graph and samples are new ids.
+    engine.onOutputChange?.(() => this.publish());
+  }
 
   /** True while the host plays the input it captures itself (the table is in place and its output runs). */
   get playsInput(): boolean {
@@ -106,6 +114,7 @@ export class HostKeySounds {
     const text = keySoundTableText({
       bus: master.id,
       settings: this.engine.settings,
+      hostPlays: this.engine.keySounds === null,
       wheelThrottleMs: this.wheelThrottleMs,
       keyBuffers: (category) => ids(this.engine.buffers.get(category)),
       mouseBuffers: (kind) => ids(this.engine.mouseBuffers.get(kind)),

@@ -82,3 +82,42 @@ describe("loadProfileSounds", () => {
     expect(loadedMessages()).toEqual([]);
   });
 });
+
+describe("loadProfileSounds with a user pack", () => {
+  const pack = {
+    id: "pack:my-pack",
+    folder: "my-pack",
+    name: "My Pack",
+    kind: "single" as const,
+    sound: "sound file.ogg",
+    soundup: null,
+    keys: { KeyA: { start: 0, duration: 100 }, Enter: { start: 100, duration: 100 } },
+  };
+
+  it("decodes the pack's files from the packs path, keeps the default mouse sounds and plays per key", async () => {
+    const fetch = serve();
+    await loadProfileSounds(pack.id, pack);
+    expect(fetch.mock.calls.map((call) => call[0])).toEqual([
+      "/packs/my-pack/sound%20file.ogg",
+      "/sounds/nadayoga/mouse-click.wav",
+      "/sounds/nadayoga/mouse-click.wav",
+      "/sounds/nadayoga/mouse-scroll.wav",
+      "/sounds/nadayoga/mouse-scroll.wav",
+    ]);
+    expect(label(soundEngine.keySounds?.("Enter")?.buffer)).toBe("/packs/my-pack/sound%20file.ogg");
+    expect(soundEngine.keySounds?.("Enter")).toMatchObject({ offset: 0.1, duration: 0.1 });
+    expect(soundEngine.releaseSounds).toBeNull();
+
+    // Choosing a built-in profile afterwards gives the keys back to the category samples.
+    await loadProfileSounds("tabla");
+    expect(soundEngine.keySounds).toBeNull();
+  });
+
+  it("ignores a pack that finishes loading after another profile was chosen", async () => {
+    serve();
+    const slow = loadProfileSounds(pack.id, pack);
+    await loadProfileSounds("veena");
+    await slow;
+    expect(soundEngine.keySounds).toBeNull();
+  });
+});

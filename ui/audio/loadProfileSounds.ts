@@ -1,30 +1,69 @@
+import { DEFAULT_AUDIO_SETTINGS } from "./audioSettings";
 import type { KeyCategory } from "./keyMaps";
+import { packKeySounds } from "./packKeySounds";
 import { soundEngine } from "./SoundEngine";
 import { SOUND_PROFILES } from "./soundProfiles";
+import { packFileUrl, packFiles, type UserPack } from "./userPacks";
 
-/**
- * Loads a built-in profile's samples into the sound engine: the eleven key
- * categories plus the click (left and right) and the scroll (both directions).
- * All fifteen loads start at once; each slot is replaced as its sample is
- * decoded, so nothing is cleared first and a failed file keeps the previous
- * profile's sample. An unknown id loads nothing.
- */
-export async function loadProfileSounds(profileId: string): Promise<void> {
-  const profile = SOUND_PROFILES.find((p) => p.id === profileId);
-  if (!profile) return;
-  await soundEngine.init();
+// Loads started later win: a slow pack that finishes after the user chose another profile
+// must not take the keys back.
+let latestLoad = 0;
 
-  const click = `/sounds/${profile.id}/mouse-click.wav`;
-  const scroll = `/sounds/${profile.id}/mouse-scroll.wav`;
-  const loads: Promise<void>[] = [];
-  for (const [category, path] of Object.entries(profile.sounds))
-    loads.push(soundEngine.loadSound(category as KeyCategory, path, 0));
-  loads.push(
+function loadMouseSounds(profileId: string): Promise<void>[] {
+  const click = `/sounds/${profileId}/mouse-click.wav`;
+  const scroll = `/sounds/${profileId}/mouse-scroll.wav`;
+  return [
     soundEngine.loadMouseSound("left", click, 0),
     soundEngine.loadMouseSound("right", click, 0),
     soundEngine.loadMouseSound("scroll-up", scroll, 0),
     soundEngine.loadMouseSound("scroll-down", scroll, 0),
-  );
+  ];
+}
+
+/**
+ * Loads a user pack: every file it names, decoded once, then the per-key choice for
+ * presses and releases. Packs carry no mouse sounds, so the mouse keeps the default
+ * profile's click and scroll. A file that fails to decode leaves its keys to stand-ins.
+ */
+async function loadPackSounds(pack: UserPack, load: number): Promise<void> {
+  const buffers = new Map<string, AudioBuffer>();
+  await Promise.allSettled([
+    ...packFiles(pack).map(async (file) => {
+      try {
+        buffers.set(file, await soundEngine.decodeUrl(packFileUrl(pack.folder, file)));
+      } catch (error) {
+        console.warn(`[SoundEngine] Failed to load ${file} of pack ${pack.name}:`, error);
+      }
+    }),
+    ...loadMouseSounds(DEFAULT_AUDIO_SETTINGS.activeProfile),
+  ]);
+  if (load !== latestLoad) return;
+  soundEngine.setKeySounds(packKeySounds(pack, buffers), pack.soundup ? packKeySounds(pack, buffers, true) : null);
+  console.log("[useBrimtone] Sounds loaded for pack:", pack.id);
+}
+
+/**
+ * Loads a profile's samples into the sound engine. A built-in profile: the eleven key
+ * categories plus the click (left and right) and the scroll (both directions), all at
+ * once; each slot is replaced as its sample is decoded, so nothing is cleared first and a
+ * failed file keeps the previous profile's sample. A user pack (`pack` given): see
+ * loadPackSounds. An unknown id loads nothing.
+ */
+export async function loadProfileSounds(profileId: string, pack?: UserPack): Promise<void> {
+  const load = ++latestLoad;
+  if (pack) {
+    await soundEngine.init();
+    return loadPackSounds(pack, load);
+  }
+  const profile = SOUND_PROFILES.find((p) => p.id === profileId);
+  if (!profile) return;
+  await soundEngine.init();
+  soundEngine.setKeySounds(null);
+
+  const loads: Promise<void>[] = [];
+  for (const [category, path] of Object.entries(profile.sounds))
+    loads.push(soundEngine.loadSound(category as KeyCategory, path, 0));
+  loads.push(...loadMouseSounds(profile.id));
   await Promise.allSettled(loads);
   console.log("[useBrimtone] Sounds loaded for profile:", profileId);
 }

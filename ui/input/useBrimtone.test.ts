@@ -75,6 +75,7 @@ describe("input the host has already sounded", () => {
     hostPlayed({ type: "keydown", code: "KeyA", keycode: -1, rawcode: -1 });
     hostMouse({ type: "mousedown", button: 1, played: true });
     hostMouse({ type: "wheel", amount: 1, rotation: -1, direction: -1, played: true });
+    nextFrame();
     expect(result.current.totalKeystrokes).toBe(1);
     expect(result.current.lastKey).toMatchObject({ code: "KeyA", category: "alpha" });
     expect(played()).toEqual([]);
@@ -99,6 +100,7 @@ describe("input the host has already sounded", () => {
     pageMouse(0);
     expect(played()).toEqual(["alpha:KeyA"]);
     expect(mouseSounds()).toEqual([]);
+    nextFrame();
     expect(result.current.totalKeystrokes).toBe(3);
 
     hostPlays.mockReturnValue(false);

@@ -5,6 +5,7 @@ import { HostKeySounds } from "../audio/hostKeySounds";
 import { loadProfileSounds } from "../audio/loadProfileSounds";
 import { hostButtonKind, pageButtonKind, wheelKind, type MouseSoundKind } from "../audio/mouseSounds";
 import { soundEngine } from "../audio/SoundEngine";
+import { usePacks } from "../audio/usePacks";
 import type { GlobalCaptureStatePayload, GlobalKeyPayload, GlobalMousePayload } from "../shell/bridgeTypes";
 import { getDesktopAPI, notifyRendererReady } from "../shell/desktopAPI";
 import { createFrameThrottle } from "../shell/frameThrottle";
@@ -150,7 +151,10 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
     },
 
     releaseKey(code: string): void {
-      if (held.current.delete(code)) publication.request();
+      if (!held.current.delete(code)) return;
+      publication.request();
+      // Only a pack with release sounds answers releases.
+      if (settingsRef.current.enabled && getKeyCategory(code)) soundEngine.playRelease(code).catch(() => {});
     },
 
     soundMouse(kind: MouseSoundKind, source: KeySource, played = false): void {
@@ -232,12 +236,17 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
     }
   }, [settings]);
 
+  // The user's packs: listed by the host, followed for imports and removals.
+  useEffect(() => usePacks.getState().start(), []);
+
   const activeProfile = settings.activeProfile;
+  const activePack = usePacks((state) => state.packs.find((pack) => pack.id === activeProfile));
   useEffect(() => {
-    loadProfileSounds(activeProfile)
+    const loading = activePack ? loadProfileSounds(activeProfile, activePack) : loadProfileSounds(activeProfile);
+    loading
       .then(() => hostKeySounds.publish())
       .catch((error) => console.warn("[useBrimtone] Could not load sounds for profile:", activeProfile, error));
-  }, [activeProfile]);
+  }, [activeProfile, activePack]);
 
   // The page's own input, whatever the capture setting.
   useEffect(() => {

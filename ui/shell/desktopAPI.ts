@@ -30,12 +30,19 @@ export interface DesktopAPI {
   onVisualSettingsChanged(callback: () => void): Unsubscribe;
   /** Another program closed the floating keyboard's window. */
   onMiniKeyboardOverlayClosed(callback: () => void): Unsubscribe;
+  /** The installed sound packs (the host's JSON list). */
+  listPacks(): Promise<unknown>;
+  /** Opens the desktop's file chooser; the outcome arrives through onPacksChanged. */
+  importPack(): Promise<unknown>;
+  removePack(folder: string): Promise<unknown>;
+  onPacksChanged(callback: (payload: unknown) => void): Unsubscribe;
 }
 
 export const SHELL_PROTOCOL = "sonitap:";
 export const RENDERER_READY_EVENT = "renderer-ready";
 export const VISUAL_SETTINGS_CHANGED_EVENT = "visual-settings-changed";
 export const MINI_KEYBOARD_OVERLAY_CLOSED_EVENT = "mini-keyboard-overlay-closed";
+export const PACKS_CHANGED_EVENT = "packs-changed";
 
 // The bridge is read at call time: the host injects it before page scripts,
 // but tests and the dev server may install or remove it later.
@@ -153,6 +160,10 @@ function createDesktopAPI(): DesktopAPI {
     notifyVisualSettingsChanged: () => emitEvent(VISUAL_SETTINGS_CHANGED_EVENT),
     onVisualSettingsChanged: (callback) => onHostEvent(VISUAL_SETTINGS_CHANGED_EVENT, () => callback()),
     onMiniKeyboardOverlayClosed: (callback) => onHostEvent(MINI_KEYBOARD_OVERLAY_CLOSED_EVENT, () => callback()),
+    listPacks: () => askHost("list_packs"),
+    importPack: () => askHost("import_pack"),
+    removePack: (folder) => askHost("remove_pack", { folder }),
+    onPacksChanged: (callback) => onHostEvent(PACKS_CHANGED_EVENT, callback),
   };
 }
 

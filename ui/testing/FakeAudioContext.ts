@@ -91,9 +91,14 @@ export class FakeBufferSourceNode extends FakeAudioNode {
   buffer: FakeAudioBuffer | null = null;
   readonly playbackRate = new FakeAudioParam(1);
   startedAt: number | null = null;
+  /** The region asked for at start (seconds), when one was given. */
+  offset: number | undefined;
+  duration: number | undefined;
   onended: (() => void) | null = null;
-  start(when = 0) {
+  start(when = 0, offset?: number, duration?: number) {
     this.startedAt = when;
+    this.offset = offset;
+    this.duration = duration;
   }
   stop() {}
 }
@@ -169,6 +174,10 @@ export class FakeAudioContext {
   setState(state: AudioContextState) {
     this.state = state;
     for (const listener of this.stateListeners) listener();
+  }
+
+  async close() {
+    if (this.state !== "closed") this.setState("closed");
   }
 
   async resume() {

@@ -28,7 +28,7 @@ type HostNode = FakeAudioNode & {
   buffer?: FakeAudioBuffer | null;
   normalize?: boolean;
   type?: OscillatorType;
-  start?(when: number): void;
+  start?(when: number, offset?: number, duration?: number): void;
   stop?(when: number): void;
 };
 
@@ -44,6 +44,8 @@ export class FakeNativeHost implements AudioChannel {
   /** When set, decoding fails with this reason. */
   decodeFailure: string | null = null;
   resumeBehaviour: ResumeBehaviour = "run";
+  /** Off: no sound server, so the output cannot start (open stays suspended, resume fails). */
+  outputAvailable = true;
   resumeCalls = 0;
   state: AudioContextState = "suspended";
   /** The last key sound table received ("keys" request), or null. */
@@ -89,10 +91,11 @@ export class FakeNativeHost implements AudioChannel {
   private request(verb: string, message: string): unknown {
     switch (verb) {
       case "open":
-        this.state = "running";
+        this.state = this.outputAvailable ? "running" : "suspended";
         return this.stateReply();
       case "resume":
         this.resumeCalls++;
+        if (!this.outputAvailable) throw new Error("Unable to start the audio output");
         if (this.resumeBehaviour === "reject") throw new Error("resume refused");
         if (this.resumeBehaviour === "run") this.state = "running";
         return this.stateReply();
@@ -195,7 +198,9 @@ export class FakeNativeHost implements AudioChannel {
         node.type = a as OscillatorType;
         break;
       case "start":
-        node.start?.(this.at(a));
+        // A region (offset, then duration) follows the delay when the page gave one.
+        if (b === undefined) node.start?.(this.at(a));
+        else node.start?.(this.at(a), Number(b), c === undefined ? undefined : Number(c));
         break;
       case "stop":
         node.stop?.(this.at(a));

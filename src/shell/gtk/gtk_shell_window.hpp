@@ -74,6 +74,7 @@ class GtkShellWindow final : public Window {
   }
 
   WebKitWebView* view() const { return view_; }
+  GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
   void load(const std::string& uri) { webkit_web_view_load_uri(view_, uri.c_str()); }
 
  private:

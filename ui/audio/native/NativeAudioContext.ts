@@ -118,7 +118,7 @@ export class NativeAudioContext extends EventTarget {
     return new NativeAudioBuffer(numberOfChannels, Math.floor(length), sampleRate, null);
   }
 
-  /** Decodes WAV or MPEG audio bytes (recognised by content) into a buffer at the context rate. */
+  /** Decodes WAV, FLAC, Ogg or MPEG audio bytes (recognised by content) into a buffer at the context rate. */
   decodeAudioData(
     data: ArrayBuffer,
     success?: ((buffer: NativeAudioBuffer) => void) | null,

@@ -1,5 +1,6 @@
 import { memo, useEffect, useState, type CSSProperties, type ReactNode } from "react";
 import { Activity, Clock, Volume2, VolumeX, Zap, type LucideIcon } from "lucide-react";
+import { useOutputNotice } from "../../audio/useOutputNotice";
 import { usePageVisible } from "../../shell/usePageVisible";
 import { formatElapsed } from "./timeFormat";
 
@@ -10,6 +11,7 @@ function StatCard({
   children,
   onClick,
   testId,
+  note,
 }: {
   label: string;
   icon: LucideIcon;
@@ -17,6 +19,7 @@ function StatCard({
   children: ReactNode;
   onClick?: () => void;
   testId: string;
+  note?: string | null;
 }) {
   const style = { "--card-color": color, borderColor: `${color}33` } as CSSProperties;
   const body = (
@@ -25,6 +28,11 @@ function StatCard({
         <Icon size={14} strokeWidth={2} aria-hidden="true" /> {label}
       </span>
       <span className="stat-value">{children}</span>
+      {note && (
+        <span className="stat-note" role="status" data-testid={`${testId}-note`}>
+          {note}
+        </span>
+      )}
     </>
   );
   return onClick ? (
@@ -72,6 +80,7 @@ export const StatCards = memo(function StatCards({
   soundEnabled,
   onToggleSound,
 }: StatCardsProps) {
+  const outputNotice = useOutputNotice();
   return (
     <div className="stat-cards">
       <StatCard label="KEYSTROKES" icon={Zap} color="#00f5ff" testId="stat-keystrokes">
@@ -87,6 +96,7 @@ export const StatCards = memo(function StatCards({
         color={soundEnabled ? "#00ff88" : "#ff0044"}
         onClick={onToggleSound}
         testId="stat-sound"
+        note={outputNotice}
       >
         {soundEnabled ? "ON" : "OFF"}
       </StatCard>

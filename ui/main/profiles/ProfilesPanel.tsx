@@ -4,12 +4,19 @@ import { PanelBody } from "../../controls/PanelBody";
 import { SectionHeader } from "../../controls/SectionHeader";
 import { SOUND_PROFILES } from "../../audio/soundProfiles";
 import { useAudioSettings } from "../../audio/useAudioSettings";
+import { UserPackCard } from "./UserPackCard";
+import { ImportPackControl } from "./ImportPackControl";
+import { usePacks } from "../../audio/usePacks";
 import "./profiles.css";
 
-/** The "PROFILES" tab: one card per built-in sound profile; a click makes it active. */
+/**
+ * The "PROFILES" tab: one card per built-in sound profile, then the user's sound packs;
+ * a click makes one active. Below them, the pack import.
+ */
 export function ProfilesPanel() {
   const activeProfile = useAudioSettings((state) => state.settings.activeProfile);
   const updateSettings = useAudioSettings((state) => state.updateSettings);
+  const packs = usePacks((state) => state.packs);
 
   return (
     <PanelBody label="Sound profiles">
@@ -42,7 +49,16 @@ export function ProfilesPanel() {
             </ChoiceCard>
           );
         })}
+        {packs.map((pack) => (
+          <UserPackCard
+            key={pack.id}
+            pack={pack}
+            selected={pack.id === activeProfile}
+            onChoose={() => updateSettings({ activeProfile: pack.id })}
+          />
+        ))}
       </div>
+      <ImportPackControl />
     </PanelBody>
   );
 }

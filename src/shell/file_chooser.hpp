@@ -1,0 +1,26 @@
+#pragma once
+
+// The desktop's own file chooser, opened over a window of the program. Toolkit-free
+// interface; each back end implements it (src/shell/gtk/file_chooser.cpp).
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/app.hpp"
+
+namespace sonitap::shell {
+
+struct FileChoice {
+  std::string title;
+  std::string filter_name;            // e.g. "Sound packs"
+  std::vector<std::string> patterns;  // shell patterns for the filter, e.g. "*.zip"
+};
+
+// Opens a modal chooser for one existing file over `parent` and returns at once; `done`
+// runs later on the main thread with the chosen path, or nothing when the user cancels.
+// Main thread only.
+void choose_file(Window& parent, const FileChoice& choice, std::function<void(std::optional<std::string>)> done);
+
+}  // namespace sonitap::shell

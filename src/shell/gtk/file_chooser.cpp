@@ -1,0 +1,49 @@
+#include "shell/file_chooser.hpp"
+
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "shell/gtk/gtk_shell_window.hpp"
+
+namespace sonitap::shell {
+namespace {
+
+struct Pending {
+  GtkFileChooserNative* dialog;
+  std::function<void(std::optional<std::string>)> done;
+};
+
+void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+  std::optional<std::string> path;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+      path = name;
+      g_free(name);
+    }
+  }
+  g_object_unref(dialog);
+  pending->done(std::move(path));
+}
+
+}  // namespace
+
+void choose_file(Window& parent, const FileChoice& choice, std::function<void(std::optional<std::string>)> done) {
+  auto* gtk_parent = dynamic_cast<GtkShellWindow*>(&parent);
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(choice.title.c_str(), gtk_parent ? gtk_parent->gtk_window() : nullptr,
+                                  GTK_FILE_CHOOSER_ACTION_OPEN, "_Import", "_Cancel");
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  if (!choice.patterns.empty()) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, choice.filter_name.c_str());
+    for (const std::string& pattern : choice.patterns) gtk_file_filter_add_pattern(filter, pattern.c_str());
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);  // takes the floating reference
+  }
+  auto* pending = new Pending{dialog, std::move(done)};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+}  // namespace sonitap::shell

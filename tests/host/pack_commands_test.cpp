@@ -1,0 +1,100 @@
+// The pack commands and the "/packs/" files, over a fake shell and a fake file chooser.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "commands.hpp"
+#include "fake_shell.hpp"
+#include "packs/pack_fixtures.hpp"
+
+namespace sonitap {
+namespace {
+
+using nlohmann::json;
+using testing::FakeApp;
+namespace fs = std::filesystem;
+namespace fixtures = packs::testing;
+
+class PackCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/sonitap-pack-commands-XXXXXX";
+    base_ = mkdtemp(pattern);
+    fixtures::write_pack(base_ / "single", fixtures::kSingleConfig, fixtures::single_files());
+    fixtures::write_pack(base_ / "broken", R"({"key_define_type":"multi","defines":{"30":"gone.wav"}})", {});
+    library_ = std::make_unique<PackLibrary>(
+        packs::PackStore(base_ / "packs"),
+        [this](shell::Window&, std::function<void(std::optional<std::string>)> done) { done(next_choice_); });
+  }
+  void TearDown() override { fs::remove_all(base_); }
+
+  shell::Reply run(const char* command, const char* args = "{}") {
+    return run_command(app_, app_.main(), nullptr, command, args, library_.get());
+  }
+  json last_event() const { return json::parse(app_.events().back().payload); }
+
+  fs::path base_;
+  FakeApp app_;
+  std::optional<std::string> next_choice_;
+  std::unique_ptr<PackLibrary> library_;
+};
+
+TEST_F(PackCommands, ImportThroughTheChooserListsAtOnceAndRemoveTakesItAway) {
+  EXPECT_EQ(run("list_packs"), shell::Reply::value("[]"));
+
+  next_choice_ = std::nullopt;  // cancelled: nothing happens
+  EXPECT_EQ(run("import_pack"), shell::Reply::value("true"));
+  EXPECT_TRUE(app_.events().empty());
+
+  next_choice_ = (base_ / "single" / "config.json").string();  // a config.json stands for its folder
+  EXPECT_EQ(run("import_pack"), shell::Reply::value("true"));
+  ASSERT_EQ(app_.events().size(), 1u);
+  EXPECT_EQ(app_.events().back().name, kPacksChangedEvent);
+  EXPECT_EQ(last_event()["imported"], "pack:fixture-single");
+  EXPECT_EQ(last_event()["packs"][0]["name"], "Fixture Single");
+  EXPECT_EQ(json::parse(run("list_packs").text).size(), 1u);
+
+  // The pack's files are served by path, escapes decoded; nothing outside a pack is.
+  EXPECT_TRUE(library_->read("/packs/fixture-single/sound.wav").has_value());
+  EXPECT_TRUE(library_->read("/packs/fixture%2Dsingle/sound%2Ewav").has_value());
+  for (const char* path : {"/packs/fixture-single/../../single/sound.wav", "/packs/fixture-single/%2E%2E/x",
+                           "/packs/..%2Fsingle/sound.wav", "/packs/fixture-single", "/packs/fixture-single/%zz",
+                           "/sounds/tabla/alpha.wav"})
+    EXPECT_FALSE(library_->read(path).has_value()) << path;
+
+  next_choice_ = (base_ / "broken").string();
+  run("import_pack");
+  EXPECT_EQ(last_event()["error"], "Pack not imported: missing file or a link: gone.wav");
+  EXPECT_EQ(last_event()["packs"].size(), 1u);
+
+  EXPECT_EQ(run("remove_pack", R"({"folder":"fixture-single"})"), shell::Reply::value("[]"));
+  EXPECT_EQ(last_event()["packs"], json::array());
+  EXPECT_FALSE(library_->read("/packs/fixture-single/sound.wav").has_value());
+}
+
+TEST_F(PackCommands, BadArgumentsAreRefusedBeforeAnythingChanges) {
+  next_choice_ = (base_ / "single").string();
+  run("import_pack");
+  app_.clear_events();
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({})", "missing required string"},
+      {R"({"folder":true})", "expected a string, found another type"},
+      {R"({"folder":"../single"})", "no installed pack \"../single\""},
+      {R"({"folder":"nope"})", "no installed pack \"nope\""},
+      {"[1]", "expected a JSON object"},
+  };
+  for (const auto& [args, message] : cases) {
+    const shell::Reply reply = run("remove_pack", args);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_NE(reply.text.find(message), std::string::npos) << reply.text;
+  }
+  EXPECT_TRUE(app_.events().empty());
+  EXPECT_EQ(json::parse(run("list_packs").text).size(), 1u);
+  const shell::Reply no_library = run_command(app_, app_.main(), nullptr, "list_packs", "{}");
+  EXPECT_EQ(no_library, shell::Reply::error("sound packs are not available to command \"list_packs\""));
+}
+
+}  // namespace
+}  // namespace sonitap

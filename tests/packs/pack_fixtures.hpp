@@ -1,0 +1,101 @@
+#pragma once
+
+// Sound pack fixtures made on the spot: tone files, pack folders and .zip files.
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "audio/test_util.hpp"
+
+namespace sonitap::packs::testing {
+
+namespace fs = std::filesystem;
+
+// A 16-bit mono WAV of tones back to back, `ms` milliseconds each, so a slice can be told
+// apart by its pitch.
+inline std::string tones_wav(const std::vector<double>& frequencies, int ms) {
+  std::vector<float> samples;
+  for (double f : frequencies) {
+    const auto tone = audio::testing::sine(f, 44100, std::size_t(44100 * ms / 1000));
+    samples.insert(samples.end(), tone.begin(), tone.end());
+  }
+  const auto bytes = audio::testing::make_wav({samples}, 44100, 16);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+inline void write_file(const fs::path& path, const std::string& body) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << body;
+}
+
+// A pack folder: config.json plus the given files.
+inline void write_pack(const fs::path& folder, const std::string& config,
+                       const std::map<std::string, std::string>& files) {
+  write_file(folder / "config.json", config);
+  for (const auto& [name, body] : files) write_file(folder / name, body);
+}
+
+// The two fixture packs: "single" slices 0–100 ms (440 Hz, KeyA), 100–200 ms (880 Hz,
+// Enter) of one file; "multi" gives KeyA and Space files of their own and no Escape.
+inline const char* kSingleConfig = R"({
+  "id": "Fixture Single", "name": "Fixture Single", "key_define_type": "single",
+  "sound": "sound.wav", "tags": ["test"], "author": "tests",
+  "defines": {"30": [0, 100], "28": [100, 100], "57416": [0, 50], "61000": [100, 50], "9999": [0, 10]}
+})";
+inline std::map<std::string, std::string> single_files() { return {{"sound.wav", tones_wav({440, 880}, 100)}}; }
+
+inline const char* kMultiConfig = R"({
+  "name": "Fixture Multi", "key_define_type": "multi", "includes_numpad": false,
+  "defines": {"30": "keys/a.wav", "57": "space.wav", "1": null}
+})";
+inline std::map<std::string, std::string> multi_files() {
+  return {{"keys/a.wav", tones_wav({660}, 80)}, {"space.wav", tones_wav({330}, 80)}};
+}
+
+struct ZipEntry {
+  std::string name;
+  std::string body;
+  enum Kind { File, Directory, Symlink } kind = File;
+  std::string target{};  // Symlink
+};
+
+inline void write_zip(const fs::path& path, const std::vector<ZipEntry>& entries) {
+  archive* a = archive_write_new();
+  archive_write_set_format_zip(a);
+  archive_write_open_filename(a, path.c_str());
+  for (const ZipEntry& e : entries) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, e.name.c_str());
+    archive_entry_set_perm(entry, 0644);
+    if (e.kind == ZipEntry::Directory) {
+      archive_entry_set_filetype(entry, AE_IFDIR);
+    } else if (e.kind == ZipEntry::Symlink) {
+      archive_entry_set_filetype(entry, AE_IFLNK);
+      archive_entry_set_symlink(entry, e.target.c_str());
+    } else {
+      archive_entry_set_filetype(entry, AE_IFREG);
+      archive_entry_set_size(entry, la_int64_t(e.body.size()));
+    }
+    archive_write_header(a, entry);
+    if (e.kind == ZipEntry::File) archive_write_data(a, e.body.data(), e.body.size());
+    archive_entry_free(entry);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+}
+
+// Every file of a pack folder as zip entries under `prefix`.
+inline std::vector<ZipEntry> zip_entries(const std::string& prefix, const std::string& config,
+                                         const std::map<std::string, std::string>& files) {
+  std::vector<ZipEntry> entries{{prefix + "config.json", config}};
+  for (const auto& [name, body] : files) entries.push_back({prefix + name, body});
+  return entries;
+}
+
+}  // namespace sonitap::packs::testing

@@ -1,0 +1,69 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
+import { DEFAULT_AUDIO_SETTINGS } from "./audioSettings";
+import { useAudioSettings } from "./useAudioSettings";
+import { usePacks } from "./usePacks";
+
+let bridge: FakeBridge | undefined;
+let stop: (() => void) | undefined;
+
+const hostPack = (folder: string, name = folder) => ({
+  id: `pack:${folder}`,
+  folder,
+  name,
+  kind: "single",
+  sound: "sound.ogg",
+  soundup: null,
+  keys: { KeyA: { start: 0, duration: 80 }, Escape: null, KeyB: { start: "x" } },
+});
+
+const flush = async () => {
+  for (let i = 0; i < 5; i++) await Promise.resolve();
+};
+
+beforeEach(() => {
+  usePacks.setState({ packs: [], loaded: false, message: null });
+  useAudioSettings.getState().resetSettings();
+});
+
+afterEach(() => {
+  stop?.();
+  stop = undefined;
+  bridge?.uninstall();
+  bridge = undefined;
+});
+
+describe("usePacks", () => {
+  it("has no packs in an ordinary browser, and a stored pack choice falls back to the default profile", () => {
+    useAudioSettings.getState().updateSettings({ activeProfile: "pack:gone" });
+    stop = usePacks.getState().start();
+    expect(usePacks.getState()).toMatchObject({ packs: [], loaded: true });
+    expect(useAudioSettings.getState().settings.activeProfile).toBe(DEFAULT_AUDIO_SETTINGS.activeProfile);
+  });
+
+  it("lists the host's packs, keeps a choice that exists and follows imports, refusals and removals", async () => {
+    bridge = installFakeBridge();
+    bridge.answers.set("list_packs", [hostPack("clicky", "Clicky"), { folder: "bad" }]);
+    useAudioSettings.getState().updateSettings({ activeProfile: "pack:clicky" });
+    stop = usePacks.getState().start();
+    await flush();
+    const [pack] = usePacks.getState().packs;
+    expect(usePacks.getState().packs).toHaveLength(1);
+    expect(pack).toMatchObject({ id: "pack:clicky", name: "Clicky", kind: "single", soundup: null });
+    expect(pack.keys).toEqual({ KeyA: { start: 0, duration: 80 }, Escape: null });
+    expect(useAudioSettings.getState().settings.activeProfile).toBe("pack:clicky");
+
+    usePacks.getState().importPack();
+    expect(bridge.calls("import_pack")).toHaveLength(1);
+    bridge.hostEmit("packs-changed", { packs: [hostPack("clicky"), hostPack("thock")], imported: "pack:thock" });
+    expect(usePacks.getState().packs.map((p) => p.id)).toEqual(["pack:clicky", "pack:thock"]);
+    bridge.hostEmit("packs-changed", { packs: [hostPack("clicky"), hostPack("thock")], error: "Pack not imported: x" });
+    expect(usePacks.getState().message).toBe("Pack not imported: x");
+
+    bridge.answers.set("remove_pack", [hostPack("thock")]);
+    await usePacks.getState().removePack("clicky");
+    expect(bridge.calls("remove_pack")).toEqual([{ folder: "clicky" }]);
+    expect(usePacks.getState().packs.map((p) => p.id)).toEqual(["pack:thock"]);
+    expect(useAudioSettings.getState().settings.activeProfile).toBe(DEFAULT_AUDIO_SETTINGS.activeProfile);
+  });
+});

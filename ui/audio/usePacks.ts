@@ -1,0 +1,71 @@
+import { create } from "zustand";
+import { getDesktopAPI, type Unsubscribe } from "../shell/desktopAPI";
+import { DEFAULT_AUDIO_SETTINGS } from "./audioSettings";
+import { useAudioSettings } from "./useAudioSettings";
+import { isUserPackId, parsePacks, type UserPack } from "./userPacks";
+
+export interface PacksStore {
+  packs: UserPack[];
+  /** True once the host has answered (at once outside the desktop program: no packs). */
+  loaded: boolean;
+  /** The last import's refusal ("Pack not imported: …"), until the next import. */
+  message: string | null;
+  /** Asks the host for the installed packs and follows its changes. */
+  start: () => Unsubscribe;
+  importPack: () => void;
+  removePack: (folder: string) => Promise<void>;
+}
+
+/** A stored choice of a pack that is gone falls back to the default profile. */
+function keepChoiceValid(packs: readonly UserPack[]): void {
+  const { settings, updateSettings } = useAudioSettings.getState();
+  if (isUserPackId(settings.activeProfile) && !packs.some((pack) => pack.id === settings.activeProfile)) {
+    updateSettings({ activeProfile: DEFAULT_AUDIO_SETTINGS.activeProfile });
+  }
+}
+
+const isRecord = (value: unknown): value is Record<string, unknown> =>
+  value !== null && typeof value === "object" && !Array.isArray(value);
+
+/** The user's sound packs, kept by the host; only the main interface uses this store. */
+export const usePacks = create<PacksStore>()((set) => {
+  const apply = (packs: UserPack[]) => {
+    set({ packs, loaded: true });
+    keepChoiceValid(packs);
+  };
+  return {
+    packs: [],
+    loaded: false,
+    message: null,
+    start: () => {
+      const api = getDesktopAPI();
+      if (!api?.listPacks) {
+        apply([]);
+        return () => {};
+      }
+      const off = api.onPacksChanged((payload) => {
+        if (!isRecord(payload)) return;
+        apply(parsePacks(payload.packs));
+        if (typeof payload.error === "string") set({ message: payload.error });
+      });
+      api.listPacks().then(
+        (list) => apply(parsePacks(list)),
+        () => apply([]),
+      );
+      return off;
+    },
+    importPack: () => {
+      set({ message: null });
+      getDesktopAPI()
+        ?.importPack()
+        .catch((error: unknown) =>
+          set({ message: `Pack not imported: ${error instanceof Error ? error.message : String(error)}` }),
+        );
+    },
+    removePack: async (folder) => {
+      const api = getDesktopAPI();
+      if (!api) return;
+      apply(parsePacks(await api.removePack(folder)));
+    },
+  };
+});

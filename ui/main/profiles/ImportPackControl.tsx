@@ -1,0 +1,28 @@
+import { FolderInput } from "lucide-react";
+import { isDesktopShell } from "../../shell/desktopAPI";
+import { usePacks } from "../../audio/usePacks";
+
+/**
+ * "IMPORT PACK": the desktop's file chooser for a pack's .zip or the config.json in its
+ * folder; a refusal is shown below it. Only the desktop program can install packs.
+ */
+export function ImportPackControl() {
+  const importPack = usePacks((state) => state.importPack);
+  const message = usePacks((state) => state.message);
+  if (!isDesktopShell()) return null;
+
+  return (
+    <div className="pack-import">
+      <button type="button" className="pack-import-button" onClick={importPack}>
+        <FolderInput size={12} aria-hidden="true" />
+        IMPORT PACK
+      </button>
+      <span className="pack-import-hint">A sound pack's .zip, or the config.json in its folder</span>
+      {message && (
+        <p className="pack-import-message" role="alert">
+          {message}
+        </p>
+      )}
+    </div>
+  );
+}
