@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "audio/pulse_output.hpp"
+#include "audio/silence_skipping.hpp"
 #include "bench_graph.hpp"
 
 using namespace sonitap::audio;
@@ -308,6 +309,8 @@ int main(int argc, char** argv) {
   // audio_latency_bench [trials] [--cpu-only]
   int trials = 30;
   bool cpu_only = false;
+  // SONITAP_BENCH_FULL_MIX=1: render every step in full, to compare with skipping silence.
+  if (std::getenv("SONITAP_BENCH_FULL_MIX")) silence_skipping().store(false);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--cpu-only") == 0) cpu_only = true;
     else trials = std::atoi(argv[i]);

@@ -1,5 +1,7 @@
 #include "audio/convolver_node.hpp"
 
+#include "audio/silence_skipping.hpp"
+
 namespace sonitap::audio {
 
 void ConvolverNode::process(const RenderInfo& info, const Bus& in, Bus& out) {
@@ -19,9 +21,10 @@ void ConvolverNode::process(const RenderInfo& info, const Bus& in, Bus& out) {
     resting_ = false;
   }
   engine_->process(in, out);
-  // Once the whole response has passed since the last input, the delay line holds only
-  // zeros: the output stays silent until input comes back.
-  if (quiet_frames_ > engine_->response_length() + 2 * kQuantum) resting_ = true;
+  // Once the input has been exactly zero for the whole response (plus the step of overlap
+  // and one to spare), every slot of the delay line holds the transform of zeros: the
+  // output would be exact zeros until input comes back, so nothing is cut.
+  if (quiet_frames_ > engine_->response_length() + 2 * kQuantum && skip_silence()) resting_ = true;
 }
 
 }  // namespace sonitap::audio

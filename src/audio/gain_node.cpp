@@ -1,8 +1,12 @@
 #include "audio/gain_node.hpp"
 
+#include "audio/silence_skipping.hpp"
+
 namespace sonitap::audio {
 
 void GainNode::process(const RenderInfo& info, const Bus& in, Bus& out) {
+  // Silent input stays silent whatever the gain: the curve is read by time, not by step.
+  if (in.silent && skip_silence()) return out.clear();
   const bool constant = gain_.compute(info.time, info.sample_rate, kQuantum, values_);
   if (in.silent || (constant && values_[0] == 0.0f)) return out.clear();
   out.silent = false;

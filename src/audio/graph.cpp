@@ -5,6 +5,7 @@
 #include "audio/buffer_source_node.hpp"
 #include "audio/convolver_node.hpp"
 #include "audio/oscillator_node.hpp"
+#include "audio/silence_skipping.hpp"
 #include "audio/sinc_table.hpp"
 #include "audio/wavetable.hpp"
 
@@ -77,6 +78,12 @@ void Graph::render(float* out, std::size_t frames) {
   }
 }
 
+void Graph::write_silence(float* out) {
+  if (pending_zero_ && skip_silence() && out == pending_) return;
+  std::memset(out, 0, 2 * kQuantum * sizeof(float));
+  pending_zero_ = out == pending_;
+}
+
 void Graph::render_quantum(float* out) {
   const std::int64_t frame = frames_.load(std::memory_order_relaxed);
   const RenderInfo info{quantum_, frame, double(frame) / sample_rate_, sample_rate_};
@@ -91,14 +98,15 @@ void Graph::render_quantum(float* out) {
   }
 
   if (paused_.load(std::memory_order_acquire)) {
-    std::memset(out, 0, 2 * kQuantum * sizeof(float));
+    write_silence(out);
     return;
   }
 
   const Bus& mix = destination_.pull(info);
   if (mix.silent) {
-    std::memset(out, 0, 2 * kQuantum * sizeof(float));
+    write_silence(out);
   } else {
+    pending_zero_ = false;
     for (int i = 0; i < kQuantum; ++i) {
       out[2 * i] = mix.data[0][i];
       out[2 * i + 1] = mix.data[1][i];

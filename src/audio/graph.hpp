@@ -44,6 +44,7 @@ class Graph {
 
  private:
   void render_quantum(float* out);
+  void write_silence(float* out);
   void apply(const Command& c, const RenderInfo& info);
   void connect(Edge* e);
   void disconnect(Node* from, Node* to);
@@ -66,6 +67,7 @@ class Graph {
   SourceNode* scheduled_ = nullptr;     // started sources that have not ended
   alignas(32) float pending_[2 * kQuantum];  // rendered frames not yet handed out
   std::size_t pending_pos_ = kQuantum;
+  bool pending_zero_ = false;  // pending_ holds only zeros: silence needs no rewrite
 };
 
 }  // namespace sonitap::audio

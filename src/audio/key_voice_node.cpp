@@ -4,6 +4,7 @@
 #include <set>
 
 #include "audio/panner_node.hpp"
+#include "audio/silence_skipping.hpp"
 
 namespace sonitap::audio {
 
@@ -73,7 +74,8 @@ void KeyVoiceNode::process(const RenderInfo& info, const Bus&, Bus& out) {
     if (!table_ || now - input.time_ns > kStaleNs) continue;
     if (auto start = rules_.decide(*table_, input, random_)) start_voice(*start, info);
   }
-  out.clear(2);
+  out.clear(2);  // zeroes the samples only if the last step was not silent
+  if (sounding_ == 0 && skip_silence()) return;
   for (Voice& v : voices_)
     if (v.table) mix(v, info, out);
 }
@@ -90,6 +92,7 @@ void KeyVoiceNode::start_voice(const VoiceStart& start, const RenderInfo& info) 
   if (chosen->table) free_voice(*chosen);
   Voice& v = *chosen;
   v.table = table_;
+  ++sounding_;
   ++table_->voices;
   v.order = next_order_++;
   v.source.rearm(start.buffer, start.rate);
@@ -106,6 +109,7 @@ void KeyVoiceNode::start_voice(const VoiceStart& start, const RenderInfo& info) 
 void KeyVoiceNode::free_voice(Voice& v) {
   KeySoundTable* t = v.table;
   v.table = nullptr;
+  --sounding_;
   if (--t->voices == 0 && t->retired) returned_.push(t);
 }
 

@@ -63,6 +63,7 @@ class KeyVoiceNode final : public Node {
   VariationRandom random_;
   std::array<Voice, kVoices> voices_;
   std::uint64_t next_order_ = 0;
+  int sounding_ = 0;  // voices holding a table: none means nothing to mix
   std::atomic<std::uint64_t> started_{0};
   Clock clock_ = nullptr;
 };

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "audio/silence_skipping.hpp"
+
 namespace sonitap::audio {
 
 StereoPannerNode::Gains StereoPannerNode::gains(float pan, int input_channels) {
@@ -17,6 +19,7 @@ StereoPannerNode::Gains StereoPannerNode::gains(float pan, int input_channels) {
 }
 
 void StereoPannerNode::process(const RenderInfo& info, const Bus& in, Bus& out) {
+  if (in.silent && skip_silence()) return out.clear(2);  // the curve is read by time
   const bool constant = pan_.compute(info.time, info.sample_rate, kQuantum, values_);
   if (in.silent) return out.clear(2);
   out.silent = false;

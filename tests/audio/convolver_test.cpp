@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "audio/fft_convolver.hpp"
+#include "audio/silence_skipping.hpp"
 #include "test_util.hpp"
 
 namespace sonitap::audio {
@@ -94,6 +96,61 @@ TEST(Convolver, NodeAppliesNormalizationAndPlacesEachChannelsResponse) {
     // After the response has passed the convolver rests: exact silence.
     for (std::size_t i = 1500; i < l.size(); ++i) ASSERT_EQ(l[i], 0.0f) << i;
   }
+}
+
+
+// A sound, silence longer than the reverb's response, another sound: with the work skipped in
+// silence (resting reverb, idle gains, no voice loop, zeros not rewritten) the output is
+// bit-identical to rendering every step in full, and the tail is never cut while it rings.
+TEST(Convolver, SkippingSilenceLeavesTheOutputBitIdentical) {
+  auto render = [](bool skip) {
+    silence_skipping().store(skip);
+    Rig rig;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-1, 1);
+    AudioBuffer ir = AudioBuffer::silent(2, 3000, 44100);  // not a multiple of the step
+    for (auto& ch : ir.channels)
+      for (std::size_t i = 0; i < ch.size(); ++i) ch[i] = u(rng) * float(1.0 - i / 3000.0);
+    rig.engine->add_buffer(1, std::make_shared<AudioBuffer>(std::move(ir)));
+    std::vector<float> burst(300);
+    for (float& v : burst) v = 0.5f * u(rng);
+    rig.add_buffer(2, {burst});
+    auto& e = *rig.engine;
+    e.create(10, NodeKind::Gain);
+    e.create(12, NodeKind::Convolver);
+    e.set_buffer(12, 1);
+    e.connect(10, 12);
+    e.connect(12, AudioEngine::kDestination);
+    e.connect(10, AudioEngine::kDestination);
+    // Two presses through panners, the second long after the first's tail.
+    for (auto [src, at] : {std::pair{20u, 0.0}, std::pair{22u, 0.3}}) {
+      e.create(src, NodeKind::BufferSource);
+      e.set_buffer(src, 2);
+      e.create(src + 1, NodeKind::Panner);
+      e.automate(src + 1, ParamId::Pan, AutomationType::SetValue, -0.4f, 0);
+      e.connect(src, src + 1);
+      e.connect(src + 1, 10);
+      e.start(src, at, 0, INFINITY);
+    }
+    auto out = rig.render(44100 / 2);
+    silence_skipping().store(true);
+    return out;
+  };
+  const auto [l_full, r_full] = render(false);
+  const auto [l_skip, r_skip] = render(true);
+  ASSERT_EQ(l_full.size(), l_skip.size());
+  for (std::size_t i = 0; i < l_full.size(); ++i) {
+    ASSERT_EQ(std::memcmp(&l_full[i], &l_skip[i], sizeof(float)), 0) << "left " << i;
+    ASSERT_EQ(std::memcmp(&r_full[i], &r_skip[i], sizeof(float)), 0) << "right " << i;
+  }
+  // The tail rang to the end of the response (300 + 3000 frames) and was heard there.
+  float late = 0;
+  for (std::size_t i = 3000; i < 3299; ++i) late = std::max(late, std::fabs(l_skip[i]));
+  EXPECT_GT(late, 0.0f);
+  // The second press is heard too, 0.3 s in.
+  float second = 0;
+  for (std::size_t i = 13230; i < 13530; ++i) second = std::max(second, std::fabs(l_skip[i]));
+  EXPECT_GT(second, 0.0f);
 }
 
 }  // namespace
