@@ -101,26 +101,15 @@ std::array<unsigned char, x11::kCoreEventSize> wire_event(unsigned type, unsigne
 constexpr std::int64_t kDrainEvery = 1024;
 constexpr unsigned kNumLockMask = 1u << 4;
 
-// Runs the path for each of `events` in turn.
-template <std::size_t N>
-void run_path(benchmark::State& state,
-              const std::array<std::array<unsigned char, x11::kCoreEventSize>, N>& events) {
-  PostingApp app;
-  AppState shared;
-  // The listener's callback, exactly as the capture service hands it over.
-  const Listener::Callback callback = [&](const InputEvent& e) {
-    handle_input_event(app, shared, e);
-  };
-
+// Times `deliver_one` (one event through a listener's path), counting its heap allocations;
+// the main loop's side drains the posted messages outside the timing.
+template <typename Deliver>
+void measure_events(benchmark::State& state, PostingApp& app, AppState& shared, Deliver deliver_one) {
   std::uint64_t allocations = 0;
   std::int64_t processed = 0;
-  std::size_t next = 0;
   for (auto _ : state) {
     const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
-    const auto& bytes = events[next];
-    next = (next + 1) % N;
-    if (const auto event = x11::decode_recorded_event(bytes.data(), bytes.size(), kNumLockMask))
-      callback(*event);
+    deliver_one();
     allocations += g_allocations.load(std::memory_order_relaxed) - before;
     if (++processed % kDrainEvery == 0) {
       state.PauseTiming();
@@ -134,6 +123,26 @@ void run_path(benchmark::State& state,
   state.SetItemsProcessed(processed);
   state.counters["allocs/event"] =
       benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(processed));
+}
+
+// Runs the path for each of `events` in turn.
+template <std::size_t N>
+void run_path(benchmark::State& state,
+              const std::array<std::array<unsigned char, x11::kCoreEventSize>, N>& events) {
+  PostingApp app;
+  AppState shared;
+  // The listener's callback, exactly as the capture service hands it over.
+  const Listener::Callback callback = [&](const InputEvent& e) {
+    handle_input_event(app, shared, e);
+  };
+
+  std::size_t next = 0;
+  measure_events(state, app, shared, [&] {
+    const auto& bytes = events[next];
+    next = (next + 1) % N;
+    if (const auto event = x11::decode_recorded_event(bytes.data(), bytes.size(), kNumLockMask))
+      callback(*event);
+  });
 }
 
 void BM_KeyPressAndRelease(benchmark::State& state) {
@@ -163,26 +172,11 @@ void run_device_path(benchmark::State& state, const std::vector<libinput::Device
   tracker.on_device_event(added);
   app.drain();
 
-  std::uint64_t allocations = 0;
-  std::int64_t processed = 0;
   std::size_t next = 0;
-  for (auto _ : state) {
-    const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+  measure_events(state, app, shared, [&] {
     tracker.on_device_event(events[next]);
     next = (next + 1) % events.size();
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
-    if (++processed % kDrainEvery == 0) {
-      state.PauseTiming();
-      app.drain();
-      state.ResumeTiming();
-    }
-  }
-  app.drain();
-  if (shared.eventsSentToRenderer.load() != static_cast<std::uint64_t>(processed))
-    state.SkipWithError("not every event was posted");
-  state.SetItemsProcessed(processed);
-  state.counters["allocs/event"] =
-      benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(processed));
+  });
 }
 
 void BM_DeviceKeyPressAndRelease(benchmark::State& state) {
