@@ -4,9 +4,9 @@
 // once.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { appWindow, startApp, startDesktop, waitFor, xdotool } from "./harness.mjs";
+import { startDesktop, waitFor, xdotool } from "./harness.mjs";
 import { recordMonitor } from "./program-support/monitor.mjs";
-import { LONG, focusWindow, pointInto, startOtherApp } from "./program-support/session.mjs";
+import { LONG, focusWindow, startProgramBesideOther, stopAll } from "./program-support/session.mjs";
 
 const OTHER = { x: 1420, y: 40, width: 160, height: 200 };
 const BLOCK_MS = 1_000;
@@ -17,19 +17,9 @@ let desktop, app, other, monitor;
 before(async () => {
   desktop = await startDesktop({ audio: true, width: 1600, height: 1000 });
   monitor = await recordMonitor(desktop);
-  app = await startApp(desktop);
-  await appWindow(desktop, app, "main", LONG);
-  await app.waitForRendererReady(LONG);
-  await app.waitForLine(/Sounds loaded for profile: nadayoga/, LONG);
-  other = await startOtherApp(desktop, OTHER);
-  await pointInto(desktop, other);
+  ({ app, other } = await startProgramBesideOther(desktop, OTHER, { soundsLoaded: true }));
 });
-after(async () => {
-  await other?.stop();
-  await app?.stop();
-  await monitor?.stop();
-  await desktop?.stop();
-});
+after(() => stopAll(other, app, monitor, desktop));
 
 const keystrokes = async () =>
   Number(

@@ -3,9 +3,9 @@
 // server appears the program moves back to its own output by itself and the note clears.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { appWindow, startApp, startDesktop, xdotool } from "./harness.mjs";
+import { startDesktop, xdotool } from "./harness.mjs";
 import { recordMonitor } from "./program-support/monitor.mjs";
-import { LONG, focusWindow, pageCondition, pointInto, startOtherApp } from "./program-support/session.mjs";
+import { LONG, focusWindow, pageCondition, startProgramBesideOther, stopAll } from "./program-support/session.mjs";
 
 const SCREEN = { width: 1600, height: 1000 };
 const OTHER = { x: 1420, y: 40, width: 160, height: 200 };
@@ -16,18 +16,9 @@ const noteText = `document.querySelector('[data-testid="stat-sound-note"]')?.tex
 let desktop, app, other, monitor;
 before(async () => {
   desktop = await startDesktop({ audio: "later", ...SCREEN });
-  app = await startApp(desktop);
-  await appWindow(desktop, app, "main", LONG);
-  await app.waitForRendererReady(LONG);
-  other = await startOtherApp(desktop, OTHER);
-  await pointInto(desktop, other);
+  ({ app, other } = await startProgramBesideOther(desktop, OTHER));
 });
-after(async () => {
-  await other?.stop();
-  await app?.stop();
-  await monitor?.stop();
-  await desktop?.stop();
-});
+after(() => stopAll(other, app, monitor, desktop));
 
 test("without a sound server the SOUND card says so, and a server that appears is used", async () => {
   await pageCondition(app, "main", `(${noteText}) === ${JSON.stringify(NOTE)}`);

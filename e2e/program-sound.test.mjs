@@ -6,9 +6,9 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { appWindow, isMapped, pixel, startApp, startDesktop, waitFor, windowGeometry, xdotool } from "./harness.mjs";
+import { appWindow, isMapped, pixel, startDesktop, waitFor, windowGeometry, xdotool } from "./harness.mjs";
 import { recordMonitor } from "./program-support/monitor.mjs";
-import { LONG, clickUntil, elementBox, focusWindow, openTab, pageCondition, pointInto, startOtherApp } from "./program-support/session.mjs";
+import { LONG, clickUntil, elementBox, focusWindow, openTab, pageCondition, pointInto, startProgramBesideOther, stopAll } from "./program-support/session.mjs";
 import { COMPARED_FRAMES, distanceToSample, readWav } from "./program-support/sound.mjs";
 
 const SCREEN = { width: 1600, height: 1000 };
@@ -24,19 +24,9 @@ let desktop, app, main, other, monitor;
 before(async () => {
   desktop = await startDesktop({ audio: true, ...SCREEN });
   monitor = await recordMonitor(desktop);
-  app = await startApp(desktop);
-  main = await appWindow(desktop, app, "main", LONG);
-  await app.waitForRendererReady(LONG);
-  await app.waitForLine(/Sounds loaded for profile: nadayoga/, LONG);
-  other = await startOtherApp(desktop, OTHER);
-  await pointInto(desktop, other);
+  ({ app, main, other } = await startProgramBesideOther(desktop, OTHER, { soundsLoaded: true }));
 });
-after(async () => {
-  await other?.stop();
-  await app?.stop();
-  await monitor?.stop();
-  await desktop?.stop();
-});
+after(() => stopAll(other, app, monitor, desktop));
 
 /**
  * Performs `action` and returns the frame index at which the sink next sounds (-1: not

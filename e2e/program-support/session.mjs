@@ -2,7 +2,7 @@
 // conditions evaluated in a page, and real pointer clicks on page controls.
 
 import { spawn } from "node:child_process";
-import { findWindows, isMapped, waitFor, windowGeometry, xdotool } from "../harness.mjs";
+import { appWindow, findWindows, isMapped, startApp, waitFor, windowGeometry, xdotool } from "../harness.mjs";
 
 export const LONG = 120_000;
 
@@ -26,6 +26,31 @@ export async function startOtherApp(desktop, { x, y, width, height }) {
     await stop();
     throw error;
   }
+}
+
+/**
+ * The program with its main window up and its page ready (and, with `soundsLoaded`, the
+ * default profile's samples loaded), then another application at `otherPlace` holding the
+ * focus and the pointer: what the whole-program tests type into.
+ */
+export async function startProgramBesideOther(desktop, otherPlace, { soundsLoaded = false } = {}) {
+  const app = await startApp(desktop);
+  try {
+    const main = await appWindow(desktop, app, "main", LONG);
+    await app.waitForRendererReady(LONG);
+    if (soundsLoaded) await app.waitForLine(/Sounds loaded for profile: nadayoga/, LONG);
+    const other = await startOtherApp(desktop, otherPlace);
+    await pointInto(desktop, other);
+    return { app, main, other };
+  } catch (error) {
+    await app.stop();
+    throw error;
+  }
+}
+
+/** Ends what a test started, last started first; absent parts are skipped. */
+export async function stopAll(...parts) {
+  for (const part of parts) await part?.stop();
 }
 
 /** Gives `id` the keyboard focus and waits until the window manager reports it active. */
