@@ -5,9 +5,9 @@
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { closeSync, constants, existsSync, openSync, readdirSync } from "node:fs";
-import { startDesktop, startApp, waitFor, findWindows, xdotool } from "./harness.mjs";
+import { startDesktop, startApp, waitFor, xdotool } from "./harness.mjs";
+import { startOtherApp } from "./program-support/session.mjs";
 
 const TAG = "[wayland-e2e]";
 const LONG = 120_000;
@@ -66,15 +66,8 @@ test("a Wayland session without readable input devices keeps X RECORD and says w
   );
 
   // A key typed into an X program is still heard.
-  const other = spawn("xev", ["-geometry", "400x300+900+300"], { env: desktop.env, stdio: "ignore" });
-  cleanups.push(async () => {
-    if (other.exitCode !== null || other.signalCode !== null) return;
-    const exited = new Promise((resolve) => other.once("exit", resolve));
-    process.kill(other.pid, "SIGTERM");
-    await exited;
-  });
-  const [otherWindow] = await waitFor(() => findWindows(desktop, { name: "^Event Tester$" }), 30_000);
-  await xdotool(desktop, "windowactivate", "--sync", otherWindow);
+  const other = await startOtherApp(desktop, { x: 900, y: 300, width: 400, height: 300 });
+  cleanups.push(() => other.stop());
   await xdotool(desktop, "key", "a");
   await waitFor(() => records(app, "global-key").some((p) => p.type === "keydown" && p.code === "KeyA"), LONG);
 
