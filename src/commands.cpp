@@ -53,24 +53,28 @@ std::string error_text(std::string_view command, const CommandError& error) {
 struct Context {
   shell::App& app;
   shell::Window& caller;
-  AppState* state;  // never null for commands that declare they need it
+  AppState* state;       // never null for commands that declare they need it
+  PackLibrary* packs;    // likewise
 };
 
-// A sound pack command: at most one argument, a required JSON string.
-struct PackCommand {
-  std::string_view name;
-  std::string_view argument;  // empty: takes no argument
-  std::optional<CommandError> (*run)(const Context&, PackLibrary&, const std::string& argument, std::string& reply);
+// The decoded argument: a boolean, or a string for the sound pack commands.
+struct Argument {
+  bool flag = false;
+  std::string text;
 };
 
-// One command: at most one argument, always a required JSON boolean. Effects ignore the
-// results of window operations and emissions, so only commands that touch files can fail
-// once past decoding; they answer with the message to show.
+enum class Needs { Nothing, State, Packs };
+
+// One command: at most one argument, a required JSON boolean (or, with `string_argument`,
+// a required JSON string). Effects ignore the results of window operations and emissions,
+// so only commands that touch files can fail once past decoding; they answer with the
+// message to show.
 struct Command {
   std::string_view name;
   std::string_view argument;  // empty: takes no argument
-  bool needs_state;
-  shell::Reply (*run)(const Context&, bool argument);
+  Needs needs;
+  shell::Reply (*run)(const Context&, const Argument& argument);
+  bool string_argument = false;
 };
 
 const shell::Reply kNull = shell::Reply::value("null");
@@ -84,19 +88,19 @@ shell::Reply autostart_reply(const autostart::Outcome& outcome) {
 constexpr std::string_view kNoAutostartFolder =
     "Start with Desktop is not available: no home folder or XDG_CONFIG_HOME is set.";
 
-const std::array<Command, 9> kCommands{{
+const std::array<Command, 12> kCommands{{
     {"window_minimize",
      {},
-     false,
-     [](const Context& c, bool) {
+     Needs::Nothing,
+     [](const Context& c, const Argument&) {
        c.caller.minimize();
        c.app.emit(kWindowStateChange, R"({"minimized":true})");
        return kNull;
      }},
     {"window_toggle_maximize",
      {},
-     false,
-     [](const Context& c, bool) {
+     Needs::Nothing,
+     [](const Context& c, const Argument&) {
        if (c.caller.is_maximized().value_or(false)) {
          c.caller.unmaximize();
        } else {
@@ -105,19 +109,22 @@ const std::array<Command, 9> kCommands{{
        c.app.emit(kWindowStateChange, R"({"minimized":false})");
        return kNull;
      }},
-    {"window_close", "keepMiniKeyboardOpen", true,
-     [](const Context& c, bool keep) {
+    {"window_close", "keepMiniKeyboardOpen", Needs::State,
+     [](const Context& c, const Argument& a) {
+       const bool keep = a.flag;
        c.state->keepMiniKeyboardOnClose.store(keep, std::memory_order_relaxed);
        close_main_window(c.app, c.caller, *c.state);
        return kNull;
      }},
-    {"set_keep_mini_keyboard_on_close", "enabled", true,
-     [](const Context& c, bool enabled) {
+    {"set_keep_mini_keyboard_on_close", "enabled", Needs::State,
+     [](const Context& c, const Argument& a) {
+       const bool enabled = a.flag;
        c.state->keepMiniKeyboardOnClose.store(enabled, std::memory_order_relaxed);
        return kNull;
      }},
-    {"set_mini_keyboard_overlay_visible", "visible", false,
-     [](const Context& c, bool visible) {
+    {"set_mini_keyboard_overlay_visible", "visible", Needs::Nothing,
+     [](const Context& c, const Argument& a) {
+       const bool visible = a.flag;
        if (c.state) c.state->miniKeyboardOverlayVisible.store(visible, std::memory_order_relaxed);
        if (shell::Window* overlay = c.app.window(shell::kOverlayWindow)) {
          visible ? overlay->show() : overlay->hide();
@@ -126,26 +133,28 @@ const std::array<Command, 9> kCommands{{
      }},
     {"get_hook_state",
      {},
-     true,
-     [](const Context& c, bool) {
+     Needs::State,
+     [](const Context& c, const Argument&) {
        return shell::Reply::value(capture::hook_state_json(*c.state));
      }},
-    {"set_global_capture", "enabled", true,
-     [](const Context& c, bool enabled) {
+    {"set_global_capture", "enabled", Needs::State,
+     [](const Context& c, const Argument& a) {
+       const bool enabled = a.flag;
        c.state->globalCapture.store(enabled, std::memory_order_relaxed);
        capture::emit_capture_state(c.app, enabled);
        return kNull;
      }},
     {"get_start_with_desktop",
      {},
-     false,
-     [](const Context&, bool) {
+     Needs::Nothing,
+     [](const Context&, const Argument&) {
        const auto entry = autostart::user_entry_path();
        if (!entry) return shell::Reply::error(std::string(kNoAutostartFolder));
        return autostart_reply(autostart::read(*entry));
      }},
-    {"set_start_with_desktop", "enabled", false,
-     [](const Context&, bool enabled) {
+    {"set_start_with_desktop", "enabled", Needs::Nothing,
+     [](const Context&, const Argument& a) {
+       const bool enabled = a.flag;
        const auto entry = autostart::user_entry_path();
        if (!entry) return shell::Reply::error(std::string(kNoAutostartFolder));
        if (!enabled) return autostart_reply(autostart::disable(*entry));
@@ -156,34 +165,22 @@ const std::array<Command, 9> kCommands{{
              "cannot be found.");
        return autostart_reply(autostart::enable(*entry, *program));
      }},
-}};
-
-const std::array<PackCommand, 3> kPackCommands{{
-    {"list_packs", {},
-     [](const Context&, PackLibrary& packs, const std::string&, std::string& reply) -> std::optional<CommandError> {
-       reply = packs.list_json();
-       return std::nullopt;
-     }},
+    {"list_packs", {}, Needs::Packs,
+     [](const Context& c, const Argument&) { return shell::Reply::value(c.packs->list_json()); }},
     // Opens the file chooser and answers at once; the outcome arrives as the packs-changed event.
-    {"import_pack", {},
-     [](const Context& c, PackLibrary& packs, const std::string&, std::string& reply) -> std::optional<CommandError> {
-       reply = packs.import_chosen(c.app, c.caller) ? "true" : "false";
-       return std::nullopt;
+    {"import_pack", {}, Needs::Packs,
+     [](const Context& c, const Argument&) {
+       return shell::Reply::value(c.packs->import_chosen(c.app, c.caller) ? "true" : "false");
      }},
-    {"remove_pack", "folder",
-     [](const Context& c, PackLibrary& packs, const std::string& folder,
-        std::string& reply) -> std::optional<CommandError> {
-       if (!packs.remove(c.app, folder)) return CommandError{CommandError::Kind::NoSuchPack, "folder", "?"};
-       reply = packs.list_json();
-       return std::nullopt;
-     }},
+    {"remove_pack", "folder", Needs::Packs,
+     [](const Context& c, const Argument& folder) {
+       if (!c.packs->remove(c.app, folder.text))
+         return shell::Reply::error(
+             error_text("remove_pack", {CommandError::Kind::NoSuchPack, "folder", folder.text}));
+       return shell::Reply::value(c.packs->list_json());
+     },
+     true},
 }};
-
-const PackCommand* find_pack_command(std::string_view name) {
-  for (const PackCommand& command : kPackCommands)
-    if (command.name == name) return &command;
-  return nullptr;
-}
 
 const Command* find_command(std::string_view name) {
   for (const Command& command : kCommands)
@@ -209,7 +206,7 @@ std::string_view json_type_name(const json& value) {
 // Decodes the command's argument; the optional is empty when there is none to decode.
 struct Decoded {
   std::optional<CommandError> error;
-  bool argument = false;
+  Argument argument;
 };
 
 Decoded decode(const Command& command, std::string_view args_json) {
@@ -220,53 +217,33 @@ Decoded decode(const Command& command, std::string_view args_json) {
   if (command.argument.empty()) return {};
   const auto it = args.find(command.argument);
   if (it == args.end())
-    return {CommandError{CommandError::Kind::MissingArgument, command.argument}};
+    return {CommandError{CommandError::Kind::MissingArgument, command.argument,
+                         command.string_argument ? "string" : ""}};
+  if (command.string_argument) {
+    if (!it->is_string())
+      return {CommandError{CommandError::Kind::NotString, command.argument, json_type_name(*it)}};
+    return {std::nullopt, Argument{false, it->get<std::string>()}};
+  }
   if (!it->is_boolean())
     return {CommandError{CommandError::Kind::NotBoolean, command.argument, json_type_name(*it)}};
-  return {std::nullopt, it->get<bool>()};
-}
-
-shell::Reply run_pack_command(const PackCommand& command, const Context& context, PackLibrary* packs,
-                              std::string_view args_json) {
-  const json args = args_json.empty() ? json::object() : json::parse(args_json, nullptr, /*allow_exceptions=*/false);
-  std::optional<CommandError> error;
-  std::string argument;
-  if (!args.is_object()) {
-    error = CommandError{CommandError::Kind::ArgumentsNotObject};
-  } else if (!command.argument.empty()) {
-    const auto it = args.find(command.argument);
-    if (it == args.end())
-      error = CommandError{CommandError::Kind::MissingArgument, command.argument, "string"};
-    else if (!it->is_string())
-      error = CommandError{CommandError::Kind::NotString, command.argument, json_type_name(*it)};
-    else
-      argument = it->get<std::string>();
-  }
-  if (!error && !packs) error = CommandError{CommandError::Kind::NoPacks};
-  std::string reply = "null";
-  if (!error) error = command.run(context, *packs, argument, reply);
-  if (error) {
-    if (error->kind == CommandError::Kind::NoSuchPack) error->found = argument;
-    return shell::Reply::error(error_text(command.name, *error));
-  }
-  return shell::Reply::value(std::move(reply));
+  return {std::nullopt, Argument{it->get<bool>(), {}}};
 }
 
 }  // namespace
 
 shell::Reply run_command(shell::App& app, shell::Window& caller, AppState* state,
                          std::string_view name, std::string_view args_json, PackLibrary* packs) {
-  if (const PackCommand* pack_command = find_pack_command(name))
-    return run_pack_command(*pack_command, Context{app, caller, state}, packs, args_json);
   const Command* command = find_command(name);
   if (!command) return shell::Reply::error(error_text(name, {CommandError::Kind::UnknownCommand}));
 
   Decoded decoded = decode(*command, args_json);
-  if (!decoded.error && command->needs_state && !state)
+  if (!decoded.error && command->needs == Needs::State && !state)
     decoded.error = CommandError{CommandError::Kind::NoState};
+  if (!decoded.error && command->needs == Needs::Packs && !packs)
+    decoded.error = CommandError{CommandError::Kind::NoPacks};
   if (decoded.error) return shell::Reply::error(error_text(name, *decoded.error));
 
-  return command->run(Context{app, caller, state}, decoded.argument);
+  return command->run(Context{app, caller, state, packs}, decoded.argument);
 }
 
 }  // namespace sonitap
