@@ -45,7 +45,11 @@ std::string changed_payload(const std::string& packs, std::string_view field, co
 
 }  // namespace
 
-std::string PackLibrary::list_json() const { return packs::packs_json(store_.list()); }
+std::string PackLibrary::list_json() const {
+  std::vector<packs::BrokenPack> broken;
+  auto usable = store_.list(&broken);
+  return packs::packs_json(usable, broken);
+}
 
 bool PackLibrary::import_chosen(shell::App& app, shell::Window& parent) {
   if (!chooser_) return false;

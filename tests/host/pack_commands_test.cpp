@@ -66,7 +66,7 @@ TEST_F(PackCommands, ImportThroughTheChooserListsAtOnceAndRemoveTakesItAway) {
 
   next_choice_ = (base_ / "broken").string();
   run("import_pack");
-  EXPECT_EQ(last_event()["error"], "Pack not imported: missing file or a link: gone.wav");
+  EXPECT_EQ(last_event()["error"], "Pack not imported: gone.wav is missing");
   EXPECT_EQ(last_event()["packs"].size(), 1u);
 
   EXPECT_EQ(run("remove_pack", R"({"folder":"fixture-single"})"), shell::Reply::value("[]"));

@@ -164,10 +164,14 @@ describe.each(AUDIO_FACILITIES)("over $name", ({ create }) => {
       const down = facility.buffer("down");
       const up = facility.buffer("up");
       engine.buffers.set("alpha", [facility.buffer("category")]);
-      engine.setKeySounds(
-        (code) => (code === "KeyQ" ? { buffer: down, offset: 0.1, duration: 0.05 } : null),
-        (code) => (code === "KeyQ" ? { buffer: up, offset: 0.2 } : null),
-      );
+      engine.setKeySounds({
+        press: (code) => (code === "KeyQ" ? [{ buffer: down, offset: 0.1, duration: 0.05 }] : null),
+        release: (code) => (code === "KeyQ" ? [{ buffer: up, offset: 0.2 }] : null),
+        mouse: () => null,
+        soundsKeys: true,
+        gain: 1,
+        randomPitch: 0,
+      });
       queueRandom(0, 0, 0.5, 0.5);
       await engine.play("alpha", "KeyQ");
       const press = lastSource(ctx);

@@ -12,9 +12,9 @@ const hostPack = (folder: string, name = folder) => ({
   folder,
   name,
   kind: "single",
-  sound: "sound.ogg",
-  soundup: null,
-  keys: { KeyA: { start: 0, duration: 80 }, Escape: null, KeyB: { start: "x" } },
+  press: [],
+  release: [],
+  keys: { KeyA: { press: [{ file: "sound.ogg", start: 0, duration: 80 }] }, Escape: { press: [] }, KeyB: "x" },
 });
 
 const flush = async () => {
@@ -49,8 +49,8 @@ describe("usePacks", () => {
     await flush();
     const [pack] = usePacks.getState().packs;
     expect(usePacks.getState().packs).toHaveLength(1);
-    expect(pack).toMatchObject({ id: "pack:clicky", name: "Clicky", kind: "single", soundup: null });
-    expect(pack.keys).toEqual({ KeyA: { start: 0, duration: 80 }, Escape: null });
+    expect(pack).toMatchObject({ id: "pack:clicky", name: "Clicky", kind: "single", release: [], gain: 1 });
+    expect(pack.keys).toEqual({ KeyA: { press: [{ file: "sound.ogg", start: 0, duration: 80 }] }, Escape: { press: [] } });
     expect(useAudioSettings.getState().settings.activeProfile).toBe("pack:clicky");
 
     usePacks.getState().importPack();

@@ -2,10 +2,12 @@ import { create } from "zustand";
 import { getDesktopAPI, type Unsubscribe } from "../shell/desktopAPI";
 import { DEFAULT_AUDIO_SETTINGS } from "./audioSettings";
 import { useAudioSettings } from "./useAudioSettings";
-import { isUserPackId, parsePacks, type UserPack } from "./userPacks";
+import { isUserPackId, parseBrokenPacks, parsePacks, type BrokenPack, type UserPack } from "./userPacks";
 
 export interface PacksStore {
   packs: UserPack[];
+  /** Folders in the packs folder that cannot be played, with the reason. */
+  broken: BrokenPack[];
   /** True once the host has answered (at once outside the desktop program: no packs). */
   loaded: boolean;
   /** The last import's refusal ("Pack not imported: …"), until the next import. */
@@ -29,12 +31,14 @@ const isRecord = (value: unknown): value is Record<string, unknown> =>
 
 /** The user's sound packs, kept by the host; only the main interface uses this store. */
 export const usePacks = create<PacksStore>()((set) => {
-  const apply = (packs: UserPack[]) => {
-    set({ packs, loaded: true });
+  const apply = (list: unknown) => {
+    const packs = parsePacks(list);
+    set({ packs, broken: parseBrokenPacks(list), loaded: true });
     keepChoiceValid(packs);
   };
   return {
     packs: [],
+    broken: [],
     loaded: false,
     message: null,
     start: () => {
@@ -45,13 +49,10 @@ export const usePacks = create<PacksStore>()((set) => {
       }
       const off = api.onPacksChanged((payload) => {
         if (!isRecord(payload)) return;
-        apply(parsePacks(payload.packs));
+        apply(payload.packs);
         if (typeof payload.error === "string") set({ message: payload.error });
       });
-      api.listPacks().then(
-        (list) => apply(parsePacks(list)),
-        () => apply([]),
-      );
+      api.listPacks().then(apply, () => apply([]));
       return off;
     },
     importPack: () => {
@@ -65,7 +66,7 @@ export const usePacks = create<PacksStore>()((set) => {
     removePack: async (folder) => {
       const api = getDesktopAPI();
       if (!api) return;
-      apply(parsePacks(await api.removePack(folder)));
+      apply(await api.removePack(folder));
     },
   };
 });
