@@ -180,6 +180,15 @@ const std::array<Command, 12> kCommands{{
        return shell::Reply::value(c.packs->list_json());
      },
      true},
+    // Asks where to save the .zip and answers at once; the outcome arrives as the packs-changed event.
+    {"export_pack", "folder", Needs::Packs,
+     [](const Context& c, const Argument& folder) {
+       if (!c.packs->export_chosen(c.app, c.caller, folder.text))
+         return shell::Reply::error(
+             error_text("export_pack", {CommandError::Kind::NoSuchPack, "folder", folder.text}));
+       return shell::Reply::value("true");
+     },
+     true},
 }};
 
 const Command* find_command(std::string_view name) {

@@ -20,6 +20,8 @@
 #include "diagnostics.hpp"
 #include "embedded_files.hpp"
 #include "pack_library.hpp"
+#include "shell/file_drop.hpp"
+#include "shell/folder_watch.hpp"
 #include "shell/file_chooser.hpp"
 #include "shell/shell.hpp"
 
@@ -100,13 +102,25 @@ int main() {
                        {"Import sound pack", "Sound packs (.zip or config.json)", {"*.zip", "*.ZIP", "config.json"}},
                        std::move(done));
   };
-  auto* pack_library = new PackLibrary(packs::PackStore(packs::default_packs_root()), choose_pack);
+  auto save_pack = [](shell::Window& parent, const std::string& file_name,
+                      std::function<void(std::optional<std::string>)> done) {
+    shell::choose_save_file(parent, {"Export sound pack", file_name, "Sound packs (.zip)", {"*.zip"}}, std::move(done));
+  };
+  auto* pack_library = new PackLibrary(packs::PackStore(packs::default_packs_root()), choose_pack, save_pack);
   shell::Configuration config = make_configuration(state, start_capture, pages, pack_library);
 
   config.channels.push_back(sound->channel());
   config.setup = [host_setup = std::move(config.setup), sound, pages, pack_library](shell::App& app) {
     host_setup(app);
     sound->start(app, pages, pack_library);
+    // A pack dropped onto the main window imports as IMPORT PACK does; packs copied into
+    // or deleted from the packs folder by hand show up at once.
+    if (shell::Window* main_window = app.window(shell::kMainWindow)) {
+      shell::accept_file_drops(*main_window, [&app, pack_library](std::vector<std::string> paths) {
+        for (const std::string& path : paths) pack_library->import_path(app, path);
+      });
+    }
+    shell::watch_folder(pack_library->root().string(), [&app, pack_library] { pack_library->refresh(app); });
   };
   apply_diagnostics(config);
 

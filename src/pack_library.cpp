@@ -5,6 +5,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "packs/pack_export.hpp"
 #include "packs/pack_folder.hpp"
 
 namespace sonitap {
@@ -36,14 +37,15 @@ std::optional<std::string> unescape(std::string_view text) {
   return out;
 }
 
-std::string changed_payload(const std::string& packs, std::string_view field, const std::string& value) {
-  nlohmann::json payload = nlohmann::json::object();
-  payload["packs"] = nlohmann::json::parse(packs);
-  if (!field.empty()) payload[std::string(field)] = value;
-  return payload.dump();
-}
-
 }  // namespace
+
+std::string PackLibrary::changed_payload(std::string_view field, const std::string& value) {
+  last_listed_ = list_json();
+  nlohmann::json payload = nlohmann::json::object();
+  payload["packs"] = nlohmann::json::parse(last_listed_);
+  if (!field.empty()) payload[std::string(field)] = value;
+  return payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 std::string PackLibrary::list_json() const {
   std::vector<packs::BrokenPack> broken;
@@ -64,17 +66,37 @@ void PackLibrary::import_path(shell::App& app, const std::string& chosen) {
   if (path.filename() == "config.json") path = path.parent_path();
   auto result = store_.import(path);
   if (auto* error = std::get_if<std::string>(&result)) {
-    app.emit(kPacksChangedEvent, changed_payload(list_json(), "error", "Pack not imported: " + *error));
+    app.emit(kPacksChangedEvent, changed_payload("error", "Pack not imported: " + *error));
     return;
   }
   app.emit(kPacksChangedEvent,
-           changed_payload(list_json(), "imported", "pack:" + std::get<packs::InstalledPack>(result).folder));
+           changed_payload("imported", "pack:" + std::get<packs::InstalledPack>(result).folder));
 }
 
 bool PackLibrary::remove(shell::App& app, std::string_view folder) {
   if (!store_.remove(folder)) return false;
-  app.emit(kPacksChangedEvent, changed_payload(list_json(), "", ""));
+  app.emit(kPacksChangedEvent, changed_payload("", ""));
   return true;
+}
+
+bool PackLibrary::export_chosen(shell::App& app, shell::Window& parent, std::string_view folder) {
+  if (!saver_ || !store_.file(folder, "config.json")) return false;
+  saver_(parent, std::string(folder) + ".zip", [this, &app, folder = std::string(folder)](std::optional<std::string> path) {
+    if (path) export_to(app, folder, *path);
+  });
+  return true;
+}
+
+void PackLibrary::export_to(shell::App& app, std::string_view folder, const std::string& zip) {
+  std::optional<std::string> error = std::string("no installed pack ") + std::string(folder);
+  if (store_.file(folder, "config.json")) error = packs::export_zip(store_.root() / folder, std::string(folder), zip);
+  app.emit(kPacksChangedEvent, error ? changed_payload("error", "Pack not exported: " + *error)
+                                     : changed_payload("exported", zip));
+}
+
+void PackLibrary::refresh(shell::App& app) {
+  if (list_json() == last_listed_) return;
+  app.emit(kPacksChangedEvent, changed_payload("", ""));
 }
 
 std::optional<std::vector<std::uint8_t>> PackLibrary::read(std::string_view request_path) const {

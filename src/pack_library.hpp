@@ -1,10 +1,12 @@
 #pragma once
 
 // The host's side of user sound packs: the page's pack commands (list, import through the
-// desktop's file chooser, remove) and the pack files served to the page and to the native
-// decoder under "/packs/<folder>/<file>". Only the host touches the packs folder.
+// desktop's file chooser or a drop, remove, export as a .zip), the packs folder's changes
+// made by hand, and the pack files served to the page and to the native decoder under
+// "/packs/<folder>/<file>". Only the host touches the packs folder.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,8 +18,9 @@
 
 namespace sonitap {
 
-// Event sent to every page when the installed packs change or an import ends:
-// {"packs":[…], "imported": "pack:…"} or {"packs":[…], "error":"Pack not imported: …"}.
+// Event sent to every page when the installed packs change or an import or export ends:
+// {"packs":[…], "imported": "pack:…"}, {"packs":[…], "exported": "<path>"} or
+// {"packs":[…], "error":"Pack not imported: …" | "Pack not exported: …"}.
 inline constexpr std::string_view kPacksChangedEvent = "packs-changed";
 
 class PackLibrary {
@@ -27,7 +30,14 @@ class PackLibrary {
   using Chooser =
       std::function<void(shell::Window& parent, std::function<void(std::optional<std::string>)> done)>;
 
-  PackLibrary(packs::PackStore store, Chooser chooser) : store_(std::move(store)), chooser_(std::move(chooser)) {}
+  // Asks where to save `file_name` over `parent`; calls `done` with the path, or nothing.
+  using Saver = std::function<void(shell::Window& parent, const std::string& file_name,
+                                   std::function<void(std::optional<std::string>)> done)>;
+
+  PackLibrary(packs::PackStore store, Chooser chooser, Saver saver = {})
+      : store_(std::move(store)), chooser_(std::move(chooser)), saver_(std::move(saver)) {}
+
+  const std::filesystem::path& root() const { return store_.root(); }
 
   // The installed packs as the page reads them.
   std::string list_json() const;
@@ -42,13 +52,29 @@ class PackLibrary {
   // Removes a pack and emits kPacksChangedEvent. False when there is no such pack.
   bool remove(shell::App& app, std::string_view folder);
 
+  // Asks where to save the installed pack `folder` as a .zip, writes it and emits
+  // kPacksChangedEvent with the outcome. False when there is no such pack or no saver.
+  bool export_chosen(shell::App& app, shell::Window& parent, std::string_view folder);
+
+  // Writes the installed pack `folder` to `zip` and emits kPacksChangedEvent with the outcome.
+  void export_to(shell::App& app, std::string_view folder, const std::string& zip);
+
+  // Emits kPacksChangedEvent when the packs folder lists differently from what the pages
+  // last heard (a pack copied in or deleted by hand).
+  void refresh(shell::App& app);
+
   // The bytes of "/packs/<folder>/<file>" (percent escapes decoded), or nothing when the
   // path does not name a file inside an installed pack.
   std::optional<std::vector<std::uint8_t>> read(std::string_view request_path) const;
 
  private:
+  // The event with the current listing; remembers it for refresh().
+  std::string changed_payload(std::string_view field, const std::string& value);
+
   packs::PackStore store_;
   Chooser chooser_;
+  Saver saver_;
+  std::string last_listed_;
 };
 
 }  // namespace sonitap

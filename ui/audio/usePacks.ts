@@ -10,12 +10,15 @@ export interface PacksStore {
   broken: BrokenPack[];
   /** True once the host has answered (at once outside the desktop program: no packs). */
   loaded: boolean;
-  /** The last import's refusal ("Pack not imported: …"), until the next import. */
+  /** The last import's or export's refusal ("Pack not imported: …"), until the next one. */
   message: string | null;
+  /** Where the last export was written, until the next import or export. */
+  exported: string | null;
   /** Asks the host for the installed packs and follows its changes. */
   start: () => Unsubscribe;
   importPack: () => void;
   removePack: (folder: string) => Promise<void>;
+  exportPack: (folder: string) => void;
 }
 
 /** A stored choice of a pack that is gone falls back to the default profile. */
@@ -41,6 +44,7 @@ export const usePacks = create<PacksStore>()((set) => {
     broken: [],
     loaded: false,
     message: null,
+    exported: null,
     start: () => {
       const api = getDesktopAPI();
       if (!api?.listPacks) {
@@ -50,17 +54,26 @@ export const usePacks = create<PacksStore>()((set) => {
       const off = api.onPacksChanged((payload) => {
         if (!isRecord(payload)) return;
         apply(payload.packs);
-        if (typeof payload.error === "string") set({ message: payload.error });
+        if (typeof payload.error === "string") set({ message: payload.error, exported: null });
+        if (typeof payload.exported === "string") set({ exported: payload.exported, message: null });
       });
       api.listPacks().then(apply, () => apply([]));
       return off;
     },
     importPack: () => {
-      set({ message: null });
+      set({ message: null, exported: null });
       getDesktopAPI()
         ?.importPack()
         .catch((error: unknown) =>
           set({ message: `Pack not imported: ${error instanceof Error ? error.message : String(error)}` }),
+        );
+    },
+    exportPack: (folder) => {
+      set({ message: null, exported: null });
+      getDesktopAPI()
+        ?.exportPack(folder)
+        .catch((error: unknown) =>
+          set({ message: `Pack not exported: ${error instanceof Error ? error.message : String(error)}` }),
         );
     },
     removePack: async (folder) => {

@@ -1,6 +1,7 @@
 import { Check, Package } from "lucide-react";
 import { ChoiceCard } from "../../controls/ChoiceCard";
 import { packFileUrl, packKeyCount, type UserPack } from "../../audio/userPacks";
+import { usePacks } from "../../audio/usePacks";
 import { RemovePackControl } from "./RemovePackControl";
 
 interface UserPackCardProps {
@@ -22,9 +23,10 @@ function describe(pack: UserPack): string {
 
 /**
  * A user's sound pack in the profile grid: its icon and name, what it holds, what is
- * missing from it, the user-pack mark and "remove" (confirmed).
+ * missing from it, the user-pack mark, "export" (a .zip to share) and "remove" (confirmed).
  */
 export function UserPackCard({ pack, selected, onChoose }: UserPackCardProps) {
+  const exportPack = usePacks((state) => state.exportPack);
   return (
     <div className="user-pack">
       <ChoiceCard kind="profile" selected={selected} data-profile={pack.id} onChoose={onChoose}>
@@ -52,6 +54,14 @@ export function UserPackCard({ pack, selected, onChoose }: UserPackCardProps) {
         </span>
       </ChoiceCard>
       <div className="user-pack-actions">
+        <button
+          type="button"
+          className="user-pack-button"
+          aria-label={`export ${pack.name}`}
+          onClick={() => exportPack(pack.folder)}
+        >
+          export
+        </button>
         <RemovePackControl folder={pack.folder} name={pack.name} />
       </div>
     </div>
