@@ -193,6 +193,39 @@ describe.each(AUDIO_FACILITIES)("over $name", ({ create }) => {
       expect(ctx.sources.map((source) => source.buffer!.label)).toEqual(["down", "up", "category"]);
     });
 
+    it("plays a pack through its gain, alternates its variants and gives the mouse the pack's own sounds", async () => {
+      const { engine, ctx, master } = await readyEngine({ stereoSpread: false, randomPitch: false });
+      const variants = [{ buffer: facility.buffer("v0"), offset: 0 }, { buffer: facility.buffer("v1"), offset: 0 }];
+      const click = [{ buffer: facility.buffer("click"), offset: 0.01, duration: 0.03 }];
+      engine.mouseBuffers.set("right", [facility.buffer("default right")]);
+      engine.setKeySounds({
+        press: () => variants,
+        release: () => null,
+        mouse: (kind) => (kind === "left" ? click : null),
+        soundsKeys: true,
+        gain: 0.5,
+        randomPitch: 0,
+      });
+      for (let i = 0; i < 6; i++) await engine.play("alpha", "KeyQ");
+      const heard = ctx.sources.map((source) => source.buffer!.label);
+      for (let i = 1; i < heard.length; i++) expect(heard[i]).not.toBe(heard[i - 1]);
+      // Each pack sound passes a gain node at the pack's gain on its way to the master.
+      const level = ctx.gains.find((gain) => lastSource(ctx).connections[0] === gain)!;
+      expect(level.gain.value).toBe(0.5);
+      expect(level.feeds(master)).toBe(true);
+
+      await engine.playMouse("left");
+      expect([lastSource(ctx).buffer!.label, lastSource(ctx).offset, lastSource(ctx).duration]).toEqual(["click", 0.01, 0.03]);
+      await engine.playMouse("right");
+      expect(lastSource(ctx).buffer!.label).toBe("default right");
+
+      // A pack of mouse sounds only leaves the keys to the category samples.
+      engine.buffers.set("alpha", [facility.buffer("category")]);
+      engine.setKeySounds({ ...engine.keySounds!, soundsKeys: false });
+      await engine.play("alpha", "KeyQ");
+      expect(lastSource(ctx).buffer!.label).toBe("category");
+    });
+
     it("keeps rates and pans inside their ranges over many presses", async () => {
       const { engine, ctx, master } = await readyEngine({ randomPitch: true, randomPitchAmount: 0.05 });
       engine.buffers.set("alpha", [facility.buffer("a"), facility.buffer("b"), facility.buffer("c")]);
