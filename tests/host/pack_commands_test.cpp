@@ -152,7 +152,7 @@ TEST_F(PackCommands, ChangesMadeByHandAreAnnouncedOnceAndBrokenFoldersListedWith
   ASSERT_EQ(app_.events().size(), 1u);
   const json packs = last_event()["packs"];
   ASSERT_EQ(packs.size(), 3u);
-  EXPECT_EQ(packs[1]["id"], "pack:Hand Copied");
+  EXPECT_EQ(packs[0]["id"], "pack:Hand Copied");  // by folder name
   EXPECT_EQ(packs[2], json::parse(R"({"id":"pack:half-copied","folder":"half-copied","name":"half-copied",
                                       "error":"config.json is not valid JSON"})"));
   library_->refresh(app_);

@@ -22,7 +22,7 @@ const flush = async () => {
 };
 
 beforeEach(() => {
-  usePacks.setState({ packs: [], loaded: false, message: null });
+  usePacks.setState({ packs: [], broken: [], loaded: false, message: null, exported: null });
   useAudioSettings.getState().resetSettings();
 });
 
@@ -55,8 +55,14 @@ describe("usePacks", () => {
 
     usePacks.getState().importPack();
     expect(bridge.calls("import_pack")).toHaveLength(1);
-    bridge.hostEmit("packs-changed", { packs: [hostPack("clicky"), hostPack("thock")], imported: "pack:thock" });
+    bridge.hostEmit("packs-changed", { packs: [hostPack("clicky", "Clicky"), hostPack("thock")], imported: "pack:thock" });
     expect(usePacks.getState().packs.map((p) => p.id)).toEqual(["pack:clicky", "pack:thock"]);
+    // An unchanged pack keeps its object, so the active one is not loaded again.
+    expect(usePacks.getState().packs[0]).toBe(pack);
+    // A folder that cannot be loaded is listed apart, with its reason.
+    bridge.hostEmit("packs-changed", { packs: [hostPack("clicky"), hostPack("thock"), { folder: "bad one", error: "why" }] });
+    expect(usePacks.getState().broken).toEqual([{ id: "pack:bad one", folder: "bad one", name: "bad one", error: "why" }]);
+    expect(usePacks.getState().packs).toHaveLength(2);
     bridge.hostEmit("packs-changed", { packs: [hostPack("clicky"), hostPack("thock")], error: "Pack not imported: x" });
     expect(usePacks.getState().message).toBe("Pack not imported: x");
 

@@ -33,9 +33,15 @@ const isRecord = (value: unknown): value is Record<string, unknown> =>
   value !== null && typeof value === "object" && !Array.isArray(value);
 
 /** The user's sound packs, kept by the host; only the main interface uses this store. */
-export const usePacks = create<PacksStore>()((set) => {
+export const usePacks = create<PacksStore>()((set, get) => {
   const apply = (list: unknown) => {
-    const packs = parsePacks(list);
+    // A pack that did not change keeps its object, so the active one is not loaded again
+    // when another pack comes or goes.
+    const previous = new Map(get().packs.map((pack) => [pack.id, pack]));
+    const packs = parsePacks(list).map((pack) => {
+      const old = previous.get(pack.id);
+      return old && JSON.stringify(old) === JSON.stringify(pack) ? old : pack;
+    });
     set({ packs, broken: parseBrokenPacks(list), loaded: true });
     keepChoiceValid(packs);
   };
