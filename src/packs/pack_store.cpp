@@ -97,8 +97,9 @@ bool is_pack_folder_name(std::string_view folder) {
   if (folder.empty() || folder.size() > kMaxFolderName + 8 || folder.front() == '.' || folder.front() == ' ' ||
       folder.back() == ' ')
     return false;
-  return std::all_of(folder.begin(), folder.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == ' ';
+  // Printable text as people name folders ("Cherry MX (v2)"), one path component.
+  return std::none_of(folder.begin(), folder.end(), [](unsigned char c) {
+    return c < 0x20 || c == 0x7f || c == '/' || c == '\\';
   });
 }
 
@@ -123,7 +124,7 @@ std::vector<InstalledPack> PackStore::list(std::vector<BrokenPack>* broken) cons
     } else if (!entry.is_directory(ec)) {
       refuse("not a pack folder: import a .zip with IMPORT PACK");
     } else if (!is_pack_folder_name(folder)) {
-      refuse("rename the folder: letters, digits, spaces, \"-\", \"_\" and \".\" only");
+      refuse("rename the folder: at most 72 characters, no control characters or backslashes");
     } else {
       auto checked = check_pack_folder(entry.path(), Check::Light);
       if (auto* config = std::get_if<PackConfig>(&checked)) {

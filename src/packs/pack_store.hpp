@@ -54,8 +54,9 @@ class PackStore {
 // ~/.local/share/sonitap/packs when that variable is unset or relative.
 std::filesystem::path default_packs_root();
 
-// True for names the store gives its folders: letters, digits, "-", "_", ".", not
-// starting with "."; spaces inside, as folders copied in by hand often have.
+// True for the folder names the store uses: the ones it gives (letters, digits, "-"), and
+// the printable names of folders copied in by hand ("Cherry MX (v2)"); never hidden, never
+// more than one path component.
 bool is_pack_folder_name(std::string_view folder);
 
 // The packs as the page reads them, usable ones first, then the broken ones

@@ -146,13 +146,13 @@ TEST_F(PackCommands, ChangesMadeByHandAreAnnouncedOnceAndBrokenFoldersListedWith
   library_->refresh(app_);  // nothing changed since the pages last heard
   EXPECT_TRUE(app_.events().empty());
 
-  fixtures::write_pack(base_ / "packs" / "Hand Copied", fixtures::kMultiConfig, fixtures::multi_files());
+  fixtures::write_pack(base_ / "packs" / "Hand Copied (v2)", fixtures::kMultiConfig, fixtures::multi_files());
   fixtures::write_pack(base_ / "packs" / "half-copied", R"({"name": "Half)", {});
   library_->refresh(app_);
   ASSERT_EQ(app_.events().size(), 1u);
   const json packs = last_event()["packs"];
   ASSERT_EQ(packs.size(), 3u);
-  EXPECT_EQ(packs[0]["id"], "pack:Hand Copied");  // by folder name
+  EXPECT_EQ(packs[0]["id"], "pack:Hand Copied (v2)");  // by folder name
   EXPECT_EQ(packs[2], json::parse(R"({"id":"pack:half-copied","folder":"half-copied","name":"half-copied",
                                       "error":"config.json is not valid JSON"})"));
   library_->refresh(app_);
@@ -161,7 +161,7 @@ TEST_F(PackCommands, ChangesMadeByHandAreAnnouncedOnceAndBrokenFoldersListedWith
   // A broken pack can be removed like any other.
   EXPECT_EQ(json::parse(run("remove_pack", R"({"folder":"half-copied"})").text).size(), 2u);
   EXPECT_FALSE(fs::exists(base_ / "packs" / "half-copied"));
-  EXPECT_TRUE(library_->read("/packs/Hand%20Copied/keys/a.wav").has_value());
+  EXPECT_TRUE(library_->read("/packs/Hand%20Copied%20(v2)/keys/a.wav").has_value());
 }
 
 }  // namespace

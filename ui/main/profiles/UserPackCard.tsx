@@ -14,10 +14,10 @@ function describe(pack: UserPack): string {
   const keys = packKeyCount(pack);
   const parts = [
     pack.kind === "single" ? "One recording, sliced per key" : "One recording per key",
-    keys > 0 || Object.keys(pack.mouse).length === 0 ? `${keys} keys` : "mouse sounds",
+    keys > 0 || Object.keys(pack.mouse).length === 0 ? `${keys} ${keys === 1 ? "key" : "keys"}` : "mouse sounds",
   ];
   if (keys > 0 && Object.keys(pack.mouse).length > 0) parts.push("mouse sounds");
-  if (pack.ignoredKeys > 0) parts.push(`${pack.ignoredKeys} unknown keys ignored`);
+  if (pack.ignoredKeys > 0) parts.push(`${pack.ignoredKeys} unknown ${pack.ignoredKeys === 1 ? "key" : "keys"} ignored`);
   return parts.join(" · ");
 }
 
