@@ -113,18 +113,9 @@ std::variant<PackConfig, std::string> parse_key_name_pack(const json& root) {
   std::string audio_file;
   if (auto error = optional_string(root, "audio_file", audio_file)) return *error;
 
-  const auto method = root.find("definition_method");
-  if (method == root.end() || !method->is_string() || (*method != "single" && *method != "multi"))
-    return std::string("\"definition_method\" must be \"single\" or \"multi\"");
-  pack.multi = *method == "multi";
-  if (!pack.multi && audio_file.empty()) return std::string("a \"single\" pack needs its \"audio_file\"");
-
-  const auto definitions = root.find("definitions");
-  if (definitions == root.end() || !definitions->is_object())
-    return std::string("\"definitions\" must be an object");
-  if (definitions->size() > kMaxDefines)
-    return "too many definitions (" + std::to_string(definitions->size()) + ", at most " +
-           std::to_string(kMaxDefines) + ")";
+  const auto layout = read_layout(root, "definition_method", "definitions", audio_file, "audio_file", pack);
+  if (auto* error = std::get_if<std::string>(&layout)) return *error;
+  const json* definitions = std::get<const json*>(layout);
 
   for (const auto& [name, value] : definitions->items()) {
     const auto mouse = mouse_sound(name);

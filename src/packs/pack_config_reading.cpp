@@ -37,6 +37,22 @@ std::variant<Sound, std::string> sound_of(std::string_view file, double start_ms
   return sound;
 }
 
+std::variant<const json*, std::string> read_layout(const json& root, const char* method_field,
+                                                   const char* defines_field, const std::string& sliced_file,
+                                                   const char* sliced_field, PackConfig& pack) {
+  const auto method = root.find(method_field);
+  if (method == root.end() || !method->is_string() || (*method != "single" && *method != "multi"))
+    return quoted(method_field) + " must be \"single\" or \"multi\"";
+  pack.multi = *method == "multi";
+  if (!pack.multi && sliced_file.empty()) return "a \"single\" pack needs its " + quoted(sliced_field);
+  const auto defines = root.find(defines_field);
+  if (defines == root.end() || !defines->is_object()) return quoted(defines_field) + " must be an object";
+  if (defines->size() > kMaxDefines)
+    return "too many " + std::string(defines_field) + " (" + std::to_string(defines->size()) + ", at most " +
+           std::to_string(kMaxDefines) + ")";
+  return &*defines;
+}
+
 std::optional<std::string> check_file_count(const PackConfig& pack) {
   if (pack.files().size() > kMaxPackFiles)
     return "the pack names more than " + std::to_string(kMaxPackFiles) + " files";

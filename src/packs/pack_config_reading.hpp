@@ -30,6 +30,13 @@ std::optional<std::string> read_description(const json& root, PackConfig& pack);
 // file; `duration_ms` 0 is the whole file.
 std::variant<Sound, std::string> sound_of(std::string_view file, double start_ms = 0, double duration_ms = 0);
 
+// Reads the pack's layout from `method_field` ("single" or "multi") and finds its key
+// definitions under `defines_field` (an object of at most kMaxDefines entries); a "single"
+// pack needs `sliced_file`. The reason when any of that is wrong.
+std::variant<const json*, std::string> read_layout(const json& root, const char* method_field,
+                                                   const char* defines_field, const std::string& sliced_file,
+                                                   const char* sliced_field, PackConfig& pack);
+
 // The reason when the pack names more files than it may.
 std::optional<std::string> check_file_count(const PackConfig& pack);
 

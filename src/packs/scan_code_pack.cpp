@@ -40,16 +40,9 @@ std::variant<PackConfig, std::string> parse_scan_code_pack(const json& root) {
       version != root.end() && !version->is_number() && !version->is_string() && !version->is_null())
     return std::string("\"version\" must be a number or a string");
 
-  const auto type = root.find("key_define_type");
-  if (type == root.end() || !type->is_string() || (*type != "single" && *type != "multi"))
-    return std::string("\"key_define_type\" must be \"single\" or \"multi\"");
-  pack.multi = *type == "multi";
-  if (!pack.multi && sound.empty()) return std::string("a \"single\" pack needs its \"sound\" file");
-
-  const auto defines = root.find("defines");
-  if (defines == root.end() || !defines->is_object()) return std::string("\"defines\" must be an object");
-  if (defines->size() > kMaxDefines)
-    return "too many defines (" + std::to_string(defines->size()) + ", at most " + std::to_string(kMaxDefines) + ")";
+  const auto layout = read_layout(root, "key_define_type", "defines", sound, "sound", pack);
+  if (auto* error = std::get_if<std::string>(&layout)) return *error;
+  const json* defines = std::get<const json*>(layout);
 
   // In code order, presses before releases, so a key's own code wins over its
   // navigation-block alternate.

@@ -112,7 +112,7 @@ TEST_F(PackStoreTest, BadPacksAreRefusedWithTheirReasonAndChangeNothing) {
   const std::vector<Case> cases = {
       {"not json", "{name: 1", {}, "config.json is not valid JSON"},
       {"no kind", R"({"name":"x","defines":{}})", {}, "\"key_define_type\" must be \"single\" or \"multi\""},
-      {"single without sound", R"({"key_define_type":"single","defines":{}})", {}, "needs its \"sound\" file"},
+      {"single without sound", R"({"key_define_type":"single","defines":{}})", {}, "needs its \"sound\""},
       {"bad slice", R"({"key_define_type":"single","sound":"s.wav","defines":{"30":[0]}})", {{"s.wav", wav}},
        "key 30: a slice must be [start_ms, duration_ms]"},
       {"parent folder", R"({"key_define_type":"multi","defines":{"30":"../x.wav"}})", {},
