@@ -2,13 +2,10 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <memory>
 
-#include "packs/pack_config.hpp"
-#include "packs/pack_folder.hpp"
+#include "packs/display_text.hpp"
 
 namespace sonitap::packs {
 namespace fs = std::filesystem;
@@ -17,77 +14,78 @@ namespace {
 struct ReadDeleter {
   void operator()(archive* a) const { archive_read_free(a); }
 };
+using Archive = std::unique_ptr<archive, ReadDeleter>;
 
-struct Fd {
-  int fd;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
+Archive open_zip(const fs::path& zip) {
+  Archive a(archive_read_new());
+  archive_read_support_format_zip(a.get());
+  if (archive_read_open_filename(a.get(), zip.c_str(), 64 * 1024) != ARCHIVE_OK) return nullptr;
+  return a;
+}
 
-// Writes the entry's data to a new file, refusing to pass 50 MB whatever the header says.
-std::optional<std::string> write_entry(archive* a, const fs::path& path, const std::string& name) {
-  Fd out{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)};
-  if (out.fd < 0) return "cannot write " + name;
-  std::uintmax_t total = 0;
-  const void* block = nullptr;
-  size_t size = 0;
-  la_int64_t offset = 0;
-  for (;;) {
-    const int rc = archive_read_data_block(a, &block, &size, &offset);
-    if (rc == ARCHIVE_EOF) return std::nullopt;
-    if (rc != ARCHIVE_OK) return "damaged entry in the .zip: " + name;
-    total += size;
-    if (total > kMaxFileBytes) return name + " is larger than 50 MB";
-    // Sparse offsets are not expected in a zip; data is written in order.
-    const char* p = static_cast<const char*>(block);
-    while (size > 0) {
-      const ssize_t n = ::write(out.fd, p, size);
-      if (n <= 0) return "cannot write " + name;
-      p += n;
-      size -= static_cast<size_t>(n);
-    }
-  }
+// The entry's name without a folder's trailing "/".
+std::string entry_name(archive_entry* entry) {
+  const char* raw = archive_entry_pathname(entry);
+  std::string name = raw ? raw : "";
+  if (archive_entry_filetype(entry) == AE_IFDIR && !name.empty() && name.back() == '/') name.pop_back();
+  return name;
 }
 
 }  // namespace
 
-std::optional<std::string> unpack_zip(const fs::path& zip, const fs::path& target) {
-  std::unique_ptr<archive, ReadDeleter> a(archive_read_new());
-  archive_read_support_format_zip(a.get());
-  if (archive_read_open_filename(a.get(), zip.c_str(), 64 * 1024) != ARCHIVE_OK)
-    return std::string("not a readable .zip file");
-
-  std::size_t entries = 0;
+std::variant<SourceEntries, std::string> list_zip(const fs::path& zip) {
+  Archive a = open_zip(zip);
+  if (!a) return std::string("not a readable .zip file");
+  EntryList list("the .zip");
   for (;;) {
     archive_entry* entry = nullptr;
     const int rc = archive_read_next_header(a.get(), &entry);
     if (rc == ARCHIVE_EOF) break;
     if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) return std::string("damaged .zip file");
-    if (++entries > kMaxArchiveEntries) return std::string("the .zip has too many entries");
-
-    const char* raw = archive_entry_pathname(entry);
-    std::string name = raw ? raw : "";
     const auto type = archive_entry_filetype(entry);
-    const bool directory = type == AE_IFDIR;
-    if (directory && !name.empty() && name.back() == '/') name.pop_back();
-    if (!is_safe_file_name(name)) return "entry leaves the pack folder: " + name;
-    if (archive_entry_hardlink(entry) || archive_entry_symlink(entry) || type == AE_IFLNK)
-      return "the .zip holds a link: " + name;
-    if (!directory && type != AE_IFREG) return "the .zip holds a special file: " + name;
-    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > la_int64_t(kMaxFileBytes))
-      return name + " is larger than 50 MB";
+    const auto kind = archive_entry_hardlink(entry) || archive_entry_symlink(entry) || type == AE_IFLNK
+                          ? EntryList::Kind::Link
+                      : type == AE_IFDIR ? EntryList::Kind::Directory
+                      : type == AE_IFREG ? EntryList::Kind::File
+                                         : EntryList::Kind::Special;
+    // The size the directory declares; unpacking holds every file to it and to the limits.
+    const std::uintmax_t size = archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0
+                                    ? std::uintmax_t(archive_entry_size(entry))
+                                    : 0;
+    if (auto error = list.add(entry_name(entry), kind, size)) return *error;
+  }
+  return list.take();
+}
 
-    const fs::path path = target / name;
-    std::error_code ec;
-    if (directory) {
-      fs::create_directories(path, ec);
-      if (ec) return "cannot write " + name;
-      continue;
-    }
-    fs::create_directories(path.parent_path(), ec);
-    if (ec) return "cannot write " + name;
-    if (auto error = write_entry(a.get(), path, name)) return error;
+std::optional<std::string> unpack_zip_files(const fs::path& zip, const std::set<std::string>& wanted,
+                                            const fs::path& target, const CopyWatcher& watch) {
+  Archive a = open_zip(zip);
+  if (!a) return std::string("not a readable .zip file");
+  std::size_t left = wanted.size();
+  while (left > 0) {
+    archive_entry* entry = nullptr;
+    const int rc = archive_read_next_header(a.get(), &entry);
+    if (rc == ARCHIVE_EOF) break;
+    if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) return std::string("damaged .zip file");
+    const std::string name = entry_name(entry);
+    if (archive_entry_filetype(entry) != AE_IFREG || !wanted.contains(name)) continue;
+    const std::string shown = display_text(name);
+    const BlockReader read = [&]() -> std::optional<std::string_view> {
+      const void* block = nullptr;
+      size_t size = 0;
+      la_int64_t offset = 0;
+      // An empty block means the end to the writer, so empty blocks inside are skipped.
+      for (;;) {
+        const int status = archive_read_data_block(a.get(), &block, &size, &offset);
+        if (status == ARCHIVE_EOF) return std::string_view();
+        if (status != ARCHIVE_OK) return std::nullopt;
+        // Sparse offsets are not expected in a zip; data is written in order.
+        if (size > 0) return std::string_view(static_cast<const char*>(block), size);
+      }
+    };
+    if (auto error = write_new_file(target / name, shown, read, "damaged entry in the .zip: " + shown, watch))
+      return error;
+    --left;
   }
   return std::nullopt;
 }
