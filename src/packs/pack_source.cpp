@@ -60,7 +60,7 @@ std::variant<SourceEntries, std::string> list_folder(const fs::path& folder) {
                                                     : EntryList::Kind::Special;
     const std::uintmax_t size = kind == EntryList::Kind::File ? it->file_size(ec) : 0;
     if (ec) return "cannot read " + display_text(it->path().lexically_relative(folder).string());
-    if (auto error = list.add(it->path().lexically_relative(folder).generic_string(), kind, size)) return error;
+    if (auto error = list.add(it->path().lexically_relative(folder).generic_string(), kind, size)) return *error;
   }
   return list.take();
 }

@@ -143,7 +143,7 @@ std::variant<InstalledPack, std::string> PackStore::import(const fs::path& sourc
   if (!staging) return std::string("cannot write to the packs folder");
   RemoveOnExit cleanup{*staging};
   const fs::path unpacked = *staging / "pack";
-  const fs::path top = unpacked / *prefix;
+  const fs::path top = prefix->empty() ? unpacked : unpacked / prefix->substr(0, prefix->size() - 1);
   const auto copy = [&](const std::set<std::string>& wanted, const CopyWatcher& copied) {
     return is_zip ? unpack_zip_files(source, wanted, unpacked, copied)
                   : copy_folder_files(source, wanted, unpacked, copied);

@@ -101,7 +101,10 @@ inline void write_zip(const fs::path& path, const std::vector<ZipEntry>& entries
       archive_entry_set_filetype(entry, AE_IFLNK);
       archive_entry_set_symlink(entry, e.target.c_str());
     } else if (e.kind == ZipEntry::Fifo) {
-      archive_entry_set_filetype(entry, AE_IFIFO);
+      // The writer stores only files, folders and links: written as an empty file here, made
+      // a FIFO in the central directory below.
+      archive_entry_set_filetype(entry, AE_IFREG);
+      archive_entry_set_size(entry, 0);
     } else {
       archive_entry_set_filetype(entry, AE_IFREG);
       archive_entry_set_size(entry, la_int64_t(e.body.size() + e.zeros));
@@ -117,6 +120,19 @@ inline void write_zip(const fs::path& path, const std::vector<ZipEntry>& entries
   }
   archive_write_close(a);
   archive_write_free(a);
+  for (const ZipEntry& e : entries) {
+    if (e.kind != ZipEntry::Fifo) continue;
+    std::fstream zip(path, std::ios::binary | std::ios::in | std::ios::out);
+    std::string bytes((std::istreambuf_iterator<char>(zip)), {});
+    // Central directory record: signature, external attributes at +38 (Unix mode in the
+    // high half), name at +46.
+    for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
+      if (bytes.compare(at + 46, e.name.size(), e.name) != 0) continue;
+      const std::uint32_t fifo = 0010644u << 16;
+      zip.seekp(std::streamoff(at + 38));
+      for (int i = 0; i < 4; ++i) zip.put(char((fifo >> (8 * i)) & 0xFF));
+    }
+  }
 }
 
 // Every file of a pack folder as zip entries under `prefix`.

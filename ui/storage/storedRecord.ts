@@ -5,6 +5,9 @@ export function isPlainObject(value: unknown): value is Record<string, unknown> 
 /** The inclusive range of each numeric setting the controls can produce. */
 export type NumberRanges = Readonly<Record<string, readonly [min: number, max: number]>>;
 
+/** A range as a slider's `min` and `max`. */
+export const sliderBounds = ([min, max]: readonly [number, number]) => ({ min, max });
+
 /**
  * Lays a stored settings record over its defaults. A known field keeps the stored value
  * only when it has the default's type (a finite number for a number, inside its range in
