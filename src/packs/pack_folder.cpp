@@ -53,9 +53,16 @@ std::variant<PackConfig, std::string> check_pack_folder(const fs::path& folder, 
   if (auto* error = std::get_if<std::string>(&parsed)) return *error;
   PackConfig pack = std::get<PackConfig>(std::move(parsed));
 
+  // First every file's size and, for the full check, its header: the lengths the headers
+  // declare count against the budgets before anything is decoded.
   const std::vector<std::string> files = pack.files();
+  std::vector<fs::path> paths;
+  std::vector<bool> length_known;
   double pack_seconds = 0;
-  std::size_t checked = 0;
+  const auto over_budget = [&pack_seconds](const std::string& shown) -> std::optional<std::string> {
+    if (pack_seconds <= kMaxPackAudioSeconds) return std::nullopt;
+    return "the pack's audio lasts more than " + seconds(kMaxPackAudioSeconds) + " in all (at " + shown + ")";
+  };
   std::error_code ec;
   for (const std::string& name : files) {
     const std::string shown = display_text(name);
@@ -64,27 +71,33 @@ std::variant<PackConfig, std::string> check_pack_folder(const fs::path& folder, 
     const std::uintmax_t size = fs::file_size(*path, ec);
     if (ec) return "cannot read " + shown;
     if (size > kMaxFileBytes) return shown + " is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+    paths.push_back(*path);
     if (depth == Check::Light) continue;
-
     const auto bytes = read_bytes(*path);
     if (!bytes) return "cannot read " + shown;
-    // The length the header declares counts against the budgets before anything is decoded.
     const auto header = audio::read_audio_header(*bytes);
     if (const auto* error = std::get_if<std::string>(&header)) return "cannot decode " + shown + ": " + *error;
-    if (const auto& h = std::get<audio::AudioHeader>(header); h.frames) pack_seconds += double(*h.frames) / h.sample_rate;
-    if (pack_seconds > kMaxPackAudioSeconds)
-      return "the pack's audio lasts more than " + seconds(kMaxPackAudioSeconds) + " in all (at " + shown + ")";
+    const auto& h = std::get<audio::AudioHeader>(header);
+    length_known.push_back(h.frames.has_value());
+    if (h.frames) pack_seconds += double(*h.frames) / h.sample_rate;
+    if (auto error = over_budget(shown)) return *error;
+  }
+  if (depth == Check::Light) return pack;
 
+  // Then each is decoded (within the per-file bound), and slices are kept inside their file.
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& name = files[i];
+    const std::string shown = display_text(name);
+    const auto bytes = read_bytes(paths[i]);
+    if (!bytes) return "cannot read " + shown;
     const auto decoded = audio::decode_audio(*bytes, kSampleRate);
     if (const auto* error = std::get_if<std::string>(&decoded)) return "cannot decode " + shown + ": " + *error;
     const double length_s = std::get<audio::AudioBuffer>(decoded).duration();
-    if (!std::get<audio::AudioHeader>(header).frames) pack_seconds += length_s;
-    if (pack_seconds > kMaxPackAudioSeconds)
-      return "the pack's audio lasts more than " + seconds(kMaxPackAudioSeconds) + " in all (at " + shown + ")";
-    if (watch && !watch(++checked, files.size())) return std::string(kStopped);
-    if (pack.multi) continue;
+    if (!length_known[i]) pack_seconds += length_s;
+    if (auto error = over_budget(shown)) return *error;
+    if (watch && !watch(i + 1, files.size())) return std::string(kStopped);
     // Sliced files: every slice must start inside the file; its end is clipped by the player.
-    if (name != pack.sound && name != pack.soundup) continue;
+    if (pack.multi || (name != pack.sound && name != pack.soundup)) continue;
     for (const KeySound& key : pack.keys) {
       if (key.duration_ms > 0 && key.start_ms >= length_s * 1000.0)
         return "the slice of key " + std::to_string(key.key.pack_code) + " starts after the end of " + shown;

@@ -66,10 +66,10 @@ TEST_F(PackBudgets, HostilePacksAreRefusedBeforeTheWorkAndLeaveNothingBehind) {
   fs::create_symlink("/etc/passwd", base_ / "link-folder" / bad_name);
   write_pack(base_ / "fifo-folder", multi_config({"a.wav"}), {{"a.wav", wav}});
   ASSERT_EQ(::mkfifo((base_ / "fifo-folder" / "pipe.wav").c_str(), 0644), 0);
-  // Audio whose header alone refuses it: an hour at 1 kHz (11 KB), an hour at 8 kHz, and
-  // eleven files of 59 s, within the per-file limit but over the pack's.
+  // Audio whose header alone refuses it: an hour at 1 kHz (11 KB), two minutes at 8 kHz,
+  // and eleven files of 59 s, within the per-file limit but over the pack's.
   write_silent_flac(base_ / "hour-1k.flac", 1000, 3600);
-  write_silent_flac(base_ / "hour-8k.flac", 8000, 3600);
+  write_silent_flac(base_ / "long-8k.flac", 8000, 120);
   write_silent_flac(base_ / "59s.flac", 8000, 59);
   std::vector<std::string> eleven;
   std::map<std::string, std::string> eleven_files;
@@ -106,9 +106,9 @@ TEST_F(PackBudgets, HostilePacksAreRefusedBeforeTheWorkAndLeaveNothingBehind) {
       {"hour at 1 kHz",
        {{"config.json", multi_config({"long.flac"})}, {"long.flac", read_file(base_ / "hour-1k.flac")}},
        "cannot decode long.flac: sample rate 1000 Hz outside 8-192 kHz"},
-      {"hour at 8 kHz",
-       {{"config.json", multi_config({"long.flac"})}, {"long.flac", read_file(base_ / "hour-8k.flac")}},
-       "cannot decode long.flac: lasts 3600 s, more than 60 s"},
+      {"two minutes at 8 kHz",
+       {{"config.json", multi_config({"long.flac"})}, {"long.flac", read_file(base_ / "long-8k.flac")}},
+       "cannot decode long.flac: lasts 120 s, more than 60 s"},
       {"link-folder", {}, "the pack holds a link: " + shown_bad},
       {"fifo-folder", {}, "the pack holds a special file: pipe.wav"},
       {"long-pack", {}, "the pack's audio lasts more than 600 s in all (at part10.flac)"},

@@ -90,6 +90,7 @@ struct ZipEntry {
 inline void write_zip(const fs::path& path, const std::vector<ZipEntry>& entries) {
   archive* a = archive_write_new();
   archive_write_set_format_zip(a);
+  archive_write_set_options(a, "zip:compression-level=1");  // quick for the large generated entries
   archive_write_open_filename(a, path.c_str());
   for (const ZipEntry& e : entries) {
     archive_entry* entry = archive_entry_new();
