@@ -5,6 +5,7 @@
 // refused with a message and changes nothing, as is a .zip whose entry name is not UTF-8
 // (shown with the replacement character; the program goes on). A staging folder left by an
 // interrupted import is gone after the start, and only one file chooser opens at a time.
+// While a large pack imports, its card shows the progress and every key typed still sounds.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
@@ -50,6 +51,25 @@ function tonesWav(frequencies, ms) {
       out.writeInt16LE(Math.round(v * 32767), 44 + (t * per + i) * 2);
     }
   });
+  return out;
+}
+
+/** A 16-bit WAV of silence. */
+function silentWav(rate, channels, seconds) {
+  const bytes = rate * channels * 2 * seconds;
+  const out = Buffer.alloc(44 + bytes);
+  out.write("RIFF", 0);
+  out.writeUInt32LE(36 + bytes, 4);
+  out.write("WAVEfmt ", 8);
+  out.writeUInt32LE(16, 16);
+  out.writeUInt16LE(1, 20);
+  out.writeUInt16LE(channels, 22);
+  out.writeUInt32LE(rate, 24);
+  out.writeUInt32LE(rate * channels * 2, 28);
+  out.writeUInt16LE(channels * 2, 32);
+  out.writeUInt16LE(16, 34);
+  out.write("data", 36);
+  out.writeUInt32LE(bytes, 40);
   return out;
 }
 
@@ -136,6 +156,16 @@ before(async () => {
     join(work, "latin.zip"),
     storedZip([{ name: Buffer.from("config.json"), data: config }, { name: latin, data: wav }, { name: latin, data: wav }]),
   );
+
+  // A large valid pack: ten files of 59 s, 48 kHz stereo (113 MB), decoded and resampled.
+  const large = join(work, "large");
+  mkdirSync(large);
+  const defines = {};
+  for (let i = 0; i < 10; i++) {
+    writeFileSync(join(large, `${i}.wav`), silentWav(48000, 2, 59));
+    defines[16 + i] = `${i}.wav`;
+  }
+  writeFileSync(join(large, "config.json"), JSON.stringify({ name: "Large", key_define_type: "multi", defines }));
 
   home = mkdtempSync(join(tmpdir(), "sonitap-home-"));
   // What an import ended by a crash would leave.
@@ -252,4 +282,22 @@ test("an entry name that is not UTF-8 is shown replaced, and only one chooser op
   assert.equal(message, "Pack not imported: the .zip holds caf\uFFFD.wav twice");
   assert.equal(app.exited, null, "the program is still running");
   assert.ok(await app.evaluate("main", `document.querySelectorAll(".user-pack").length`, LONG) >= 1);
+});
+
+test("while a large pack imports, its card shows the progress and every key typed sounds", async () => {
+  await importThroughChooser(join(work, "large", "config.json"));
+  const shown = await pageCondition(app, "main", `document.querySelector(".importing-pack")?.textContent`);
+  assert.match(shown, /large.*Importing… \d+ %/);
+  let during = 0;
+  for (let press = 0; press < 6; press++) {
+    if (await app.evaluate("main", `!!document.querySelector(".importing-pack")`, LONG)) during++;
+    await focusWindow(desktop, other.id);
+    await monitor.waitForQuiet();
+    const mark = monitor.position();
+    await xdotool(desktop, "key", "d");
+    assert.ok((await monitor.waitForSound(mark, { withinMs: SOUND_WITHIN_MS })) >= 0, `press ${press}: no sound`);
+  }
+  assert.ok(during > 0, "the import ended before the first press");
+  await pageCondition(app, "main", `!!document.querySelector('.profile-card[data-profile="pack:large"]')`);
+  assert.equal(await app.evaluate("main", `document.querySelectorAll(".importing-pack").length`, LONG), 0);
 });
