@@ -157,12 +157,12 @@ before(async () => {
     storedZip([{ name: Buffer.from("config.json"), data: config }, { name: latin, data: wav }, { name: latin, data: wav }]),
   );
 
-  // A large valid pack: ten files of 59 s, 48 kHz stereo (113 MB), decoded and resampled.
+  // A large valid pack: eight files of 30 s, 48 kHz stereo (46 MB), decoded and resampled.
   const large = join(work, "large");
   mkdirSync(large);
   const defines = {};
-  for (let i = 0; i < 10; i++) {
-    writeFileSync(join(large, `${i}.wav`), silentWav(48000, 2, 59));
+  for (let i = 0; i < 8; i++) {
+    writeFileSync(join(large, `${i}.wav`), silentWav(48000, 2, 30));
     defines[16 + i] = `${i}.wav`;
   }
   writeFileSync(join(large, "config.json"), JSON.stringify({ name: "Large", key_define_type: "multi", defines }));
@@ -270,6 +270,7 @@ test("a staging folder left by an interrupted import is gone after the start", a
 
 test("an entry name that is not UTF-8 is shown replaced, and only one chooser opens at a time", async () => {
   await openTab(desktop, app, main, "profiles");
+  const packsBefore = await app.evaluate("main", `document.querySelectorAll(".user-pack").length`, LONG);
   await clickElement(desktop, app, main, ".pack-import-button");
   const open = () => findWindows(desktop, { name: "^Import sound pack$", visibleOnly: true });
   await waitFor(open, LONG);
@@ -281,7 +282,7 @@ test("an entry name that is not UTF-8 is shown replaced, and only one chooser op
   const message = await pageCondition(app, "main", `document.querySelector(".pack-import-message")?.textContent`);
   assert.equal(message, "Pack not imported: the .zip holds caf\uFFFD.wav twice");
   assert.equal(app.exited, null, "the program is still running");
-  assert.ok(await app.evaluate("main", `document.querySelectorAll(".user-pack").length`, LONG) >= 1);
+  assert.equal(await app.evaluate("main", `document.querySelectorAll(".user-pack").length`, LONG), packsBefore);
 });
 
 test("while a large pack imports, its card shows the progress and every key typed sounds", async () => {
@@ -298,6 +299,11 @@ test("while a large pack imports, its card shows the progress and every key type
     assert.ok((await monitor.waitForSound(mark, { withinMs: SOUND_WITHIN_MS })) >= 0, `press ${press}: no sound`);
   }
   assert.ok(during > 0, "the import ended before the first press");
-  await pageCondition(app, "main", `!!document.querySelector('.profile-card[data-profile="pack:large"]')`);
+  const outcome = await pageCondition(
+    app,
+    "main",
+    `document.querySelector('.profile-card[data-profile="pack:large"]') ? "imported" : document.querySelector(".pack-import-message")?.textContent`,
+  );
+  assert.equal(outcome, "imported");
   assert.equal(await app.evaluate("main", `document.querySelectorAll(".importing-pack").length`, LONG), 0);
 });

@@ -35,6 +35,8 @@ std::string slug(std::string_view text) {
 }
 
 constexpr std::string_view kStagingPrefix = ".import-";
+// The part of an import's progress spent copying; decoding takes the rest.
+constexpr double kCopyShare = 0.2;
 
 // Where config.json lies in a source: at its top, or in its one top folder (a .zip of the
 // pack's folder). The prefix of every pack file's entry name ("" or "<folder>/").
@@ -175,7 +177,7 @@ std::variant<InstalledPack, std::string> PackStore::import(const fs::path& sourc
   const auto counted = [&](std::uintmax_t bytes) {
     copied_bytes += bytes;
     over_budget = copied_bytes > kMaxPackBytes;
-    return !over_budget && progress(0.5 * double(copied_bytes) / double(std::max<std::uintmax_t>(listed_bytes, 1)));
+    return !over_budget && progress(kCopyShare * double(copied_bytes) / double(std::max<std::uintmax_t>(listed_bytes, 1)));
   };
   if (auto error = copy(wanted, counted)) {
     if (over_budget) return "the pack's files come to more than " + std::to_string(kMaxPackBytes >> 20) + " MB";
@@ -183,7 +185,7 @@ std::variant<InstalledPack, std::string> PackStore::import(const fs::path& sourc
   }
 
   auto checked = check_pack_folder(top, Check::Full, [&](std::size_t done, std::size_t files) {
-    return progress(0.5 + 0.5 * double(done) / double(std::max<std::size_t>(files, 1)));
+    return progress(kCopyShare + (1 - kCopyShare) * double(done) / double(std::max<std::size_t>(files, 1)));
   });
   if (auto* error = std::get_if<std::string>(&checked)) return *error;
   PackConfig pack = std::get<PackConfig>(std::move(checked));
