@@ -10,7 +10,8 @@ constexpr std::string_view kEllipsis = "\xE2\x80\xA6";     // U+2026
 
 // The code point starting at `text[i]` and its length in bytes; nothing when the bytes
 // there are not well-formed UTF-8 (overlong forms and surrogates included).
-std::optional<std::pair<char32_t, std::size_t>> next_code_point(std::string_view text, std::size_t i) {
+std::optional<std::pair<char32_t, std::size_t>> next_code_point(std::string_view text,
+                                                                std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
   const unsigned char lead = byte(0);
   if (lead < 0x80) return std::pair{char32_t(lead), std::size_t(1)};
@@ -36,10 +37,10 @@ std::optional<std::pair<char32_t, std::size_t>> next_code_point(std::string_view
 
 // Characters that change how the text around them reads or lays out, rather than being read.
 bool hidden(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) ||  // C0 and C1 controls, DEL
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) ||       // C0 and C1 controls, DEL
          c == 0x061C || c == 0x200E || c == 0x200F ||  // direction marks
-         (c >= 0x202A && c <= 0x202E) ||  // embeddings and overrides
-         (c >= 0x2066 && c <= 0x2069);   // isolates
+         (c >= 0x202A && c <= 0x202E) ||               // embeddings and overrides
+         (c >= 0x2066 && c <= 0x2069);                 // isolates
 }
 
 }  // namespace

@@ -31,13 +31,15 @@ Archive open_zip(const fs::path& zip) {
 std::string entry_name(archive_entry* entry) {
   const char* raw = archive_entry_pathname(entry);
   std::string name = raw ? raw : "";
-  if (archive_entry_filetype(entry) == AE_IFDIR && !name.empty() && name.back() == '/') name.pop_back();
+  if (archive_entry_filetype(entry) == AE_IFDIR && !name.empty() && name.back() == '/')
+    name.pop_back();
   return name;
 }
 
 std::uint64_t little_endian(std::string_view bytes, std::size_t at, int size) {
   std::uint64_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + std::size_t(i)]);
+  for (int i = size - 1; i >= 0; --i)
+    value = value << 8 | static_cast<unsigned char>(bytes[at + std::size_t(i)]);
   return value;
 }
 
@@ -61,9 +63,12 @@ std::optional<std::string> special_entry(const fs::path& zip) {
   const auto tail = read_at(in, file_size - tail_size, tail_size);
   if (!tail) return std::nullopt;
   const std::size_t end = tail->rfind("PK\x05\x06");
-  if (end == std::string::npos || end + 22 > tail->size()) return std::nullopt;  // refused by the listing
-  std::uint64_t offset = little_endian(*tail, end + 16, 4), size = little_endian(*tail, end + 12, 4);
-  if (offset == 0xFFFFFFFF && end >= 20 && tail->compare(end - 20, 4, "PK\x06\x07") == 0) {  // zip64
+  if (end == std::string::npos || end + 22 > tail->size())
+    return std::nullopt;  // refused by the listing
+  std::uint64_t offset = little_endian(*tail, end + 16, 4),
+                size = little_endian(*tail, end + 12, 4);
+  if (offset == 0xFFFFFFFF && end >= 20 &&
+      tail->compare(end - 20, 4, "PK\x06\x07") == 0) {  // zip64
     const auto record = read_at(in, little_endian(*tail, end - 12, 8), 56);
     if (!record || record->compare(0, 4, "PK\x06\x06") != 0) return std::nullopt;
     size = little_endian(*record, 40, 8);
@@ -75,7 +80,8 @@ std::optional<std::string> special_entry(const fs::path& zip) {
   const std::string_view bytes(*directory);
   for (std::size_t at = 0; at + 46 <= bytes.size() && bytes.substr(at, 4) == "PK\x01\x02";) {
     const auto name_length = little_endian(bytes, at + 28, 2);
-    const auto skip = name_length + little_endian(bytes, at + 30, 2) + little_endian(bytes, at + 32, 2);
+    const auto skip =
+        name_length + little_endian(bytes, at + 30, 2) + little_endian(bytes, at + 32, 2);
     const bool made_on_unix = little_endian(bytes, at + 4, 2) >> 8 == 3;
     const auto type = (little_endian(bytes, at + 38, 4) >> 16) & 0170000;
     const bool ordinary = type == 0 || type == 0100000 || type == 0040000 || type == 0120000;
@@ -91,7 +97,8 @@ std::optional<std::string> special_entry(const fs::path& zip) {
 std::variant<SourceEntries, std::string> list_zip(const fs::path& zip) {
   Archive a = open_zip(zip);
   if (!a) return std::string("not a readable .zip file");
-  if (auto name = special_entry(zip)) return "the .zip holds a special file: " + display_text(*name);
+  if (auto name = special_entry(zip))
+    return "the .zip holds a special file: " + display_text(*name);
   EntryList list("the .zip");
   for (;;) {
     archive_entry* entry = nullptr;
@@ -99,11 +106,12 @@ std::variant<SourceEntries, std::string> list_zip(const fs::path& zip) {
     if (rc == ARCHIVE_EOF) break;
     if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) return std::string("damaged .zip file");
     const auto type = archive_entry_filetype(entry);
-    const auto kind = archive_entry_hardlink(entry) || archive_entry_symlink(entry) || type == AE_IFLNK
-                          ? EntryList::Kind::Link
-                      : type == AE_IFDIR ? EntryList::Kind::Directory
-                      : type == AE_IFREG ? EntryList::Kind::File
-                                         : EntryList::Kind::Special;
+    const auto kind =
+        archive_entry_hardlink(entry) || archive_entry_symlink(entry) || type == AE_IFLNK
+            ? EntryList::Kind::Link
+        : type == AE_IFDIR ? EntryList::Kind::Directory
+        : type == AE_IFREG ? EntryList::Kind::File
+                           : EntryList::Kind::Special;
     // The size the directory declares; unpacking holds every file to it and to the limits.
     const std::uintmax_t size = archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0
                                     ? std::uintmax_t(archive_entry_size(entry))
@@ -113,7 +121,8 @@ std::variant<SourceEntries, std::string> list_zip(const fs::path& zip) {
   return list.take();
 }
 
-std::optional<std::string> unpack_zip_files(const fs::path& zip, const std::set<std::string>& wanted,
+std::optional<std::string> unpack_zip_files(const fs::path& zip,
+                                            const std::set<std::string>& wanted,
                                             const fs::path& target, const CopyWatcher& watch) {
   Archive a = open_zip(zip);
   if (!a) return std::string("not a readable .zip file");
@@ -139,7 +148,8 @@ std::optional<std::string> unpack_zip_files(const fs::path& zip, const std::set<
         if (size > 0) return std::string_view(static_cast<const char*>(block), size);
       }
     };
-    if (auto error = write_new_file(target / name, shown, read, "damaged entry in the .zip: " + shown, watch))
+    if (auto error = write_new_file(target / name, shown, read,
+                                    "damaged entry in the .zip: " + shown, watch))
       return error;
     --left;
   }

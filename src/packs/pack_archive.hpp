@@ -17,7 +17,9 @@ namespace sonitap::packs {
 std::variant<SourceEntries, std::string> list_zip(const std::filesystem::path& zip);
 
 // Unpacks the entries named in `wanted` into `target`, keeping their paths.
-std::optional<std::string> unpack_zip_files(const std::filesystem::path& zip, const std::set<std::string>& wanted,
-                                            const std::filesystem::path& target, const CopyWatcher& watch);
+std::optional<std::string> unpack_zip_files(const std::filesystem::path& zip,
+                                            const std::set<std::string>& wanted,
+                                            const std::filesystem::path& target,
+                                            const CopyWatcher& watch);
 
 }  // namespace sonitap::packs

@@ -11,8 +11,8 @@ namespace sonitap::packs {
 
 inline constexpr std::uintmax_t kMaxFileBytes = 50u * 1024 * 1024;   // one file
 inline constexpr std::uintmax_t kMaxPackBytes = 200u * 1024 * 1024;  // all installed files together
-inline constexpr std::size_t kMaxEntries = 5000;                     // files and folders in a .zip or folder
-inline constexpr std::size_t kMaxNesting = 8;                        // folders inside folders
-inline constexpr double kMaxPackAudioSeconds = 600;                  // decoded audio of every file together
+inline constexpr std::size_t kMaxEntries = 5000;     // files and folders in a .zip or folder
+inline constexpr std::size_t kMaxNesting = 8;        // folders inside folders
+inline constexpr double kMaxPackAudioSeconds = 600;  // decoded audio of every file together
 
 }  // namespace sonitap::packs

@@ -22,7 +22,9 @@ struct Fd {
   }
 };
 
-std::string megabytes(std::uintmax_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
+std::string megabytes(std::uintmax_t bytes) {
+  return std::to_string(bytes / (1024 * 1024)) + " MB";
+}
 
 }  // namespace
 
@@ -35,10 +37,12 @@ std::optional<std::string> EntryList::add(std::string name, Kind kind, std::uint
   if (kind == Kind::Special) return what_ + " holds a special file: " + shown;
   if (std::count(name.begin(), name.end(), '/') > std::ptrdiff_t(kMaxNesting))
     return shown + " lies deeper than " + std::to_string(kMaxNesting) + " folders";
-  if (kind == Kind::File && size > kMaxFileBytes) return shown + " is larger than " + megabytes(kMaxFileBytes);
+  if (kind == Kind::File && size > kMaxFileBytes)
+    return shown + " is larger than " + megabytes(kMaxFileBytes);
   if (!names_.insert(name).second) {
     // A folder may be listed again by a .zip; a file twice, or a file and a folder, may not.
-    const auto same = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.name == name; });
+    const auto same = std::find_if(entries_.begin(), entries_.end(),
+                                   [&](const auto& e) { return e.name == name; });
     if (kind == Kind::Directory && same->directory) return std::nullopt;
     return what_ + " holds " + shown + " twice";
   }
@@ -60,13 +64,15 @@ std::variant<SourceEntries, std::string> list_folder(const fs::path& folder) {
                                                     : EntryList::Kind::Special;
     const std::uintmax_t size = kind == EntryList::Kind::File ? it->file_size(ec) : 0;
     if (ec) return "cannot read " + display_text(it->path().lexically_relative(folder).string());
-    if (auto error = list.add(it->path().lexically_relative(folder).generic_string(), kind, size)) return *error;
+    if (auto error = list.add(it->path().lexically_relative(folder).generic_string(), kind, size))
+      return *error;
   }
   return list.take();
 }
 
-std::optional<std::string> write_new_file(const fs::path& path, const std::string& shown, const BlockReader& read,
-                                          const std::string& unreadable, const CopyWatcher& watch) {
+std::optional<std::string> write_new_file(const fs::path& path, const std::string& shown,
+                                          const BlockReader& read, const std::string& unreadable,
+                                          const CopyWatcher& watch) {
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   Fd out{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)};
@@ -87,7 +93,8 @@ std::optional<std::string> write_new_file(const fs::path& path, const std::strin
   }
 }
 
-std::optional<std::string> copy_folder_files(const fs::path& folder, const std::set<std::string>& wanted,
+std::optional<std::string> copy_folder_files(const fs::path& folder,
+                                             const std::set<std::string>& wanted,
                                              const fs::path& target, const CopyWatcher& watch) {
   std::array<char, 64 * 1024> buffer;
   for (const std::string& name : wanted) {
@@ -95,13 +102,15 @@ std::optional<std::string> copy_folder_files(const fs::path& folder, const std::
     // Opened without following a link at the end; the listing refused links on the way.
     Fd in{::open((folder / name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
     struct stat info {};
-    if (in.fd < 0 || ::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode)) return "cannot read " + shown;
+    if (in.fd < 0 || ::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode))
+      return "cannot read " + shown;
     const BlockReader read = [&]() -> std::optional<std::string_view> {
       const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
       if (n < 0) return std::nullopt;
       return std::string_view(buffer.data(), static_cast<std::size_t>(n));
     };
-    if (auto error = write_new_file(target / name, shown, read, "cannot read " + shown, watch)) return error;
+    if (auto error = write_new_file(target / name, shown, read, "cannot read " + shown, watch))
+      return error;
   }
   return std::nullopt;
 }

@@ -52,8 +52,10 @@ std::variant<SourceEntries, std::string> list_folder(const std::filesystem::path
 
 // Copies the files `wanted` (entry names) of a pack folder into `target`, keeping their
 // paths, refusing a file that changed into a link or grew past kMaxFileBytes meanwhile.
-std::optional<std::string> copy_folder_files(const std::filesystem::path& folder, const std::set<std::string>& wanted,
-                                             const std::filesystem::path& target, const CopyWatcher& watch);
+std::optional<std::string> copy_folder_files(const std::filesystem::path& folder,
+                                             const std::set<std::string>& wanted,
+                                             const std::filesystem::path& target,
+                                             const CopyWatcher& watch);
 
 // The next block of a file being copied: empty at the end, nothing when reading failed.
 using BlockReader = std::function<std::optional<std::string_view>()>;
@@ -61,8 +63,8 @@ using BlockReader = std::function<std::optional<std::string_view>()>;
 // Creates the file `path` exclusively (never through a link) and writes the blocks `read`
 // gives, stopping past kMaxFileBytes whatever the source declared. `shown` names the file in
 // refusals, `unreadable` is the refusal when reading fails.
-std::optional<std::string> write_new_file(const std::filesystem::path& path, const std::string& shown,
-                                          const BlockReader& read, const std::string& unreadable,
-                                          const CopyWatcher& watch);
+std::optional<std::string> write_new_file(const std::filesystem::path& path,
+                                          const std::string& shown, const BlockReader& read,
+                                          const std::string& unreadable, const CopyWatcher& watch);
 
 }  // namespace sonitap::packs

@@ -1,6 +1,7 @@
 #include "packs/display_text.hpp"
 
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 namespace sonitap::packs {
@@ -31,7 +32,8 @@ TEST(DisplayText, AnyBytesBecomeValidTextWithoutHiddenCharacters) {
     EXPECT_EQ(shown, c.shown);
     EXPECT_NO_THROW(nlohmann::json(shown).dump());  // strict UTF-8 check
   }
-  EXPECT_EQ(display_text("\xE5\xA4\xAA\xE9\xBC\x93\xF0\x9F\xA5\x81", 2), "\xE5\xA4\xAA\xE9\xBC\x93\xE2\x80\xA6");
+  EXPECT_EQ(display_text("\xE5\xA4\xAA\xE9\xBC\x93\xF0\x9F\xA5\x81", 2),
+            "\xE5\xA4\xAA\xE9\xBC\x93\xE2\x80\xA6");
 }
 
 }  // namespace

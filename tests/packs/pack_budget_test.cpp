@@ -47,7 +47,8 @@ class PackBudgets : public ::testing::Test {
 std::string multi_config(const std::vector<std::string>& files) {
   nlohmann::json defines = nlohmann::json::object();
   for (std::size_t i = 0; i < files.size(); ++i) defines[std::to_string(16 + i)] = files[i];
-  return nlohmann::json{{"name", "Hostile"}, {"key_define_type", "multi"}, {"defines", defines}}.dump();
+  return nlohmann::json{{"name", "Hostile"}, {"key_define_type", "multi"}, {"defines", defines}}
+      .dump();
 }
 
 long peak_resident_kb() {
@@ -91,23 +92,30 @@ TEST_F(PackBudgets, HostilePacksAreRefusedBeforeTheWorkAndLeaveNothingBehind) {
     std::string reason;
   };
   const std::vector<Case> cases = {
-      {"duplicate", {{"config.json", multi_config({"a.wav"})}, {bad_name, wav}, {bad_name, wav}},
+      {"duplicate",
+       {{"config.json", multi_config({"a.wav"})}, {bad_name, wav}, {bad_name, wav}},
        "the .zip holds " + shown_bad + " twice"},
-      {"escape", {{"config.json", multi_config({"a.wav"})}, {"../" + bad_name, wav}},
+      {"escape",
+       {{"config.json", multi_config({"a.wav"})}, {"../" + bad_name, wav}},
        "entry leaves the pack folder: ../" + shown_bad},
-      {"zip link", {{"config.json", multi_config({"a.wav"})}, {bad_name, "", ZipEntry::Symlink, "/etc/passwd"}},
+      {"zip link",
+       {{"config.json", multi_config({"a.wav"})}, {bad_name, "", ZipEntry::Symlink, "/etc/passwd"}},
        "the .zip holds a link: " + shown_bad},
-      {"fifo entry", {{"config.json", multi_config({"a.wav"})}, {"a.wav", "", ZipEntry::Fifo}},
+      {"fifo entry",
+       {{"config.json", multi_config({"a.wav"})}, {"a.wav", "", ZipEntry::Fifo}},
        "the .zip holds a special file: a.wav"},
       {"too many entries", many, "the .zip holds more than 5000 files and folders"},
-      {"nesting", {{"config.json", multi_config({"a.wav"})}, {"1/2/3/4/5/6/7/8/9/a.wav", wav}},
+      {"nesting",
+       {{"config.json", multi_config({"a.wav"})}, {"1/2/3/4/5/6/7/8/9/a.wav", wav}},
        "1/2/3/4/5/6/7/8/9/a.wav lies deeper than 8 folders"},
       {"bomb", bomb, "the pack's files come to 225 MB, more than 200 MB"},
       {"hour at 1 kHz",
-       {{"config.json", multi_config({"long.flac"})}, {"long.flac", read_file(base_ / "hour-1k.flac")}},
+       {{"config.json", multi_config({"long.flac"})},
+        {"long.flac", read_file(base_ / "hour-1k.flac")}},
        "cannot decode long.flac: sample rate 1000 Hz outside 8-192 kHz"},
       {"two minutes at 8 kHz",
-       {{"config.json", multi_config({"long.flac"})}, {"long.flac", read_file(base_ / "long-8k.flac")}},
+       {{"config.json", multi_config({"long.flac"})},
+        {"long.flac", read_file(base_ / "long-8k.flac")}},
        "cannot decode long.flac: lasts 120 s, more than 60 s"},
       {"link-folder", {}, "the pack holds a link: " + shown_bad},
       {"fifo-folder", {}, "the pack holds a special file: pipe.wav"},
@@ -147,7 +155,8 @@ TEST_F(PackBudgets, OnlyTheFilesThePackPlaysAndItsIconAreInstalled) {
   for (const auto& e : fs::recursive_directory_iterator(folder))
     if (e.is_regular_file()) files.push_back(e.path().lexically_relative(folder).string());
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"config.json", "icon.png", "keys/a.wav", "space.wav"}));
+  EXPECT_EQ(files,
+            (std::vector<std::string>{"config.json", "icon.png", "keys/a.wav", "space.wav"}));
 }
 
 TEST_F(PackBudgets, AnImportReportsItsProgressAndStopsWhenCancelled) {
