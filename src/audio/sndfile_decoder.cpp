@@ -55,7 +55,7 @@ std::variant<OpenFile, std::string> open_checked(MemoryFile& file, SF_INFO& info
            "-" + std::to_string(kMaxSampleRate / 1000) + " kHz";
   if (info.frames > 0 && info.frames != SF_COUNT_MAX && double(info.frames) / info.samplerate > max_seconds)
     return too_long(double(info.frames) / info.samplerate, max_seconds);
-  return std::move(f);
+  return f;
 }
 
 }  // namespace
