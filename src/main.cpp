@@ -112,12 +112,13 @@ int main() {
   config.channels.push_back(sound->channel());
   config.setup = [host_setup = std::move(config.setup), sound, pages, pack_library](shell::App& app) {
     host_setup(app);
+    pack_library->start();
     sound->start(app, pages, pack_library);
     // A pack dropped onto the main window imports as IMPORT PACK does; packs copied into
     // or deleted from the packs folder by hand show up at once.
     if (shell::Window* main_window = app.window(shell::kMainWindow)) {
       shell::accept_file_drops(*main_window, [&app, pack_library](std::vector<std::string> paths) {
-        for (const std::string& path : paths) pack_library->import_path(app, path);
+        pack_library->import_path(app, paths.front());  // one import at a time
       });
     }
     shell::watch_folder(pack_library->root().string(), [&app, pack_library] { pack_library->refresh(app); });

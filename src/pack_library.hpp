@@ -1,16 +1,20 @@
 #pragma once
 
 // The host's side of user sound packs: the page's pack commands (list, import through the
-// desktop's file chooser or a drop, remove, export as a .zip), the packs folder's changes
-// made by hand, and the pack files served to the page and to the native decoder under
-// "/packs/<folder>/<file>". Only the host touches the packs folder.
+// desktop's file chooser or a drop, cancel an import, remove, export as a .zip), the packs
+// folder's changes made by hand, and the pack files served to the page and to the native
+// decoder under "/packs/<folder>/<file>". Only the host touches the packs folder. Imports run one at a time on a thread of their own, so the interface and every
+// key sound go on meanwhile.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "packs/pack_store.hpp"
@@ -19,9 +23,12 @@
 namespace sonitap {
 
 // Event sent to every page when the installed packs change or an import or export ends:
-// {"packs":[…], "imported": "pack:…"}, {"packs":[…], "exported": "<path>"} or
-// {"packs":[…], "error":"Pack not imported: …" | "Pack not exported: …"}.
+// {"packs":[…], "imported": "pack:…"}, {"packs":[…], "exported": "<path>"},
+// {"packs":[…], "error":"Pack not imported: …" | "Pack not exported: …"} or
+// {"packs":[…], "cancelled": true}.
 inline constexpr std::string_view kPacksChangedEvent = "packs-changed";
+// Event sent while an import runs: {"source": name of the chosen file, "percent": 0-100}.
+inline constexpr std::string_view kPackImportProgressEvent = "pack-import-progress";
 
 class PackLibrary {
  public:
@@ -36,20 +43,34 @@ class PackLibrary {
 
   PackLibrary(packs::PackStore store, Chooser chooser, Saver saver = {})
       : store_(std::move(store)), chooser_(std::move(chooser)), saver_(std::move(saver)) {}
+  ~PackLibrary();  // cancels a running import and waits for its end
+  PackLibrary(const PackLibrary&) = delete;
+  PackLibrary& operator=(const PackLibrary&) = delete;
+
+  // Removes, off the main thread, what an import interrupted by the end of the program left.
+  void start();
 
   const std::filesystem::path& root() const { return store_.root(); }
 
-  // The installed packs as the page reads them.
+  // The installed packs as the page reads them, the broken ones included.
   std::string list_json() const;
 
-  // Asks for a pack with the file chooser, imports it and emits kPacksChangedEvent. A
-  // chosen config.json stands for the folder it lies in. False when no chooser exists.
+  // Asks for a pack with the file chooser and imports it. A chosen config.json stands for
+  // the folder it lies in. False when no chooser exists or an import is running.
   bool import_chosen(shell::App& app, shell::Window& parent);
 
-  // Imports the pack at `path` and emits kPacksChangedEvent with the outcome.
-  void import_path(shell::App& app, const std::string& path);
+  // Starts importing the pack at `path` and returns at once; emits kPackImportProgressEvent
+  // while it runs and kPacksChangedEvent with the outcome. False when an import is running.
+  bool import_path(shell::App& app, const std::string& path);
 
-  // Removes a pack and emits kPacksChangedEvent. False when there is no such pack.
+  // Stops the running import; it ends with {"cancelled": true}. False when none runs.
+  bool cancel_import();
+
+  // Waits until no import runs.
+  void wait_idle();
+
+  // Removes a pack, or a broken one, and emits kPacksChangedEvent. False when there is no
+  // such pack.
   bool remove(shell::App& app, std::string_view folder);
 
   // Asks where to save the installed pack `folder` as a .zip, writes it and emits
@@ -60,7 +81,7 @@ class PackLibrary {
   void export_to(shell::App& app, std::string_view folder, const std::string& zip);
 
   // Emits kPacksChangedEvent when the packs folder lists differently from what the pages
-  // last heard (a pack copied in or deleted by hand).
+  // last heard (a pack copied in or deleted by hand). Main thread.
   void refresh(shell::App& app);
 
   // The bytes of "/packs/<folder>/<file>" (percent escapes decoded), or nothing when the
@@ -68,13 +89,20 @@ class PackLibrary {
   std::optional<std::vector<std::uint8_t>> read(std::string_view request_path) const;
 
  private:
-  // The event with the current listing; remembers it for refresh().
-  std::string changed_payload(std::string_view field, const std::string& value);
+  // Starts `job` on the import thread unless one runs.
+  bool run_alone(std::function<void()> job);
+  void import_now(shell::App& app, const std::filesystem::path& path);
+  // The listing now, remembered as what the pages last heard. Any thread.
+  std::string listed_now();
 
   packs::PackStore store_;
   Chooser chooser_;
   Saver saver_;
+  std::mutex listed_mutex_;
   std::string last_listed_;
+  std::thread worker_;
+  std::atomic<bool> busy_{false};
+  std::atomic<bool> cancel_{false};
 };
 
 }  // namespace sonitap

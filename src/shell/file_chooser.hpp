@@ -28,7 +28,8 @@ struct SaveChoice {
 
 // Opens a modal chooser for one existing file over `parent` and returns at once; `done`
 // runs later on the main thread with the chosen path, or nothing when the user cancels.
-// Main thread only.
+// One chooser at a time: while one is open, another request brings it to the front and
+// `done` is dropped. Main thread only.
 void choose_file(Window& parent, const FileChoice& choice, std::function<void(std::optional<std::string>)> done);
 
 // Likewise for a file to write (the chooser asks before replacing one).

@@ -4,10 +4,18 @@ import { DEFAULT_AUDIO_SETTINGS } from "./audioSettings";
 import { useAudioSettings } from "./useAudioSettings";
 import { isUserPackId, parseBrokenPacks, parsePacks, type BrokenPack, type UserPack } from "./userPacks";
 
+/** The import running in the host: the chosen file's name and how far it has come. */
+export interface PackImport {
+  source: string;
+  percent: number;
+}
+
 export interface PacksStore {
   packs: UserPack[];
   /** Folders in the packs folder that cannot be played, with the reason. */
   broken: BrokenPack[];
+  /** The running import, until its outcome arrives. */
+  importing: PackImport | null;
   /** True once the host has answered (at once outside the desktop program: no packs). */
   loaded: boolean;
   /** The last import's or export's refusal ("Pack not imported: …"), until the next one. */
@@ -17,6 +25,7 @@ export interface PacksStore {
   /** Asks the host for the installed packs and follows its changes. */
   start: () => Unsubscribe;
   importPack: () => void;
+  cancelImport: () => void;
   removePack: (folder: string) => Promise<void>;
   exportPack: (folder: string) => void;
 }
@@ -48,6 +57,7 @@ export const usePacks = create<PacksStore>()((set, get) => {
   return {
     packs: [],
     broken: [],
+    importing: null,
     loaded: false,
     message: null,
     exported: null,
@@ -57,14 +67,22 @@ export const usePacks = create<PacksStore>()((set, get) => {
         apply([]);
         return () => {};
       }
-      const off = api.onPacksChanged((payload) => {
+      const offChanged = api.onPacksChanged((payload) => {
         if (!isRecord(payload)) return;
         apply(payload.packs);
+        if ("imported" in payload || "error" in payload || "cancelled" in payload) set({ importing: null });
         if (typeof payload.error === "string") set({ message: payload.error, exported: null });
         if (typeof payload.exported === "string") set({ exported: payload.exported, message: null });
       });
+      const offProgress = api.onPackImportProgress((payload) => {
+        if (!isRecord(payload) || typeof payload.source !== "string" || typeof payload.percent !== "number") return;
+        set({ importing: { source: payload.source, percent: Math.min(100, Math.max(0, Math.round(payload.percent))) } });
+      });
       api.listPacks().then(apply, () => apply([]));
-      return off;
+      return () => {
+        offChanged();
+        offProgress();
+      };
     },
     importPack: () => {
       set({ message: null, exported: null });
@@ -81,6 +99,13 @@ export const usePacks = create<PacksStore>()((set, get) => {
         .catch((error: unknown) =>
           set({ message: `Pack not exported: ${error instanceof Error ? error.message : String(error)}` }),
         );
+    },
+    cancelImport: () => {
+      getDesktopAPI()
+        ?.cancelPackImport()
+        .catch(() => {
+          /* the import has already ended; its outcome arrives as usual */
+        });
     },
     removePack: async (folder) => {
       const api = getDesktopAPI();

@@ -7,6 +7,7 @@ import { useAudioSettings } from "../../audio/useAudioSettings";
 import { UserPackCard } from "./UserPackCard";
 import { BrokenPackCard } from "./BrokenPackCard";
 import { ImportPackControl } from "./ImportPackControl";
+import { ImportingPackCard } from "./ImportingPackCard";
 import { usePacks } from "../../audio/usePacks";
 import "./profiles.css";
 
@@ -20,6 +21,7 @@ export function ProfilesPanel() {
   const updateSettings = useAudioSettings((state) => state.updateSettings);
   const packs = usePacks((state) => state.packs);
   const broken = usePacks((state) => state.broken);
+  const importing = usePacks((state) => state.importing);
 
   return (
     <PanelBody label="Sound profiles">
@@ -63,6 +65,7 @@ export function ProfilesPanel() {
         {broken.map((pack) => (
           <BrokenPackCard key={pack.id} pack={pack} />
         ))}
+        {importing && <ImportingPackCard pack={importing} />}
       </div>
       <ImportPackControl />
     </PanelBody>
