@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_AUDIO_SETTINGS } from "../../audio/audioSettings";
 import { soundEngine } from "../../audio/SoundEngine";
 import { createPressFeed } from "../../input/pressFeed";
+import { usePressFigure } from "../../input/pressFigures";
 import { useBrimtone } from "../../input/useBrimtone";
 import { installFakeBridge, type FakeBridge } from "../../testing/fakeBridge";
 import { ActivityLog, LOG_FLUSH_MS } from "./ActivityLog";
@@ -29,7 +30,8 @@ afterEach(() => {
 
 /** The routing and the log as the monitor wires them, with the keystroke counter beside. */
 function Monitor() {
-  const { totalKeystrokes, presses } = useBrimtone(DEFAULT_AUDIO_SETTINGS);
+  const { figures, presses } = useBrimtone(DEFAULT_AUDIO_SETTINGS);
+  const totalKeystrokes = usePressFigure(figures, (f) => f.totalKeystrokes);
   return (
     <>
       <span data-testid="count">{totalKeystrokes}</span>
