@@ -1,5 +1,6 @@
 #include "app_config.hpp"
 
+#include "capture/input_messages.hpp"
 #include "commands.hpp"
 
 namespace sonitap {
@@ -14,6 +15,9 @@ shell::WindowDefinition main_window_definition() {
   w.centered = true;
   w.decorations = false;  // the page draws its own title bar
   w.background = {5, 5, 16, 255};
+  // Its page plays, counts and lights keys and buttons; pointer moves only steer the
+  // floating keyboard.
+  w.withheld_events = {{std::string(capture::kGlobalMouseEvent), R"({"type":"mousemove")"}};
   return w;
 }
 
@@ -32,6 +36,9 @@ shell::WindowDefinition overlay_window_definition() {
   w.focus = false;
   w.always_on_top = true;
   w.skip_taskbar = true;
+  // Hidden (the mini keyboard is off, which forgets held keys), its page draws nothing.
+  w.withheld_events = {{std::string(capture::kGlobalKeyEvent), "", true},
+                       {std::string(capture::kGlobalMouseEvent), "", true}};
   return w;
 }
 
