@@ -80,7 +80,9 @@ export function ActivityLog({ presses }: { presses: KeyPresses }) {
         pending.current = [];
         if (arrived.length > 0) setEntries((shown) => mergeLog(arrived, shown));
       },
-      { minIntervalMs: LOG_FLUSH_MS },
+      // Its repaint, the size of the log, goes in a frame of its own, after the key,
+      // the counters and the last key the same press changed.
+      { minIntervalMs: LOG_FLUSH_MS, laterFrames: 1 },
     );
     const unsubscribe = presses.subscribe((press) => {
       pending.current.unshift(entryOf(press));
