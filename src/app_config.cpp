@@ -15,9 +15,6 @@ shell::WindowDefinition main_window_definition() {
   w.centered = true;
   w.decorations = false;  // the page draws its own title bar
   w.background = {5, 5, 16, 255};
-  // Its page plays, counts and lights keys and buttons; pointer moves only steer the
-  // floating keyboard.
-  w.withheld_events = {{std::string(capture::kGlobalMouseEvent), R"({"type":"mousemove")"}};
   return w;
 }
 

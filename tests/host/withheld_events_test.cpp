@@ -1,5 +1,5 @@
-// Which host events each window's page is sent: the main page everything but pointer
-// moves, the floating keyboard's page input only while it is shown.
+// Which host events each window's page is sent: the main page everything, the floating
+// keyboard's page input only while it is shown.
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -30,7 +30,7 @@ TEST(WithheldEvents, EachPageIsSentWhatItDraws) {
       {"main", "global-key", kKeyDown, true, false},
       {"main", "global-key", kKeyDown, false, false},  // counted while hidden, drawn when shown
       {"main", "global-mouse", kButton, false, false},
-      {"main", "global-mouse", kMove, true, true},
+      {"main", "global-mouse", kMove, true, false},
       {"main", "global-capture-state", kRunning, true, false},
       {"overlay", "global-key", kKeyDown, true, false},
       {"overlay", "global-mouse", kMove, true, false},
