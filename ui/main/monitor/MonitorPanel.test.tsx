@@ -1,9 +1,9 @@
 import { act, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_AUDIO_SETTINGS } from "../../audio/audioSettings";
-import { soundEngine } from "../../audio/SoundEngine";
 import { useBrimtone } from "../../input/useBrimtone";
-import { installFakeBridge, type FakeBridge } from "../../testing/fakeBridge";
+import type { FakeBridge } from "../../testing/fakeBridge";
+import { installQuietRouting } from "../../testing/quietRouting";
 import * as keyLook from "../../visualizer/keyLook";
 import { DEFAULT_VISUAL_SETTINGS } from "../../visual/visualSettings";
 import * as monitorColors from "./monitorColors";
@@ -26,23 +26,16 @@ vi.mock("./timeFormat", async (importOriginal) => {
   return { ...actual, formatElapsed: vi.fn(actual.formatElapsed) };
 });
 
+let routing: ReturnType<typeof installQuietRouting>;
 let bridge: FakeBridge;
 let frameRenders = 0;
 
 beforeEach(() => {
-  vi.useFakeTimers();
-  vi.spyOn(console, "log").mockImplementation(() => {});
-  for (const method of ["play", "playMouse", "markUserGestureReceived", "init", "resumeForBackground"] as const) {
-    vi.spyOn(soundEngine, method).mockResolvedValue(undefined);
-  }
-  vi.spyOn(soundEngine, "updateSettings").mockImplementation(() => {});
-  bridge = installFakeBridge();
+  routing = installQuietRouting();
+  bridge = routing.bridge;
 });
 
-afterEach(() => {
-  bridge.uninstall();
-  vi.useRealTimers();
-});
+afterEach(() => routing.uninstall());
 
 /** The routing and the monitor as the main interface wires them. */
 function Frame() {
