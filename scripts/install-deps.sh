@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 APT_PACKAGES=(
   # toolchain and host libraries
   build-essential cmake pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libinput-dev libudev-dev libegl-dev libgles-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libxdamage-dev libinput-dev libudev-dev libegl-dev libgles-dev
   libbrotli-dev nlohmann-json3-dev libmp3lame-dev libpulse-dev libmpg123-dev libsamplerate0-dev libfftw3-dev
   libsndfile1-dev libarchive-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

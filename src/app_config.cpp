@@ -1,5 +1,6 @@
 #include "app_config.hpp"
 
+#include "capture/input_messages.hpp"
 #include "commands.hpp"
 
 namespace sonitap {
@@ -32,6 +33,9 @@ shell::WindowDefinition overlay_window_definition() {
   w.focus = false;
   w.always_on_top = true;
   w.skip_taskbar = true;
+  // Hidden (the mini keyboard is off, which forgets held keys), its page draws nothing.
+  w.withheld_events = {{std::string(capture::kGlobalKeyEvent), "", true},
+                       {std::string(capture::kGlobalMouseEvent), "", true}};
   return w;
 }
 

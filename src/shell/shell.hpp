@@ -14,6 +14,7 @@
 
 #include "shell/app.hpp"
 #include "shell/rendering_path.hpp"
+#include "shell/withheld_events.hpp"
 
 namespace sonitap::shell {
 
@@ -43,6 +44,7 @@ struct WindowDefinition {
   bool focusable = true;
   bool always_on_top = false;
   bool skip_taskbar = false;
+  std::vector<WithheldEvent> withheld_events;  // host events its page is not sent
 };
 
 // The answer to a page's message: a JSON value, or an error text the page receives as the

@@ -6,18 +6,16 @@ import { installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
 import { useVisualSettings } from "../visual/useVisualSettings";
 import { DEFAULT_VISUAL_SETTINGS } from "../visual/visualSettings";
 import { BOOT_DELAY_MS, MainInterface } from "./MainInterface";
+import { PULSE_PERIOD_MS } from "./statusPulse";
 
-const routing = vi.hoisted(() => ({
-  state: {
-    lastKey: null,
-    pressedCodes: new Set<string>(),
-    totalKeystrokes: 0,
-    keysPerMinute: 0,
+vi.mock("../input/useBrimtone", async () => {
+  const { createPressFigures } = await import("../input/pressFigures");
+  const state = {
+    figures: createPressFigures(),
     presses: { subscribe: () => () => {}, latest: () => null, publish: () => {} },
-  },
-}));
-
-vi.mock("../input/useBrimtone", () => ({ useBrimtone: () => routing.state }));
+  };
+  return { useBrimtone: () => state };
+});
 vi.mock("./settings/SettingsPanel", () => ({ SettingsPanel: () => <div data-testid="settings-panel" /> }));
 vi.mock("./profiles/ProfilesPanel", () => ({ ProfilesPanel: () => <div data-testid="profiles-panel" /> }));
 vi.mock("./visual-panel/VisualPanel", () => ({ VisualPanel: () => <div data-testid="visual-panel" /> }));
@@ -106,19 +104,26 @@ describe("start-up", () => {
     expect(orbs).toEqual(["rgb(255, 17, 17)", "rgb(238, 0, 0)", "rgb(255, 68, 68)"]);
   });
 
-  it("rests the endless status pulse while the window is in the background", () => {
+  it("pulses the status dot in steps while the window has the focus and rests it in the background", () => {
+    vi.useFakeTimers();
     const hasFocus = vi.spyOn(document, "hasFocus").mockReturnValue(true);
     render(<MainInterface />);
-    const frame = screen.getByTestId("main-interface");
-    expect(frame.classList.contains("window-unfocused")).toBe(false);
+    const dot = document.querySelector<HTMLElement>(".title-status-dot")!;
+    const opacity = () => dot.style.opacity;
+    act(() => vi.advanceTimersByTime(PULSE_PERIOD_MS / 2));
+    expect(Number(opacity())).toBeCloseTo(0.5, 2);
 
     hasFocus.mockReturnValue(false);
     act(() => void window.dispatchEvent(new Event("blur")));
-    expect(frame.classList.contains("window-unfocused")).toBe(true);
+    const rested = opacity();
+    act(() => vi.advanceTimersByTime(PULSE_PERIOD_MS / 4));
+    expect(opacity()).toBe(rested);
 
     hasFocus.mockReturnValue(true);
     act(() => void window.dispatchEvent(new Event("focus")));
-    expect(frame.classList.contains("window-unfocused")).toBe(false);
+    // It goes on from where it rested, back up to full opacity at the period's end.
+    act(() => vi.advanceTimersByTime(PULSE_PERIOD_MS / 2));
+    expect(Number(opacity())).toBeCloseTo(1, 2);
     hasFocus.mockRestore();
   });
 });

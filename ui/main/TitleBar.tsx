@@ -1,6 +1,7 @@
 import { memo, type CSSProperties } from "react";
 import { Minus, Square, X } from "lucide-react";
 import type { DesktopAPI } from "../shell/desktopAPI";
+import { StatusDot } from "./StatusDot";
 
 interface TitleBarProps {
   /** The bridge client; the window buttons exist only with one. */
@@ -27,7 +28,7 @@ export const TitleBar = memo(function TitleBar({ api, keepMiniKeyboardOpen }: Ti
       <span className="title-version">{VERSION}</span>
       <span className="title-filler" aria-hidden="true" />
       <span className="title-status">
-        <span className="title-status-dot animate-pulse" aria-hidden="true" />
+        <StatusDot />
         ONLINE
       </span>
       {api && (

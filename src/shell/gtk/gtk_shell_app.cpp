@@ -79,6 +79,7 @@ void GtkShellApp::deliver(std::string_view event, std::string_view payload) {
   script += payload.empty() ? std::string_view("null") : payload;
   script += ')';
   for (auto& w : windows_) {
+    if (w->withholds(event, payload)) continue;
     webkit_web_view_evaluate_javascript(w->view(), script.data(),
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);

@@ -24,7 +24,7 @@ void add_document_start_script(WebKitUserContentManager* content, const char* so
 
 GtkShellWindow::GtkShellWindow(GtkShellApp& app, const WindowDefinition& def,
                                WebKitWebView* related)
-    : app_(app), label_(def.label) {
+    : app_(app), label_(def.label), withheld_(def.withheld_events) {
   const Configuration& config = app.config();
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* win = GTK_WINDOW(window_);
