@@ -56,6 +56,7 @@ class AudioEngine {
   void set_buffer(std::uint32_t id, std::uint32_t buffer_id);
   void set_normalize(std::uint32_t id, bool normalize);
   void set_waveform(std::uint32_t id, Waveform type);
+  void set_loop(std::uint32_t id, bool loop);
   void start(std::uint32_t id, double delay, double offset, double duration);
   void stop(std::uint32_t id, double delay);
   void release(std::uint32_t id);
