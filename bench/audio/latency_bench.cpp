@@ -214,10 +214,18 @@ int latency_bench(std::mt19937& rng, int trials) {
   return 0;
 }
 
+// The output as the program makes it; SONITAP_BENCH_CORK_AFTER_S changes when a resting
+// stream is corked, to compare.
+PulseOutput::Options program_output() {
+  PulseOutput::Options options;
+  if (const char* cork = std::getenv("SONITAP_BENCH_CORK_AFTER_S")) options.cork_after_seconds = std::atof(cork);
+  return options;
+}
+
 // Click-to-sink latency after a gap of silence: while the stream plays on, once it rests
 // (stopped writing), and once it is corked; the default buffer policy.
 int rest_bench(int trials) {
-  auto out = std::make_unique<PulseOutput>();
+  auto out = std::make_unique<PulseOutput>(program_output());
   PulseOutput* pulse = out.get();
   AudioEngine e(std::move(out));
   if (!e.resume()) {
@@ -247,7 +255,11 @@ int rest_bench(int trials) {
       else ++missed;
     }
     if (ms.empty()) ms.push_back(0);
-    const char* state = gap_ms < 250 ? "(playing)" : gap_ms < 2000 ? "(resting)" : "(corked)";
+    const PulseOutput::Options o = program_output();
+    const double gap_s = gap_ms / 1000.0;
+    const char* state = gap_s < o.rest_after_seconds                      ? "(playing)"
+                        : gap_s < o.rest_after_seconds + o.cork_after_seconds ? "(resting)"
+                                                                            : "(corked)";
     char label[64];
     std::snprintf(label, sizeof label, "%d ms %s", gap_ms, state);
     std::printf("%-26s %8.2f %8.2f %8.2f %8d %6zu\n", label, percentile(ms, 0.5), percentile(ms, 0.9),
@@ -302,7 +314,7 @@ class TimedOutput final : public AudioOutput {
 // page's graph and keep-alive in place, then while typing at 20 presses per second with the
 // reverb on. Wake-ups are the process's voluntary context switches.
 int cpu_bench(std::mt19937& rng, double idle_seconds) {
-  auto out = std::make_unique<TimedOutput>(std::make_unique<PulseOutput>());
+  auto out = std::make_unique<TimedOutput>(std::make_unique<PulseOutput>(program_output()));
   TimedOutput* timed = out.get();
   PulseOutput* pulse = &timed->pulse();
   AudioEngine e(std::move(out));

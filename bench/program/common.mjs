@@ -121,9 +121,10 @@ export function traceScript({ webAudio = false, css = "", pagePlays = false } = 
  * A desktop with a sound server, the program started on it (test build, traced) and
  * another application with the focus and the pointer. Resolves once the program has
  * announced "renderer-ready" and loaded its profile's samples. `soundServer`: "pulseaudio"
- * (default) or "pipewire" (with its PulseAudio service).
+ * (default) or "pipewire" (with its PulseAudio service); `home`: the program's home folder
+ * (a fresh one by default).
  */
-export async function startSession({ webAudio = false, env = {}, css = "", pagePlays = false, soundServer } = {}) {
+export async function startSession({ webAudio = false, env = {}, css = "", pagePlays = false, soundServer, home } = {}) {
   const desktop = await startDesktop({ audio: true, soundServer, width: 1600, height: 1000 });
   let app, other;
   const stop = async () => {
@@ -134,7 +135,7 @@ export async function startSession({ webAudio = false, env = {}, css = "", pageP
   try {
     other = await startOtherApp(desktop, { x: 1420, y: 40, width: 160, height: 200 });
     const spawnedAt = Date.now();
-    app = await startApp(desktop, { script: traceScript({ webAudio, css, pagePlays }), env });
+    app = await startApp(desktop, { script: traceScript({ webAudio, css, pagePlays }), env, home });
     await app.waitForRendererReady(LONG);
     await app.waitForLine(/Sounds loaded for profile/, LONG);
     // The main window comes forward at start: give the focus back to the other application.

@@ -188,6 +188,8 @@ AudioService::Reply AudioService::state_reply() {
                     ",\"audibleUnderruns\":" + std::to_string(engine_.output().audible_underruns()) +
                     ",\"renderUnderruns\":" + std::to_string(engine_.output().render_underruns()) +
                     ",\"rests\":" + std::to_string(engine_.output().rests()) +
+                    ",\"voicesStarted\":" +
+                    std::to_string(engine_.key_voices() ? engine_.key_voices()->voices_started() : 0) +
                     ",\"bufferFrames\":" + std::to_string(engine_.output().buffered_frames()) + "}"};
 }
 
