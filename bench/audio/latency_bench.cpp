@@ -240,7 +240,7 @@ int rest_bench(int trials) {
   rec.start();
   std::uint32_t id = 100;
   std::printf("%-26s %8s %8s %8s %8s %6s\n", "after silence of", "median", "p90", "max", "missed", "rests");
-  for (const int gap_ms : {100, 600, 3000}) {
+  for (const int gap_ms : {30, 600, 3000}) {
     std::vector<double> ms;
     int missed = 0;
     const std::size_t rests_before = pulse->rests();

@@ -39,10 +39,11 @@ bool AudioEngine::start_output() {
   Limiter* limiter = limiter_.get();
   output_running_ = output_->start(
       graph->sample_rate(),
-      [graph, limiter](float* out, std::size_t frames) {
+      [graph, limiter, voices = &live_key_voices_](float* out, std::size_t frames) {
         const bool scheduled = graph->render(out, frames);
         limiter->process(out, frames);
-        return scheduled;
+        const KeyVoiceNode* keys = voices->load(std::memory_order_acquire);
+        return scheduled || (keys && keys->sounding());
       },
       on_output_failure_ ? on_output_failure_ : [] {});
   return output_running_;
@@ -202,6 +203,7 @@ KeyVoiceNode& AudioEngine::key_voices(KeyInputQueue& queue) {
   if (!key_voices_) {
     key_voices_ = new KeyVoiceNode(queue);
     add(Command::Op::AddNode, key_voices_);
+    live_key_voices_.store(key_voices_, std::memory_order_release);
   }
   return *key_voices_;
 }

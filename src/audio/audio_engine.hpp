@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -101,6 +102,9 @@ class AudioEngine {
   std::unordered_map<std::uint32_t, SharedBuffer> buffers_;
   std::unique_ptr<CommandBatch> batch_;
   KeyVoiceNode* key_voices_ = nullptr;  // owned by the graph once added
+  // The same, for the render thread, which reads whether its voices still sound; they live
+  // as long as the graph.
+  std::atomic<KeyVoiceNode*> live_key_voices_{nullptr};
 };
 
 }  // namespace sonitap::audio

@@ -38,7 +38,9 @@ class PulseOutput final : public AudioOutput {
     std::size_t soft_max_target_frames = 512;
     std::size_t max_target_frames = 1024;
     double quiet_seconds = 10;
-    double rest_after_seconds = 0.25;  // silence with nothing scheduled before the stream rests
+    // Silence, with nothing scheduled or sounding, before the stream rests: long enough not
+    // to rest between the sounds of a burst, short enough to rest between keys at 2/s.
+    double rest_after_seconds = 0.05;
     double cork_after_seconds = 2;     // rest before the stream is corked
     const char* server = nullptr;  // null: the default server
   };

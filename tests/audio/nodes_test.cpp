@@ -121,8 +121,9 @@ TEST(BufferSource, ALoopRepeatsTheWholeBufferWithoutAGapUntilStopped) {
     e.start(10, 0, 0, 0.01);  // a duration does not end a loop
     e.stop(10, 0.2);          // frame 8820
     auto [l, r] = rig.render(10240);
-    if (rate == 1.0)
+    if (rate == 1.0) {
       for (std::size_t i = 0; i < 8820; ++i) ASSERT_EQ(l[i], period[i % 1000]) << i;
+    }
     EXPECT_NEAR(testing::measured_frequency(l, 44100, 0, 8800), 441 * rate, 441 * rate * 0.002);
     // No gap and no click at the joins: the level stays that of the tone throughout.
     float peak = 0, step = 0;
