@@ -158,6 +158,21 @@ std::string load_average() {
   return buf;
 }
 
+// Starts the engine's output with a 10 ms full-scale click in buffer 3, and the recorder of
+// the sink's monitor. False (with a message) when there is no sound server.
+bool start_click_rig(AudioEngine& e, Recorder& rec) {
+  if (!e.resume()) {
+    std::fprintf(stderr, "no sound server reachable\n");
+    return false;
+  }
+  auto click_buffer = std::make_shared<AudioBuffer>(AudioBuffer::silent(2, 441, 44100));
+  for (auto& ch : click_buffer->channels) std::fill(ch.begin(), ch.end(), 0.8f);
+  e.add_buffer(3, click_buffer);
+  if (!rec.open()) return false;
+  rec.start();
+  return true;
+}
+
 // Key-to-sink latency for several fixed buffer sizes.
 int latency_bench(std::mt19937& rng, int trials) {
   const std::size_t targets[] = {128, 256, 512, 1024};
@@ -170,16 +185,8 @@ int latency_bench(std::mt19937& rng, int trials) {
     auto out = std::make_unique<PulseOutput>(options);
     PulseOutput* pulse = out.get();
     AudioEngine e(std::move(out));
-    if (!e.resume()) {
-      std::fprintf(stderr, "no sound server reachable\n");
-      return 1;
-    }
-    auto click_buffer = std::make_shared<AudioBuffer>(AudioBuffer::silent(2, 441, 44100));
-    for (auto& ch : click_buffer->channels) std::fill(ch.begin(), ch.end(), 0.8f);
-    e.add_buffer(3, click_buffer);
     Recorder rec;
-    if (!rec.open()) return 1;
-    rec.start();
+    if (!start_click_rig(e, rec)) return 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::vector<double> ms;
     int missed = 0;
@@ -228,16 +235,8 @@ int rest_bench(int trials) {
   auto out = std::make_unique<PulseOutput>(program_output());
   PulseOutput* pulse = out.get();
   AudioEngine e(std::move(out));
-  if (!e.resume()) {
-    std::fprintf(stderr, "no sound server reachable\n");
-    return 1;
-  }
-  auto click_buffer = std::make_shared<AudioBuffer>(AudioBuffer::silent(2, 441, 44100));
-  for (auto& ch : click_buffer->channels) std::fill(ch.begin(), ch.end(), 0.8f);
-  e.add_buffer(3, click_buffer);
   Recorder rec;
-  if (!rec.open()) return 1;
-  rec.start();
+  if (!start_click_rig(e, rec)) return 1;
   std::uint32_t id = 100;
   std::printf("%-26s %8s %8s %8s %8s %6s\n", "after silence of", "median", "p90", "max", "missed", "rests");
   for (const int gap_ms : {30, 600, 3000}) {

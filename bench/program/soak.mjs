@@ -11,6 +11,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { LONG, cpuOver, fmt, machine, memoryOf, parseArgs, percentile, runTool, soundServerPids, startSession, useBuild } from "./common.mjs";
 import { movePointer } from "./window-states.mjs";
+import { RATE, monoWav } from "../../e2e/program-support/sound.mjs";
 
 const options = parseArgs();
 const build = useBuild(options.build ?? "build");
@@ -22,29 +23,8 @@ const PROBE_GAP_MS = 400;
 const PACK = "soak-pack";
 
 /** A 16-bit mono WAV of short decaying clicks at the given pitches, back to back. */
-function clicksWav(frequencies, ms, rateHz = 44100) {
-  const per = Math.round((rateHz * ms) / 1000);
-  const frames = per * frequencies.length;
-  const out = Buffer.alloc(44 + frames * 2);
-  out.write("RIFF", 0);
-  out.writeUInt32LE(36 + frames * 2, 4);
-  out.write("WAVEfmt ", 8);
-  out.writeUInt32LE(16, 16);
-  out.writeUInt16LE(1, 20);
-  out.writeUInt16LE(1, 22);
-  out.writeUInt32LE(rateHz, 24);
-  out.writeUInt32LE(rateHz * 2, 28);
-  out.writeUInt16LE(2, 32);
-  out.writeUInt16LE(16, 34);
-  out.write("data", 36);
-  out.writeUInt32LE(frames * 2, 40);
-  frequencies.forEach((f, t) => {
-    for (let i = 0; i < per; i++) {
-      const v = 0.5 * Math.exp(-i / (per / 6)) * Math.sin((2 * Math.PI * f * i) / rateHz);
-      out.writeInt16LE(Math.round(v * 32767), 44 + (t * per + i) * 2);
-    }
-  });
-  return out;
+function clicksWav(frequencies, ms) {
+  return monoWav(frequencies.length, ms, (t, i, per) => 0.5 * Math.exp(-i / (per / 6)) * Math.sin((2 * Math.PI * frequencies[t] * i) / RATE));
 }
 
 /** A home folder holding one "single" pack: a slice per letter the typer uses. */

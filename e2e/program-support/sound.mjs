@@ -114,6 +114,32 @@ export function distance(a, b) {
   return Math.sqrt(a.reduce((sum, x, i) => sum + (x - b[i]) ** 2, 0) / a.length);
 }
 
+/**
+ * A 16-bit mono WAV of sounds back to back, `ms` each: `sample(t, i, per)` gives sample `i`
+ * (of `per`) of sound `t`, in -1..1.
+ */
+export function monoWav(count, ms, sample, rate = RATE) {
+  const per = Math.round((rate * ms) / 1000);
+  const frames = per * count;
+  const out = Buffer.alloc(44 + frames * 2);
+  out.write("RIFF", 0);
+  out.writeUInt32LE(36 + frames * 2, 4);
+  out.write("WAVEfmt ", 8);
+  out.writeUInt32LE(16, 16);
+  out.writeUInt16LE(1, 20);
+  out.writeUInt16LE(1, 22);
+  out.writeUInt32LE(rate, 24);
+  out.writeUInt32LE(rate * 2, 28);
+  out.writeUInt16LE(2, 32);
+  out.writeUInt16LE(16, 34);
+  out.write("data", 36);
+  out.writeUInt32LE(frames * 2, 40);
+  for (let t = 0; t < count; t++) {
+    for (let i = 0; i < per; i++) out.writeInt16LE(Math.round(sample(t, i, per) * 32767), 44 + (t * per + i) * 2);
+  }
+  return out;
+}
+
 /** Mono samples (-1..1, channels averaged) of a 16-bit PCM WAV file. */
 export function readWav(path) {
   const bytes = readFileSync(path);
