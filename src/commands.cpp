@@ -88,7 +88,7 @@ shell::Reply autostart_reply(const autostart::Outcome& outcome) {
 constexpr std::string_view kNoAutostartFolder =
     "Start with Desktop is not available: no home folder or XDG_CONFIG_HOME is set.";
 
-const std::array<Command, 12> kCommands{{
+const std::array<Command, 13> kCommands{{
     {"window_minimize",
      {},
      Needs::Nothing,
@@ -172,6 +172,8 @@ const std::array<Command, 12> kCommands{{
      [](const Context& c, const Argument&) {
        return shell::Reply::value(c.packs->import_chosen(c.app, c.caller) ? "true" : "false");
      }},
+    {"cancel_pack_import", {}, Needs::Packs,
+     [](const Context& c, const Argument&) { return shell::Reply::value(c.packs->cancel_import() ? "true" : "false"); }},
     {"remove_pack", "folder", Needs::Packs,
      [](const Context& c, const Argument& folder) {
        if (!c.packs->remove(c.app, folder.text))
