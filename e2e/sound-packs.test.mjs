@@ -15,7 +15,7 @@ import { execFileSync } from "node:child_process";
 import { appWindow, findWindows, startApp, startDesktop, waitFor, xdotool } from "./harness.mjs";
 import { recordMonitor } from "./program-support/monitor.mjs";
 import { LONG, clickElement, clickUntil, focusWindow, openTab, pageCondition, pointInto, startOtherApp } from "./program-support/session.mjs";
-import { RATE, dominantFrequency, monoWav } from "./program-support/sound.mjs";
+import { RATE, dominantFrequency, monoWav, wav16 } from "./program-support/sound.mjs";
 
 const SCREEN = { width: 1600, height: 1000 };
 const OTHER = { x: 1420, y: 40, width: 160, height: 200 };
@@ -36,23 +36,7 @@ function tonesWav(frequencies, ms) {
 }
 
 /** A 16-bit WAV of silence. */
-function silentWav(rate, channels, seconds) {
-  const bytes = rate * channels * 2 * seconds;
-  const out = Buffer.alloc(44 + bytes);
-  out.write("RIFF", 0);
-  out.writeUInt32LE(36 + bytes, 4);
-  out.write("WAVEfmt ", 8);
-  out.writeUInt32LE(16, 16);
-  out.writeUInt16LE(1, 20);
-  out.writeUInt16LE(channels, 22);
-  out.writeUInt32LE(rate, 24);
-  out.writeUInt32LE(rate * channels * 2, 28);
-  out.writeUInt16LE(channels * 2, 32);
-  out.writeUInt16LE(16, 34);
-  out.write("data", 36);
-  out.writeUInt32LE(bytes, 40);
-  return out;
-}
+const silentWav = (rate, channels, seconds) => wav16(rate * seconds, { rate, channels });
 
 /** CRC-32 of `bytes`, as a .zip records it. */
 function crc32(bytes) {

@@ -115,29 +115,39 @@ export function distance(a, b) {
 }
 
 /**
+ * A 16-bit PCM WAV of `frames` frames; `sample(frame, channel)` gives each sample in -1..1
+ * (silence without it).
+ */
+export function wav16(frames, { rate = RATE, channels = 1, sample } = {}) {
+  const bytes = frames * channels * 2;
+  const out = Buffer.alloc(44 + bytes);
+  out.write("RIFF", 0);
+  out.writeUInt32LE(36 + bytes, 4);
+  out.write("WAVEfmt ", 8);
+  out.writeUInt32LE(16, 16);
+  out.writeUInt16LE(1, 20);
+  out.writeUInt16LE(channels, 22);
+  out.writeUInt32LE(rate, 24);
+  out.writeUInt32LE(rate * channels * 2, 28);
+  out.writeUInt16LE(channels * 2, 32);
+  out.writeUInt16LE(16, 34);
+  out.write("data", 36);
+  out.writeUInt32LE(bytes, 40);
+  if (sample) {
+    for (let f = 0; f < frames; f++) {
+      for (let c = 0; c < channels; c++) out.writeInt16LE(Math.round(sample(f, c) * 32767), 44 + (f * channels + c) * 2);
+    }
+  }
+  return out;
+}
+
+/**
  * A 16-bit mono WAV of sounds back to back, `ms` each: `sample(t, i, per)` gives sample `i`
  * (of `per`) of sound `t`, in -1..1.
  */
 export function monoWav(count, ms, sample, rate = RATE) {
   const per = Math.round((rate * ms) / 1000);
-  const frames = per * count;
-  const out = Buffer.alloc(44 + frames * 2);
-  out.write("RIFF", 0);
-  out.writeUInt32LE(36 + frames * 2, 4);
-  out.write("WAVEfmt ", 8);
-  out.writeUInt32LE(16, 16);
-  out.writeUInt16LE(1, 20);
-  out.writeUInt16LE(1, 22);
-  out.writeUInt32LE(rate, 24);
-  out.writeUInt32LE(rate * 2, 28);
-  out.writeUInt16LE(2, 32);
-  out.writeUInt16LE(16, 34);
-  out.write("data", 36);
-  out.writeUInt32LE(frames * 2, 40);
-  for (let t = 0; t < count; t++) {
-    for (let i = 0; i < per; i++) out.writeInt16LE(Math.round(sample(t, i, per) * 32767), 44 + (t * per + i) * 2);
-  }
-  return out;
+  return wav16(per * count, { rate, sample: (f) => sample(Math.floor(f / per), f % per, per) });
 }
 
 /** Mono samples (-1..1, channels averaged) of a 16-bit PCM WAV file. */
