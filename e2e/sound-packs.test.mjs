@@ -15,7 +15,7 @@ import { execFileSync } from "node:child_process";
 import { appWindow, findWindows, startApp, startDesktop, waitFor, xdotool } from "./harness.mjs";
 import { recordMonitor } from "./program-support/monitor.mjs";
 import { LONG, clickElement, clickUntil, focusWindow, openTab, pageCondition, pointInto, startOtherApp } from "./program-support/session.mjs";
-import { RATE, dominantFrequency } from "./program-support/sound.mjs";
+import { RATE, dominantFrequency, monoWav, wav16 } from "./program-support/sound.mjs";
 
 const SCREEN = { width: 1600, height: 1000 };
 const OTHER = { x: 1420, y: 40, width: 160, height: 200 };
@@ -29,49 +29,14 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** A 16-bit mono WAV of sine tones back to back, `ms` each, faded in and out. */
 function tonesWav(frequencies, ms) {
-  const per = Math.round((RATE * ms) / 1000);
-  const frames = per * frequencies.length;
-  const out = Buffer.alloc(44 + frames * 2);
-  out.write("RIFF", 0);
-  out.writeUInt32LE(36 + frames * 2, 4);
-  out.write("WAVEfmt ", 8);
-  out.writeUInt32LE(16, 16);
-  out.writeUInt16LE(1, 20);
-  out.writeUInt16LE(1, 22);
-  out.writeUInt32LE(RATE, 24);
-  out.writeUInt32LE(RATE * 2, 28);
-  out.writeUInt16LE(2, 32);
-  out.writeUInt16LE(16, 34);
-  out.write("data", 36);
-  out.writeUInt32LE(frames * 2, 40);
-  frequencies.forEach((f, t) => {
-    for (let i = 0; i < per; i++) {
-      const fade = Math.min(1, i / 200, (per - 1 - i) / 200);
-      const v = 0.5 * fade * Math.sin((2 * Math.PI * f * i) / RATE);
-      out.writeInt16LE(Math.round(v * 32767), 44 + (t * per + i) * 2);
-    }
+  return monoWav(frequencies.length, ms, (t, i, per) => {
+    const fade = Math.min(1, i / 200, (per - 1 - i) / 200);
+    return 0.5 * fade * Math.sin((2 * Math.PI * frequencies[t] * i) / RATE);
   });
-  return out;
 }
 
 /** A 16-bit WAV of silence. */
-function silentWav(rate, channels, seconds) {
-  const bytes = rate * channels * 2 * seconds;
-  const out = Buffer.alloc(44 + bytes);
-  out.write("RIFF", 0);
-  out.writeUInt32LE(36 + bytes, 4);
-  out.write("WAVEfmt ", 8);
-  out.writeUInt32LE(16, 16);
-  out.writeUInt16LE(1, 20);
-  out.writeUInt16LE(channels, 22);
-  out.writeUInt32LE(rate, 24);
-  out.writeUInt32LE(rate * channels * 2, 28);
-  out.writeUInt16LE(channels * 2, 32);
-  out.writeUInt16LE(16, 34);
-  out.write("data", 36);
-  out.writeUInt32LE(bytes, 40);
-  return out;
-}
+const silentWav = (rate, channels, seconds) => wav16(rate * seconds, { rate, channels });
 
 /** CRC-32 of `bytes`, as a .zip records it. */
 function crc32(bytes) {

@@ -22,6 +22,8 @@ APT_PACKAGES=(
   # desktop test environment
   xvfb xauth openbox xdotool wmctrl x11-utils xcompmgr imagemagick
   pulseaudio pulseaudio-utils sox zip fonts-dejavu-core
+  # PipeWire with its PulseAudio service (the other desktop sound server), under its own D-Bus session
+  pipewire pipewire-pulse wireplumber dbus-daemon
   # Devanagari theme names and the emoji in section headers
   fonts-lohit-deva fonts-noto-color-emoji
   # browser tests

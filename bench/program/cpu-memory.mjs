@@ -8,10 +8,10 @@
 // Usage: node bench/program/cpu-memory.mjs --build <dir> [--facility active|webaudio]
 //          [--states background,focused,minimised,hidden] [--idle-s 30] [--typing-s 30]
 //          [--typing-rates 10,20] [--pointer-s 30] [--runs 3] [--presses 10000]
-//          [--press-rate 100] [--rounds 1] [--om-loop]
+//          [--press-rate 100] [--rounds 1] [--om-loop] [--server pulseaudio|pipewire]
 // --om-loop: the Om background loop plays throughout (switched on in the settings tab).
 
-import { fmt, machine, memoryOf, cpuOver, parseArgs, percentile, runTool, soundServerPid, startSession, useBuild } from "./common.mjs";
+import { fmt, machine, memoryOf, cpuOver, parseArgs, percentile, runTool, soundServerPids, startSession, useBuild } from "./common.mjs";
 import { STATE_LABELS, WINDOW_STATES, enterWindowState, movePointer, switchOn } from "./window-states.mjs";
 
 const options = parseArgs();
@@ -57,11 +57,11 @@ function cpuRow(state, activity, cpu, server) {
 }
 
 console.log(`Machine: ${machine()}`);
-const session = await startSession({ webAudio, env: options.env, css: options["page-css"] });
+const session = await startSession({ webAudio, env: options.env, css: options["page-css"], soundServer: options.server });
 try {
   const { app, desktop } = session;
   const facility = (await session.trace()).facility;
-  const server = soundServerPid();
+  const server = soundServerPids();
   if (options["om-loop"]) await switchOn(session, "settings", "Om Background Loop");
   await sleep(SETTLE_MS);
   const memory = [...memoryLines("memory after start", memoryOf(app.pid))];

@@ -30,7 +30,9 @@ bool KeySoundInput::sound(const capture::InputEvent& event) noexcept {
       return false;
   }
   input.time_ns = key_input_clock_ns();
-  return queue_.push(input);
+  if (!queue_.push(input)) return false;
+  wake_.raise();
+  return true;
 }
 
 }  // namespace sonitap::audio

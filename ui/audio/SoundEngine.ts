@@ -8,6 +8,7 @@ import {
 import { getKeyPan, type KeyCategory } from "./keyMaps";
 import { MOUSE_SOUNDS, type MouseSoundKind } from "./mouseSounds";
 import { omLoopFiles, omLoopPlayerVolume, type OmLoopVariant } from "./omLoop";
+import { OmLoopVoices } from "./omLoopVoices";
 import type { KeySoundChooser } from "./packKeySounds";
 
 const SOUND_BASE = "/sounds";
@@ -87,6 +88,8 @@ export class SoundEngine {
   workletStarted = false;
   fallbackInterval: ReturnType<typeof setInterval> | null = null;
   omLoopAudios: HTMLAudioElement[] = [];
+  /** The Om loop played by the host's output instead of media players, when it runs. */
+  omLoopVoices: OmLoopVoices | null = null;
   omLoopVariantLoaded: OmLoopVariant | null = null;
   /** The active sound pack's per-key choice for presses and releases; null: category samples. */
   keySounds: KeySoundChooser<AudioBuffer> | null = null;
@@ -138,6 +141,8 @@ export class SoundEngine {
     // The graph exists from the first call on; readiness is reported one step later.
     await Promise.resolve();
     this.initialized = true;
+    // Players started before there was a context give way to the host's output.
+    if (this.omLoopAudios.length > 0 && this.hostOutput()) this.stopOmLoop();
     this.syncOmLoop();
     console.log(`[SoundEngine] Init complete. state=${ctx.state}`);
   }
@@ -207,6 +212,8 @@ export class SoundEngine {
   private async switchTo(next: AudioContext, notice: string | null): Promise<void> {
     const previous = this.ctx;
     if (previous === next) return;
+    // The Om loop starts again where it now belongs (the host's output or the web view).
+    this.stopOmLoop();
     // What was left feeds nothing; its nodes are released with their last reference.
     this.dryGain?.disconnect();
     this.wetGain?.disconnect();
@@ -217,6 +224,7 @@ export class SoundEngine {
     this.workletStarted = false;
     this.buildGraph(next);
     this.outputNotice = notice;
+    this.syncOmLoop();
     this.announceOutput();
     if (previous && previous !== this.primary) previous.close().catch(() => {});
     if (next.state === "suspended") await next.resume().catch(() => {});
@@ -573,21 +581,39 @@ export class SoundEngine {
       return;
     }
     if (this.omLoopVariantLoaded !== omLoopVariant) this.stopOmLoop();
-    if (this.omLoopAudios.length === 0) {
+    if (this.omLoopAudios.length === 0 && !this.omLoopVoices) {
       this.startOmLoop();
       return;
     }
     const volume = omLoopPlayerVolume(omLoopVolume, omLoopVariant);
+    this.omLoopVoices?.setVolume(volume);
     for (const player of this.omLoopAudios) {
       player.volume = volume;
       this.requestPlayback(player, "[SoundEngine] Could not continue Om loop playback:");
     }
   }
 
+  /**
+   * The host's own output when the engine plays through it: it reads the recordings itself
+   * and loops them without a gap, so the web view plays nothing.
+   */
+  private hostOutput(): AudioContext | null {
+    const ctx = this.ctx;
+    const readsFiles = typeof (ctx as UrlDecodingContext | null)?.decodeAudioUrl === "function";
+    return ctx && ctx === this.primary && readsFiles ? ctx : null;
+  }
+
   startOmLoop(): void {
-    if (this.omLoopAudios.length > 0) return;
+    if (this.omLoopAudios.length > 0 || this.omLoopVoices) return;
     const variant = this.settings.omLoopVariant;
     const volume = omLoopPlayerVolume(this.settings.omLoopVolume, variant);
+    const host = this.hostOutput();
+    if (host) {
+      const load = (file: string) => this.fetchAndDecode(host, this.resolvePublicAssetUrl(file));
+      this.omLoopVoices = new OmLoopVoices(host, omLoopFiles(variant), volume, load);
+      this.omLoopVariantLoaded = variant;
+      return;
+    }
     const players: HTMLAudioElement[] = [];
     for (const file of omLoopFiles(variant)) {
       try {
@@ -609,6 +635,11 @@ export class SoundEngine {
   }
 
   stopOmLoop(): void {
+    if (this.omLoopVoices) {
+      this.omLoopVoices.stop();
+      this.omLoopVoices = null;
+      this.omLoopVariantLoaded = null;
+    }
     if (this.omLoopAudios.length === 0) return;
     for (const player of this.omLoopAudios) {
       try {
