@@ -22,8 +22,8 @@ APT_PACKAGES=(
   # desktop test environment
   xvfb xauth openbox xdotool wmctrl x11-utils xcompmgr imagemagick
   pulseaudio pulseaudio-utils sox zip fonts-dejavu-core
-  # Devanagari theme names and the emoji in section headers
-  fonts-lohit-deva fonts-noto-color-emoji
+  # the emoji in section headers (the page ships its own Devanagari face)
+  fonts-noto-color-emoji
   # browser tests
   chromium
   # renderer build
