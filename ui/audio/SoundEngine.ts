@@ -59,6 +59,10 @@ export interface SoundEngineOptions {
 
 /** Shown while the engine plays through the fallback context. */
 export const NO_SOUND_SERVER_NOTICE = "No sound server: playing through the web view";
+/** Shown while the fallback context cannot run either (no sound server, no sound device). */
+export const NO_SOUND_NOTICE = "No sound server or sound device: nothing can be heard";
+/** How long the fallback context may take to start before it counts as silent. */
+export const FALLBACK_START_MS = 3000;
 
 /** Spread of the random pan offset around a key's position. */
 export const PAN_JITTER = 0.12;
@@ -172,6 +176,7 @@ export class SoundEngine {
         return;
       }
       if (ctx !== this.ctx) return;
+      if (ctx.state === "running" && this.outputNotice === NO_SOUND_NOTICE) this.setNotice(NO_SOUND_SERVER_NOTICE);
       if (ctx.state === "suspended") ctx.resume().catch(() => this.fallBack());
     });
   }
@@ -184,6 +189,24 @@ export class SoundEngine {
 
   private announceOutput(): void {
     for (const listener of this.outputListeners) listener();
+  }
+
+  private setNotice(notice: string | null): void {
+    if (notice === this.outputNotice) return;
+    this.outputNotice = notice;
+    this.announceOutput();
+  }
+
+  /**
+   * The fallback context's start: a refused or unanswered start means the web view has no
+   * output either, and the note says nothing can be heard until it runs.
+   */
+  private async startFallback(next: AudioContext): Promise<void> {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const late = new Promise<void>((resolve) => (timer = setTimeout(resolve, FALLBACK_START_MS)));
+    await Promise.race([next.resume().catch(() => {}), late]);
+    clearTimeout(timer);
+    if (this.ctx === next && next.state !== "running") this.setNotice(NO_SOUND_NOTICE);
   }
 
   /** The first choice cannot run: play through the fallback until it runs again. */
@@ -219,7 +242,10 @@ export class SoundEngine {
     this.outputNotice = notice;
     this.announceOutput();
     if (previous && previous !== this.primary) previous.close().catch(() => {});
-    if (next.state === "suspended") await next.resume().catch(() => {});
+    if (next.state !== "running") {
+      if (notice) await this.startFallback(next);
+      else await next.resume().catch(() => {});
+    }
     if (this.ctx !== next) return;
     void this._startKeepAliveWorklet();
     await Promise.allSettled([...this.loaded.values()].map((load) => load()));
