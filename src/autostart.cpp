@@ -154,10 +154,10 @@ std::string entry_text(const fs::path& program) {
        << "Name=" << kProductName << "\n"
        << "Comment=" << kSummary << "\n"
        << "Exec=" << *exec << "\n"
-       // Once the program is removed, the desktop skips the entry instead of failing to start it.
-       << "TryExec=" << string_value(program.string()) << "\n"
        << "Icon=" << kIdentifier << "\n"
        << "Terminal=false\n"
+       // Once the program is removed, the desktop skips the entry instead of failing to start it.
+       << "TryExec=" << string_value(program.string()) << "\n"
        << "X-GNOME-Autostart-enabled=true\n";
   return text.str();
 }
