@@ -16,6 +16,8 @@ let webs: FakeAudioContext[];
 let engine: SoundEngine;
 // How the web view's context answers its start: "run" where it has an output device.
 let webStart: ResumeBehaviour;
+// Whether the machine has a sound card for the web view to play through.
+let soundCard: boolean;
 
 beforeEach(() => {
   vi.spyOn(console, "log").mockImplementation(() => {});
@@ -26,6 +28,7 @@ beforeEach(() => {
     vi.fn(async (url: string) => new Response(url === "/sounds/tabla/alpha.wav" ? "web alpha" : "", { status: 200 })),
   );
   webStart = "run";
+  soundCard = true;
   host = new FakeNativeHost();
   host.files = { "/sounds/tabla/alpha.wav": "host alpha" };
   const make = nativeAudioContextFactory(host)!;
@@ -47,6 +50,7 @@ beforeEach(() => {
       webs.push(web);
       return ctx;
     },
+    fallbackAudible: async () => soundCard,
   });
 });
 
@@ -144,6 +148,24 @@ describe("without a sound server", () => {
       expect(engine.outputNotice).toBeNull();
     },
   );
+
+  it("says nothing can be heard when the web view's audio runs without a sound card", async () => {
+    host.outputAvailable = false;
+    soundCard = false;
+    await start();
+    expect(engine.ctx).toBe(webs[0]);
+    expect(webs[0].state).toBe("running");
+    expect(engine.outputNotice).toBe(NO_SOUND_NOTICE);
+    webs[0].setState("suspended");
+    webs[0].setState("running");
+    expect(engine.outputNotice).toBe(NO_SOUND_NOTICE);
+
+    host.outputAvailable = true;
+    host.state = "running";
+    natives[0].applyState({ state: "running" });
+    await settle();
+    expect(engine.outputNotice).toBeNull();
+  });
 
   it("republishes the host's key table once back on its output", async () => {
     host.outputAvailable = false;

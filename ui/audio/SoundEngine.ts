@@ -2,6 +2,7 @@ import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "./audioSettings";
 import {
   createAudioContext,
   createAudioWorkletNode,
+  fallbackAudible,
   fallbackAudioContextFactory,
   type AudioContextFactory,
 } from "./createAudioContext";
@@ -55,6 +56,8 @@ export interface SoundEngineOptions {
   /** Where to play while the first context cannot run; null: nowhere else. */
   createFallbackContext?: AudioContextFactory | null;
   createMediaPlayer?: MediaPlayerFactory;
+  /** Whether the fallback context reaches the speakers once it runs. */
+  fallbackAudible?: () => Promise<boolean>;
 }
 
 /** Shown while the engine plays through the fallback context. */
@@ -102,6 +105,9 @@ export class SoundEngine {
   private readonly createContext: AudioContextFactory;
   private readonly createFallbackContext: () => AudioContextFactory | null;
   private readonly createMediaPlayer: MediaPlayerFactory;
+  private readonly fallbackAudible: () => Promise<boolean>;
+  // Whether the fallback in use reaches the speakers once it runs.
+  private fallbackHeard = true;
   // The first choice (the host's output in the desktop shell), kept while the fallback
   // plays so the engine can go back to it once it runs again.
   private primary: AudioContext | null = null;
@@ -118,6 +124,7 @@ export class SoundEngine {
     const fallback = options.createFallbackContext;
     this.createFallbackContext = fallback === undefined ? fallbackAudioContextFactory : () => fallback;
     this.createMediaPlayer = options.createMediaPlayer ?? ((url) => new Audio(url));
+    this.fallbackAudible = options.fallbackAudible ?? fallbackAudible;
   }
 
   get audioState(): AudioContextState {
@@ -176,7 +183,9 @@ export class SoundEngine {
         return;
       }
       if (ctx !== this.ctx) return;
-      if (ctx.state === "running" && this.outputNotice === NO_SOUND_NOTICE) this.setNotice(NO_SOUND_SERVER_NOTICE);
+      if (ctx.state === "running" && this.outputNotice === NO_SOUND_NOTICE && this.fallbackHeard) {
+        this.setNotice(NO_SOUND_SERVER_NOTICE);
+      }
       if (ctx.state === "suspended") ctx.resume().catch(() => this.fallBack());
     });
   }
@@ -198,15 +207,20 @@ export class SoundEngine {
   }
 
   /**
-   * The fallback context's start: a refused or unanswered start means the web view has no
-   * output either, and the note says nothing can be heard until it runs.
+   * The fallback context's start. Without a sound card it runs into nothing; a refused or
+   * unanswered start means it has no output either. Then the note says nothing can be
+   * heard, until it runs with a card or the first choice runs again.
    */
   private async startFallback(next: AudioContext): Promise<void> {
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const late = new Promise<void>((resolve) => (timer = setTimeout(resolve, FALLBACK_START_MS)));
-    await Promise.race([next.resume().catch(() => {}), late]);
-    clearTimeout(timer);
-    if (this.ctx === next && next.state !== "running") this.setNotice(NO_SOUND_NOTICE);
+    const heard = this.fallbackAudible();
+    if (next.state !== "running") {
+      let timer: ReturnType<typeof setTimeout> | undefined;
+      const late = new Promise<void>((resolve) => (timer = setTimeout(resolve, FALLBACK_START_MS)));
+      await Promise.race([next.resume().catch(() => {}), late]);
+      clearTimeout(timer);
+    }
+    this.fallbackHeard = await heard.catch(() => true);
+    if (this.ctx === next && (next.state !== "running" || !this.fallbackHeard)) this.setNotice(NO_SOUND_NOTICE);
   }
 
   /** The first choice cannot run: play through the fallback until it runs again. */
@@ -242,10 +256,8 @@ export class SoundEngine {
     this.outputNotice = notice;
     this.announceOutput();
     if (previous && previous !== this.primary) previous.close().catch(() => {});
-    if (next.state !== "running") {
-      if (notice) await this.startFallback(next);
-      else await next.resume().catch(() => {});
-    }
+    if (notice) await this.startFallback(next);
+    else if (next.state !== "running") await next.resume().catch(() => {});
     if (this.ctx !== next) return;
     void this._startKeepAliveWorklet();
     await Promise.allSettled([...this.loaded.values()].map((load) => load()));
