@@ -76,11 +76,10 @@ clean:
 	rm -rf $(BUILD_DIR) out
 
 # The Debian package, $(BUILD_DIR)/sonitap_<version>_amd64.deb, and its debug symbols,
-# sonitap-dbgsym_<version>_amd64.deb (CPack names it .ddeb, as Ubuntu does; Debian's
-# archive calls these .deb).
+# sonitap-dbgsym_<version>_amd64.deb.
 deb: build
 	cd $(BUILD_DIR) && cpack -G DEB
-	cd $(BUILD_DIR) && for f in sonitap-dbgsym_*.ddeb; do mv -f "$$f" "$${f%.ddeb}.deb"; done
+	packaging/finish-dbgsym.sh $(BUILD_DIR)
 
 # For people who build from source: `make install PREFIX=…` (default /usr/local, DESTDIR
 # honoured) and `make uninstall` with the same PREFIX.
