@@ -180,6 +180,8 @@ const std::array<Command, 13> kCommands{{
      [](const Context& c, const Argument&) {
        return shell::Reply::value(c.packs->import_chosen(c.app, c.caller) ? "true" : "false");
      }},
+    {"cancel_pack_import", {}, Needs::Packs,
+     [](const Context& c, const Argument&) { return shell::Reply::value(c.packs->cancel_import() ? "true" : "false"); }},
     {"remove_pack", "folder", Needs::Packs,
      [](const Context& c, const Argument& folder) {
        if (!c.packs->remove(c.app, folder.text))

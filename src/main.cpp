@@ -106,6 +106,7 @@ int main() {
   config.channels.push_back(sound->channel());
   config.setup = [host_setup = std::move(config.setup), sound, pages, pack_library](shell::App& app) {
     host_setup(app);
+    pack_library->start();
     sound->start(app, pages, pack_library);
   };
   apply_diagnostics(config);

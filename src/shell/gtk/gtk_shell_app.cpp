@@ -8,6 +8,7 @@
 #include <thread>
 #include <variant>
 
+#include "shell/gtk/callback_guard.hpp"
 #include "shell/gtk/graphics_probe.hpp"
 #include "shell/gtk/local_scheme.hpp"
 
@@ -91,8 +92,9 @@ Reply GtkShellApp::run_command(Window& caller, std::string_view command, std::st
 
 gboolean GtkShellApp::on_hand_over(gint, GIOCondition, gpointer self) {
   auto* app = static_cast<GtkShellApp*>(self);
-  if (app->guard_.accept_hand_over() && app->config_.on_second_instance)
-    app->config_.on_second_instance(*app);
+  guarded("second start", [app] {
+    if (app->guard_.accept_hand_over() && app->config_.on_second_instance) app->config_.on_second_instance(*app);
+  });
   return G_SOURCE_CONTINUE;
 }
 
