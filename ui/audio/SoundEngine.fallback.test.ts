@@ -62,6 +62,14 @@ afterEach(async () => {
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+/** The sound server comes back: the host starts its output and says so. */
+async function serverReturns() {
+  host.outputAvailable = true;
+  host.state = "running";
+  natives[0].applyState({ state: "running" });
+  await settle();
+}
+
 /** Starts the engine as the page does: init, the first gesture, the active profile's samples. */
 async function start() {
   await engine.init();
@@ -90,11 +98,7 @@ describe("without a sound server", () => {
     expect(web.sources.at(-1)?.buffer).toBeTruthy();
     expect(web.sources.at(-1)!.feeds(engine.gainNode as unknown as FakeGainNode)).toBe(true);
 
-    // The server comes back: the host starts its output and says so.
-    host.outputAvailable = true;
-    host.state = "running";
-    natives[0].applyState({ state: "running" });
-    await settle();
+    await serverReturns();
     expect(engine.ctx).toBe(natives[0]);
     expect(engine.outputNotice).toBeNull();
     expect(web.state).toBe("closed");
@@ -140,10 +144,7 @@ describe("without a sound server", () => {
       webs[0].setState("running"); // the web view found an output after all
       expect(engine.outputNotice).toBe(NO_SOUND_SERVER_NOTICE);
       webs[0].setState("suspended");
-      host.outputAvailable = true;
-      host.state = "running";
-      natives[0].applyState({ state: "running" });
-      await settle();
+      await serverReturns();
       expect(engine.ctx).toBe(natives[0]);
       expect(engine.outputNotice).toBeNull();
     },
@@ -160,10 +161,7 @@ describe("without a sound server", () => {
     webs[0].setState("running");
     expect(engine.outputNotice).toBe(NO_SOUND_NOTICE);
 
-    host.outputAvailable = true;
-    host.state = "running";
-    natives[0].applyState({ state: "running" });
-    await settle();
+    await serverReturns();
     expect(engine.outputNotice).toBeNull();
   });
 
