@@ -89,7 +89,7 @@ shell::Reply autostart_reply(const autostart::Outcome& outcome) {
 constexpr std::string_view kNoAutostartFolder =
     "Start with Desktop is not available: no home folder or XDG_CONFIG_HOME is set.";
 
-const std::array<Command, 13> kCommands{{
+const std::array<Command, 14> kCommands{{
     {"window_minimize",
      {},
      Needs::Nothing,
