@@ -384,6 +384,8 @@ export async function startApp(desktop, { binary = testBinary(), home, env = {},
     // one machine never hand over to each other.
     SONITAP_TEST_INSTANCE_KEY: instanceKey ?? `${desktop.number}-${process.pid}`,
     MESA_SHADER_CACHE_DISABLE: "true",
+    // Any GLib critical warning aborts the program, so a test sees it fail.
+    G_DEBUG: "fatal-criticals",
     SONITAP_TEST_SCRIPT: `${controlScript(control.port)}\n${script}`,
     ...env,
   };

@@ -24,8 +24,8 @@ APT_PACKAGES=(
   pulseaudio pulseaudio-utils sox zip fonts-dejavu-core
   # PipeWire with its PulseAudio service (the other desktop sound server), under its own D-Bus session
   pipewire pipewire-pulse wireplumber dbus-daemon
-  # Devanagari theme names and the emoji in section headers
-  fonts-lohit-deva fonts-noto-color-emoji
+  # the emoji in section headers (the page ships its own Devanagari face)
+  fonts-noto-color-emoji
   # browser tests
   chromium
   # renderer build

@@ -7,6 +7,7 @@
 #include "autostart.hpp"
 #include "capture/capture_service.hpp"
 #include "host.hpp"
+#include "sound_card.hpp"
 
 namespace sonitap {
 namespace {
@@ -88,7 +89,7 @@ shell::Reply autostart_reply(const autostart::Outcome& outcome) {
 constexpr std::string_view kNoAutostartFolder =
     "Start with Desktop is not available: no home folder or XDG_CONFIG_HOME is set.";
 
-const std::array<Command, 13> kCommands{{
+const std::array<Command, 14> kCommands{{
     {"window_minimize",
      {},
      Needs::Nothing,
@@ -164,6 +165,13 @@ const std::array<Command, 13> kCommands{{
              "Could not turn on Start with Desktop: the program's own file "
              "cannot be found.");
        return autostart_reply(autostart::enable(*entry, *program));
+     }},
+    // Whether the web view could still be heard without a sound server.
+    {"get_sound_card_present",
+     {},
+     Needs::Nothing,
+     [](const Context&, const Argument&) {
+       return shell::Reply::value(sound_card_present() ? "true" : "false");
      }},
     {"list_packs", {}, Needs::Packs,
      [](const Context& c, const Argument&) { return shell::Reply::value(c.packs->list_json()); }},

@@ -99,6 +99,22 @@ TEST(Autostart, ExecLineQuotesAndEscapesThePath) {
   }
 }
 
+// The desktop skips an entry whose TryExec file is gone: a removed program leaves no failing
+// start behind. The value is the plain path, with only the string escapes.
+TEST(Autostart, TryExecNamesTheProgramFile) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/usr/bin/sonitap", "TryExec=/usr/bin/sonitap"},
+      {"/opt/my apps/100%/sonitap", "TryExec=/opt/my apps/100%/sonitap"},
+      {"/a/$x\"y\\z", R"(TryExec=/a/$x"y\\z)"},
+  };
+  for (const auto& [program, try_exec] : cases) {
+    SCOPED_TRACE(program);
+    const std::string text = autostart::entry_text(program);
+    EXPECT_NE(text.find(std::string("\n") + try_exec + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nX-GNOME-Autostart-enabled=true\n"), std::string::npos) << text;
+  }
+}
+
 TEST(Autostart, OnOffRoundTripThroughTheFile) {
   TempFolder temp;
   const fs::path entry = temp.path() / "new" / "autostart" / "sonitap.desktop";

@@ -2,6 +2,7 @@ import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "./audioSettings";
 import {
   createAudioContext,
   createAudioWorkletNode,
+  fallbackAudible,
   fallbackAudioContextFactory,
   type AudioContextFactory,
 } from "./createAudioContext";
@@ -56,10 +57,16 @@ export interface SoundEngineOptions {
   /** Where to play while the first context cannot run; null: nowhere else. */
   createFallbackContext?: AudioContextFactory | null;
   createMediaPlayer?: MediaPlayerFactory;
+  /** Whether the fallback context reaches the speakers once it runs. */
+  fallbackAudible?: () => Promise<boolean>;
 }
 
 /** Shown while the engine plays through the fallback context. */
 export const NO_SOUND_SERVER_NOTICE = "No sound server: playing through the web view";
+/** Shown while the fallback context cannot run either (no sound server, no sound device). */
+export const NO_SOUND_NOTICE = "No sound server or sound device: nothing can be heard";
+/** How long the fallback context may take to start before it counts as silent. */
+export const FALLBACK_START_MS = 3000;
 
 /** Spread of the random pan offset around a key's position. */
 export const PAN_JITTER = 0.12;
@@ -101,6 +108,9 @@ export class SoundEngine {
   private readonly createContext: AudioContextFactory;
   private readonly createFallbackContext: () => AudioContextFactory | null;
   private readonly createMediaPlayer: MediaPlayerFactory;
+  private readonly fallbackAudible: () => Promise<boolean>;
+  // Whether the fallback in use reaches the speakers once it runs.
+  private fallbackHeard = true;
   // The first choice (the host's output in the desktop shell), kept while the fallback
   // plays so the engine can go back to it once it runs again.
   private primary: AudioContext | null = null;
@@ -117,6 +127,7 @@ export class SoundEngine {
     const fallback = options.createFallbackContext;
     this.createFallbackContext = fallback === undefined ? fallbackAudioContextFactory : () => fallback;
     this.createMediaPlayer = options.createMediaPlayer ?? ((url) => new Audio(url));
+    this.fallbackAudible = options.fallbackAudible ?? fallbackAudible;
   }
 
   get audioState(): AudioContextState {
@@ -177,6 +188,9 @@ export class SoundEngine {
         return;
       }
       if (ctx !== this.ctx) return;
+      if (ctx.state === "running" && this.outputNotice === NO_SOUND_NOTICE && this.fallbackHeard) {
+        this.setNotice(NO_SOUND_SERVER_NOTICE);
+      }
       if (ctx.state === "suspended") ctx.resume().catch(() => this.fallBack());
     });
   }
@@ -189,6 +203,29 @@ export class SoundEngine {
 
   private announceOutput(): void {
     for (const listener of this.outputListeners) listener();
+  }
+
+  private setNotice(notice: string | null): void {
+    if (notice === this.outputNotice) return;
+    this.outputNotice = notice;
+    this.announceOutput();
+  }
+
+  /**
+   * The fallback context's start. Without a sound card it runs into nothing; a refused or
+   * unanswered start means it has no output either. Then the note says nothing can be
+   * heard, until it runs with a card or the first choice runs again.
+   */
+  private async startFallback(next: AudioContext): Promise<void> {
+    const heard = this.fallbackAudible();
+    if (next.state !== "running") {
+      let timer: ReturnType<typeof setTimeout> | undefined;
+      const late = new Promise<void>((resolve) => (timer = setTimeout(resolve, FALLBACK_START_MS)));
+      await Promise.race([next.resume().catch(() => {}), late]);
+      clearTimeout(timer);
+    }
+    this.fallbackHeard = await heard.catch(() => true);
+    if (this.ctx === next && (next.state !== "running" || !this.fallbackHeard)) this.setNotice(NO_SOUND_NOTICE);
   }
 
   /** The first choice cannot run: play through the fallback until it runs again. */
@@ -227,7 +264,8 @@ export class SoundEngine {
     this.syncOmLoop();
     this.announceOutput();
     if (previous && previous !== this.primary) previous.close().catch(() => {});
-    if (next.state === "suspended") await next.resume().catch(() => {});
+    if (notice) await this.startFallback(next);
+    else if (next.state !== "running") await next.resume().catch(() => {});
     if (this.ctx !== next) return;
     void this._startKeepAliveWorklet();
     await Promise.allSettled([...this.loaded.values()].map((load) => load()));

@@ -22,6 +22,8 @@ export interface DesktopAPI {
   getStartWithDesktop(): Promise<boolean>;
   /** Writes or removes the autostart entry; resolves with the state the file now gives. */
   setStartWithDesktop(enabled: boolean): Promise<boolean>;
+  /** Whether the machine has a sound card to play through without a sound server. */
+  getSoundCardPresent(): Promise<boolean>;
   onWindowStateChange(callback: (payload: WindowStatePayload) => void): Unsubscribe;
   onGlobalKey(callback: (payload: GlobalKeyPayload) => void): Unsubscribe;
   onGlobalMouse(callback: (payload: GlobalMousePayload) => void): Unsubscribe;
@@ -158,6 +160,7 @@ function createDesktopAPI(): DesktopAPI {
     getResourcesPath: async () => "/sounds",
     getStartWithDesktop: async () => (await askHost("get_start_with_desktop")) === true,
     setStartWithDesktop: async (enabled) => (await askHost("set_start_with_desktop", { enabled })) === true,
+    getSoundCardPresent: async () => (await askHost("get_sound_card_present")) === true,
     onWindowStateChange: (callback) => onHostEvent("window-state-change", callback),
     onGlobalKey: (callback) => onHostEvent("global-key", callback),
     onGlobalMouse: (callback) => onHostEvent("global-mouse", callback),

@@ -11,12 +11,13 @@ import { sliderBounds } from "../../storage/storedRecord";
 import { OM_LOOP_VARIANTS, type OmLoopVariant } from "../../audio/omLoop";
 import { getDesktopAPI } from "../../shell/desktopAPI";
 import { useHookState } from "../useHookState";
+import { AboutSection } from "./AboutSection";
 import { CaptureListenerRow } from "./CaptureListenerRow";
 import { useStartWithDesktop } from "./useStartWithDesktop";
 
 const OM_OPTIONS = OM_LOOP_VARIANTS.map((variant) => ({ value: variant.value, label: variant.label }));
 
-/** The "SETTINGS" tab: sound switches, levels, effects and the Om loop. */
+/** The "SETTINGS" tab: sound switches, levels, effects, the Om loop, and about the program. */
 export function SettingsPanel() {
   const settings = useAudioSettings((state) => state.settings);
   const update = useAudioSettings((state) => state.updateSettings);
@@ -230,6 +231,8 @@ export function SettingsPanel() {
       </GroupBox>
 
       <ResetButton label="RESET TO DEFAULTS" onClick={resetSettings} />
+
+      <AboutSection />
     </PanelBody>
   );
 }
