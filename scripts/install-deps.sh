@@ -14,6 +14,8 @@ APT_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libinput-dev libudev-dev libegl-dev libgles-dev
   libbrotli-dev nlohmann-json3-dev libmp3lame-dev libpulse-dev libmpg123-dev libsamplerate0-dev libfftw3-dev
   libsndfile1-dev libarchive-dev
+  # the status-area icon (StatusNotifierItem)
+  libayatana-appindicator3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # real-time scheduling of the audio thread through RealtimeKit (GDBus)
   libglib2.0-dev

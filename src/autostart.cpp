@@ -148,7 +148,7 @@ std::string entry_text(const fs::path& program) {
        << "Type=Application\n"
        << "Name=" << kProductName << "\n"
        << "Comment=" << kSummary << "\n"
-       << "Exec=" << *exec << "\n"
+       << "Exec=" << *exec << " --hidden\n"
        << "Icon=" << kIdentifier << "\n"
        << "Terminal=false\n"
        << "X-GNOME-Autostart-enabled=true\n";

@@ -12,7 +12,7 @@ namespace sonitap::audio {
 // runs); otherwise they are left to the page.
 class KeySoundInput final : public capture::InputSounder {
  public:
-  bool sound(const capture::InputEvent& event) noexcept override;
+  bool sound(const capture::InputEvent& event, bool silent) noexcept override;
 
   KeyInputQueue& queue() { return queue_; }
   void set_engaged(bool engaged) { engaged_.store(engaged, std::memory_order_release); }

@@ -57,7 +57,7 @@ struct Rig {
   std::uint64_t voices() {
     return service->with_engine([](AudioEngine& e) { return e.key_voices() ? e.key_voices()->voices_started() : 0; });
   }
-  bool sound(const Event& e) { return service->key_sound_input().sound(e); }
+  bool sound(const Event& e, bool silent = false) { return service->key_sound_input().sound(e, silent); }
 };
 
 // KeyA plays buffer 20 centred, KeyB only a missing buffer (so its tone); both mouse buttons

@@ -17,6 +17,12 @@ export interface AudioSettings {
   omLoopEnabled: boolean;
   omLoopVolume: number;
   omLoopVariant: OmLoopVariant;
+  /** The global mute shortcut as modifiers and a web key code ("Ctrl+Alt+KeyM"); "" for none. */
+  muteShortcut: string;
+  /** Mute while a full-screen window has the focus. */
+  autoMuteFullScreen: boolean;
+  /** Mute while a window of one of these programs (WM_CLASS names) has the focus. */
+  autoMuteApps: string[];
 }
 
 export const DEFAULT_AUDIO_SETTINGS: Readonly<AudioSettings> = Object.freeze({
@@ -35,4 +41,7 @@ export const DEFAULT_AUDIO_SETTINGS: Readonly<AudioSettings> = Object.freeze({
   omLoopEnabled: false,
   omLoopVolume: 0.35,
   omLoopVariant: "heart",
+  muteShortcut: "Ctrl+Alt+KeyM",
+  autoMuteFullScreen: false,
+  autoMuteApps: [],
 });

@@ -34,9 +34,13 @@ function storage(): Storage | undefined {
  * a string volume or a null switch); unknown fields are kept as they are.
  */
 export function mergeStoredSettings(stored: unknown): StoredAudioSettings {
-  const merged = overlayStoredRecord<StoredAudioSettings>(DEFAULT_AUDIO_SETTINGS, stored, (field, value) =>
-    field === "omLoopVariant" && !isOmLoopVariant(value) ? undefined : value,
-  );
+  const merged = overlayStoredRecord<StoredAudioSettings>(DEFAULT_AUDIO_SETTINGS, stored, (field, value) => {
+    if (field === "omLoopVariant" && !isOmLoopVariant(value)) return undefined;
+    // A list of program names: anything else in it is dropped.
+    if (field === "autoMuteApps")
+      return Array.isArray(value) ? value.filter((app): app is string => typeof app === "string") : undefined;
+    return value;
+  });
   return merged ?? { ...DEFAULT_AUDIO_SETTINGS };
 }
 

@@ -1,6 +1,7 @@
 import { memo, type CSSProperties } from "react";
 import { Minus, Square, X } from "lucide-react";
 import type { DesktopAPI } from "../shell/desktopAPI";
+import { muteDescription, muteLabel, useMuteState } from "../audio/muteState";
 
 interface TitleBarProps {
   /** The bridge client; the window buttons exist only with one. */
@@ -20,15 +21,21 @@ export const VERSION = `v${__SONITAP_VERSION__}`;
 
 /** The frameless window's own title bar: the whole bar drags the window, its buttons do not. */
 export const TitleBar = memo(function TitleBar({ api, keepMiniKeyboardOpen }: TitleBarProps) {
+  const mute = useMuteState();
+  const muted = muteLabel(mute);
   return (
     <header className="title-bar">
       <img className="title-icon" src="./icon.ico" alt="" width={20} height={20} draggable={false} />
       <span className="title-text">{TITLE}</span>
       <span className="title-version">{VERSION}</span>
       <span className="title-filler" aria-hidden="true" />
-      <span className="title-status">
+      <span
+        className={muted ? "title-status is-muted" : "title-status"}
+        title={muted ? muteDescription(mute) : undefined}
+        role="status"
+      >
         <span className="title-status-dot animate-pulse" aria-hidden="true" />
-        ONLINE
+        {muted ?? "ONLINE"}
       </span>
       {api && (
         <div className="window-buttons">
