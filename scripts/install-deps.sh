@@ -22,7 +22,7 @@ APT_PACKAGES=(
   # web view media back end (audio output of the page)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio gstreamer1.0-libav
   # desktop test environment
-  xvfb xauth openbox xdotool wmctrl x11-utils xcompmgr imagemagick
+  xvfb xauth openbox xdotool wmctrl x11-utils xcompmgr imagemagick xterm dbus-daemon python3-dbus python3-gi
   pulseaudio pulseaudio-utils sox zip fonts-dejavu-core
   # Devanagari theme names and the emoji in section headers
   fonts-lohit-deva fonts-noto-color-emoji
