@@ -120,6 +120,24 @@ INSTANTIATE_TEST_SUITE_P(
         PlayCase{"KeyWithoutEntryIsSilent", table(), false, {key(Kind::KeyPress, 0x43)}, true, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(KeySoundRules, SilentInputIsTakenAndKeepsTheHeldKeysTracked) {
+  Rig rig;
+  ASSERT_TRUE(rig.send(table()).ok);
+  // Muted: taken (the page must not play it either), nothing sounds.
+  EXPECT_TRUE(rig.sound(key(Kind::KeyPress, kA), true));
+  EXPECT_TRUE(rig.sound(button(Event::Button::Left), true));
+  rig.render(256);
+  EXPECT_EQ(rig.voices(), 0u);
+  // Unmuted while A is still held: its repeat stays silent; pressed anew, it sounds.
+  EXPECT_TRUE(rig.sound(key(Kind::KeyPress, kA)));
+  rig.render(256);
+  EXPECT_EQ(rig.voices(), 0u);
+  EXPECT_TRUE(rig.sound(key(Kind::KeyRelease, kA)));
+  EXPECT_TRUE(rig.sound(key(Kind::KeyPress, kA)));
+  rig.render(256);
+  EXPECT_EQ(rig.voices(), 1u);
+}
+
 TEST(AudioProtocol, EveryCommandOfTheTableHasAHandlerAndNoOtherDoes) {
   EXPECT_EQ(unhandled_audio_commands(), std::vector<std::string>{});
 }
