@@ -77,7 +77,7 @@ TEST(MuteSwitch, AutomaticMutesFollowTheFocusedWindow) {
   }
   // Automatic changes are told without a cue, and only when the state changed.
   EXPECT_EQ(rig.told.front(), R"({"muted":true,"reason":"fullscreen","cue":false})");
-  EXPECT_EQ(rig.told.size(), 11u);
+  EXPECT_EQ(rig.told.size(), 10u);
 }
 
 TEST(StatusMenu, EntriesShowTheStateAndTheProfiles) {

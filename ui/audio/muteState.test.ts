@@ -27,7 +27,7 @@ describe("the mute switch in the page", () => {
     applyMuteState({ muted: true, reason: "fullscreen", cue: false }, engine);
     expect(useMuteState.getState()).toEqual({ muted: true, reason: "fullscreen" });
     await engine.play("alpha", "KeyA");
-    await engine.playMouse("click");
+    await engine.playMouse("left");
     expect(ctx.sources).toHaveLength(0);
     expect(ctx.oscillators).toHaveLength(0);
     expect(players.every((player) => player.paused)).toBe(true);
