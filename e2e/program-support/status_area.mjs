@@ -45,7 +45,8 @@ export async function startStatusArea(desktop, { watcher = true } = {}) {
     let lines = [];
     if (watcher) {
       const script = join(import.meta.dirname, "status_watcher.py");
-      const child = spawn("python3", [script], { env: desktop.env, stdio: ["ignore", "pipe", "inherit"] });
+      // Debian's own Python, which has python3-dbus and python3-gi.
+      const child = spawn("/usr/bin/python3", [script], { env: desktop.env, stdio: ["ignore", "pipe", "inherit"] });
       started.push(child);
       lines = startLineReader(child);
       await waitFor(() => lines.includes("ready"), 30_000);
@@ -78,7 +79,7 @@ export async function readStatusMenu(desktop, item) {
   ).match(/objectpath '([^']+)'/)?.[1];
   if (!menuPath) throw new Error("the status item names no menu");
   const layout = await gdbus(desktop, "--dest", item.name, "--object-path", menuPath, "--method",
-    "com.canonical.dbusmenu.GetLayout", "0", "-1", "[]");
+    "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "[]");
   const entries = [];
   for (const [, id, props] of layout.matchAll(/<\((\d+), \{([^{}]*)\}, @?a?v? ?\[\]\)>/g)) {
     const prop = (name) => props.match(new RegExp(`'${name}': <([^>]*)>`))?.[1];
@@ -98,5 +99,5 @@ export async function readStatusMenu(desktop, item) {
 /** Clicks a menu entry as a status area does. */
 export async function clickStatusMenu(desktop, item, entry) {
   await gdbus(desktop, "--dest", item.name, "--object-path", entry.menuPath, "--method",
-    "com.canonical.dbusmenu.Event", String(entry.id), "clicked", "<0>", "0");
+    "com.canonical.dbusmenu.Event", "--", String(entry.id), "clicked", "<0>", "0");
 }
