@@ -6,7 +6,7 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { findWindows, productBinary, startDesktop, testBinary, waitFor, xdotool } from "./harness.mjs";
+import { appWindow, findWindows, isMapped, productBinary, startApp, startDesktop, testBinary, waitFor, xdotool } from "./harness.mjs";
 import { recordMonitor } from "./program-support/monitor.mjs";
 import { LONG, focusWindow, pageCondition, startProgramBesideOther, stopAll } from "./program-support/session.mjs";
 import { clickStatusMenu, readStatusMenu, startStatusArea } from "./program-support/status_area.mjs";
@@ -197,4 +197,19 @@ test("a program chosen from the running windows mutes while it has the focus", a
   await focusWindow(desktop, other.id);
   await showsStatus("ONLINE");
   assert.ok(await sounds(typeA), "typing elsewhere sounds");
+});
+
+test("--hidden starts with the main window hidden, and a plain start shows it", async () => {
+  const instanceKey = `hidden-${process.pid}`;
+  const hidden = await startApp(desktop, { args: ["--hidden"], instanceKey });
+  try {
+    const window = await appWindow(desktop, hidden, "main", LONG);
+    await hidden.waitForRendererReady(LONG);
+    assert.equal(await isMapped(desktop, window), false, "the main window stayed hidden");
+    const again = await runOnce(testBinary(), [], { SONITAP_TEST_INSTANCE_KEY: instanceKey });
+    assert.equal(again.code, 0);
+    await waitFor(() => isMapped(desktop, window), LONG);
+  } finally {
+    await hidden.stop();
+  }
 });
