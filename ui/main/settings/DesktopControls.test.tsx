@@ -8,8 +8,11 @@ import { useMuteState } from "../../audio/muteState";
 import { shortcutFromKey, shortcutLabel } from "./muteShortcutText";
 
 const settle = () => act(async () => {});
-const press = (code: string, modifiers: Partial<Record<"ctrlKey" | "altKey" | "shiftKey" | "metaKey", boolean>> = {}) =>
-  act(() => void fireEvent.keyDown(window, { code, ...modifiers }));
+const press = (
+  code: string,
+  modifiers: Partial<Record<"ctrlKey" | "altKey" | "shiftKey" | "metaKey", boolean>> = {},
+  key = code.replace(/^Key/, "").toLowerCase(),
+) => act(() => void fireEvent.keyDown(window, { code, key, ...modifiers }));
 
 describe("mute settings", () => {
   let bridge: FakeBridge;
@@ -30,7 +33,7 @@ describe("mute settings", () => {
     const button = screen.getByRole("button", { name: /Change the mute shortcut, now Ctrl \+ Alt \+ M/ });
     fireEvent.click(button);
     expect(button.textContent).toBe("PRESS KEYS…");
-    press("ControlLeft", { ctrlKey: true });  // modifiers alone keep listening
+    press("ControlLeft", { ctrlKey: true }, "Control");  // modifiers alone keep listening
     press("F8", { ctrlKey: true, shiftKey: true });
     await settle();
     expect(bridge.calls("set_mute_shortcut")).toEqual([{ shortcut: "Ctrl+Shift+F8" }]);
@@ -84,9 +87,11 @@ describe("mute settings", () => {
   ])("shows %s as %s", (shortcut, label) => expect(shortcutLabel(shortcut)).toBe(label));
 
   it("turns key presses into shortcuts", () => {
-    const key = (code: string, mods = {}) => shortcutFromKey({ code, ctrlKey: false, altKey: false, shiftKey: false, metaKey: false, ...mods });
-    expect(key("KeyM", { ctrlKey: true, altKey: true })).toBe("Ctrl+Alt+KeyM");
-    expect(key("AltLeft", { altKey: true })).toBe("");
-    expect(key("KeyM", { shiftKey: true })).toBeNull();
+    const key = (code: string, key: string, mods = {}) =>
+      shortcutFromKey({ code, key, ctrlKey: false, altKey: false, shiftKey: false, metaKey: false, ...mods });
+    expect(key("KeyM", "m", { ctrlKey: true, altKey: true })).toBe("Ctrl+Alt+KeyM");
+    expect(key("AltLeft", "Alt", { altKey: true })).toBe("");
+    expect(key("MetaRight", "Meta", { metaKey: true })).toBe("");
+    expect(key("KeyM", "M", { shiftKey: true })).toBeNull();
   });
 });

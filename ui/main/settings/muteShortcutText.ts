@@ -7,23 +7,17 @@ export function shortcutLabel(shortcut: string): string {
     .join(" + ");
 }
 
-const MODIFIER_CODES = new Set([
-  "ShiftLeft",
-  "ShiftRight",
-  "ControlLeft",
-  "ControlRight",
-  "AltLeft",
-  "AltRight",
-  "MetaLeft",
-  "MetaRight",
-]);
+// The key values of the modifier keys themselves (either side).
+const MODIFIER_KEYS = new Set(["Control", "Alt", "AltGraph", "Shift", "Meta", "Super", "Hyper", "OS"]);
 
 /**
  * A key press as a shortcut in the host's spelling, "" while only modifiers are held, or
  * null when the press cannot be one (no Ctrl, Alt or Super: it would swallow typing).
  */
-export function shortcutFromKey(event: Pick<KeyboardEvent, "code" | "ctrlKey" | "altKey" | "shiftKey" | "metaKey">): string | null {
-  if (MODIFIER_CODES.has(event.code)) return "";
+export function shortcutFromKey(
+  event: Pick<KeyboardEvent, "key" | "code" | "ctrlKey" | "altKey" | "shiftKey" | "metaKey">,
+): string | null {
+  if (MODIFIER_KEYS.has(event.key)) return "";
   if (!event.ctrlKey && !event.altKey && !event.metaKey) return null;
   const parts: string[] = [];
   if (event.ctrlKey) parts.push("Ctrl");
