@@ -199,7 +199,7 @@ TEST_F(StartWithDesktopCommands, WriteReadAndRemoveTheEntry) {
   EXPECT_EQ(run("get_start_with_desktop"), shell::Reply::value("false"));
   EXPECT_EQ(run("set_start_with_desktop", R"({"enabled":true})"), shell::Reply::value("true"));
   // The entry starts this very program.
-  EXPECT_EQ(exec_line(contents(entry())), "Exec=" + fs::read_symlink("/proc/self/exe").string());
+  EXPECT_EQ(exec_line(contents(entry())), "Exec=" + fs::read_symlink("/proc/self/exe").string() + " --hidden");
   EXPECT_EQ(run("get_start_with_desktop"), shell::Reply::value("true"));
   EXPECT_EQ(run("set_start_with_desktop", R"({"enabled":false})"), shell::Reply::value("false"));
   EXPECT_FALSE(fs::exists(entry()));
