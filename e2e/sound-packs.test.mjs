@@ -2,10 +2,13 @@
 // per key) is imported through the desktop's real file chooser, chosen in the profiles
 // panel, and typing in another application sounds each key's own tone on the sink; the
 // choice survives a restart. A "multi" pack imports from its folder. A broken pack is
-// refused with a message and changes nothing.
+// refused with a message and changes nothing, as is a .zip whose entry name is not UTF-8
+// (shown with the replacement character; the program goes on). A staging folder left by an
+// interrupted import is gone after the start, and only one file chooser opens at a time.
+// While a large pack imports, its card shows the progress and every key typed still sounds.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { execFileSync } from "node:child_process";
@@ -51,7 +54,72 @@ function tonesWav(frequencies, ms) {
   return out;
 }
 
-let desktop, app, main, other, monitor, work, home;
+/** A 16-bit WAV of silence. */
+function silentWav(rate, channels, seconds) {
+  const bytes = rate * channels * 2 * seconds;
+  const out = Buffer.alloc(44 + bytes);
+  out.write("RIFF", 0);
+  out.writeUInt32LE(36 + bytes, 4);
+  out.write("WAVEfmt ", 8);
+  out.writeUInt32LE(16, 16);
+  out.writeUInt16LE(1, 20);
+  out.writeUInt16LE(channels, 22);
+  out.writeUInt32LE(rate, 24);
+  out.writeUInt32LE(rate * channels * 2, 28);
+  out.writeUInt16LE(channels * 2, 32);
+  out.writeUInt16LE(16, 34);
+  out.write("data", 36);
+  out.writeUInt32LE(bytes, 40);
+  return out;
+}
+
+/** CRC-32 of `bytes`, as a .zip records it. */
+function crc32(bytes) {
+  let crc = ~0;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let k = 0; k < 8; k++) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+  }
+  return ~crc >>> 0;
+}
+
+/** A .zip of stored (uncompressed) entries; names are raw bytes, so they need not be UTF-8. */
+function storedZip(entries) {
+  const locals = [];
+  const centrals = [];
+  let offset = 0;
+  for (const { name, data } of entries) {
+    const local = Buffer.alloc(30);
+    local.writeUInt32LE(0x04034b50, 0);
+    local.writeUInt16LE(10, 4);
+    local.writeUInt32LE(crc32(data), 14);
+    local.writeUInt32LE(data.length, 18);
+    local.writeUInt32LE(data.length, 22);
+    local.writeUInt16LE(name.length, 26);
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014b50, 0);
+    central.writeUInt16LE(10, 4);
+    central.writeUInt16LE(10, 6);
+    central.writeUInt32LE(crc32(data), 16);
+    central.writeUInt32LE(data.length, 20);
+    central.writeUInt32LE(data.length, 24);
+    central.writeUInt16LE(name.length, 28);
+    central.writeUInt32LE(offset, 42);
+    locals.push(local, name, data);
+    centrals.push(central, name);
+    offset += 30 + name.length + data.length;
+  }
+  const directory = Buffer.concat(centrals);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
+}
+
+let desktop, app, main, other, monitor, work, home, staging;
 before(async () => {
   work = mkdtempSync(join(tmpdir(), "sonitap-packs-e2e-"));
   // The pack as people share it: a .zip of its folder.
@@ -80,7 +148,30 @@ before(async () => {
   mkdirSync(join(work, "broken"));
   writeFileSync(join(work, "broken", "config.json"), '{"name": "Broken", "key_define_type": "single"');
 
+  // An entry twice, under a Latin-1 name that is not UTF-8.
+  const latin = Buffer.from([0x63, 0x61, 0x66, 0xe9, 0x2e, 0x77, 0x61, 0x76]); // "café.wav" in Latin-1
+  const config = Buffer.from(JSON.stringify({ name: "Latin", key_define_type: "multi", defines: { 30: "a.wav" } }));
+  const wav = tonesWav([TONE_A], 100);
+  writeFileSync(
+    join(work, "latin.zip"),
+    storedZip([{ name: Buffer.from("config.json"), data: config }, { name: latin, data: wav }, { name: latin, data: wav }]),
+  );
+
+  // A large valid pack: eight files of 30 s, 48 kHz stereo (46 MB), decoded and resampled.
+  const large = join(work, "large");
+  mkdirSync(large);
+  const defines = {};
+  for (let i = 0; i < 8; i++) {
+    writeFileSync(join(large, `${i}.wav`), silentWav(48000, 2, 30));
+    defines[16 + i] = `${i}.wav`;
+  }
+  writeFileSync(join(large, "config.json"), JSON.stringify({ name: "Large", key_define_type: "multi", defines }));
+
   home = mkdtempSync(join(tmpdir(), "sonitap-home-"));
+  // What an import ended by a crash would leave.
+  staging = join(home, ".local", "share", "sonitap", "packs", ".import-12345");
+  mkdirSync(join(staging, "pack"), { recursive: true });
+  writeFileSync(join(staging, "pack", "half.wav"), wav);
   desktop = await startDesktop({ audio: true, ...SCREEN });
   monitor = await recordMonitor(desktop);
   app = await startApp(desktop, { home });
@@ -171,4 +262,48 @@ test("a pack folder chosen by its config.json plays a file per key", async () =>
   // Both packs stay listed after the built-in profiles.
   const listed = await app.evaluate("main", `[...document.querySelectorAll(".profile-card")].slice(11).map((c) => c.dataset.profile)`, LONG);
   assert.deepEqual(listed, ["pack:per-key", "pack:two-tones"]);
+});
+
+test("a staging folder left by an interrupted import is gone after the start", async () => {
+  await waitFor(() => !existsSync(staging), LONG);
+});
+
+test("an entry name that is not UTF-8 is shown replaced, and only one chooser opens at a time", async () => {
+  await openTab(desktop, app, main, "profiles");
+  const packsBefore = await app.evaluate("main", `document.querySelectorAll(".user-pack").length`, LONG);
+  await clickElement(desktop, app, main, ".pack-import-button");
+  const open = () => findWindows(desktop, { name: "^Import sound pack$", visibleOnly: true });
+  await waitFor(open, LONG);
+  // A second click while the chooser is open brings it forward instead of opening another.
+  await app.evaluate("main", `document.querySelector(".pack-import-button").click(), true`, LONG);
+  await sleep(1000);
+  assert.equal((await open()).length, 1);
+  await importThroughChooser(join(work, "latin.zip"));
+  const message = await pageCondition(app, "main", `document.querySelector(".pack-import-message")?.textContent`);
+  assert.equal(message, "Pack not imported: the .zip holds caf\uFFFD.wav twice");
+  assert.equal(app.exited, null, "the program is still running");
+  assert.equal(await app.evaluate("main", `document.querySelectorAll(".user-pack").length`, LONG), packsBefore);
+});
+
+test("while a large pack imports, its card shows the progress and every key typed sounds", async () => {
+  await importThroughChooser(join(work, "large", "config.json"));
+  const shown = await pageCondition(app, "main", `document.querySelector(".importing-pack")?.textContent`);
+  assert.match(shown, /large.*Importing… \d+ %/);
+  let during = 0;
+  for (let press = 0; press < 6; press++) {
+    if (await app.evaluate("main", `!!document.querySelector(".importing-pack")`, LONG)) during++;
+    await focusWindow(desktop, other.id);
+    await monitor.waitForQuiet();
+    const mark = monitor.position();
+    await xdotool(desktop, "key", "d");
+    assert.ok((await monitor.waitForSound(mark, { withinMs: SOUND_WITHIN_MS })) >= 0, `press ${press}: no sound`);
+  }
+  assert.ok(during > 0, "the import ended before the first press");
+  const outcome = await pageCondition(
+    app,
+    "main",
+    `document.querySelector('.profile-card[data-profile="pack:large"]') ? "imported" : document.querySelector(".pack-import-message")?.textContent`,
+  );
+  assert.equal(outcome, "imported");
+  assert.equal(await app.evaluate("main", `document.querySelectorAll(".importing-pack").length`, LONG), 0);
 });

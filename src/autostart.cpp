@@ -110,6 +110,13 @@ std::optional<std::string> write_replacing(const fs::path& entry, const std::str
   return std::nullopt;
 }
 
+// Why `folder` cannot be used when it is a link to nothing.
+std::optional<std::string> dangling_link(const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(folder, ec)) || fs::exists(folder, ec)) return std::nullopt;
+  return quoted(folder) + " is a link to " + quoted(fs::read_symlink(folder, ec)) + ", which does not exist";
+}
+
 }  // namespace
 
 std::optional<fs::path> entry_path(const char* xdg_config_home, const char* home) {
@@ -159,7 +166,10 @@ Outcome read(const fs::path& entry) {
   struct stat info {};
   if (::stat(entry.c_str(), &info) != 0) {
     const int error = errno;
-    if (error == ENOENT) return {false, std::nullopt};
+    if (error == ENOENT) {
+      if (auto why = dangling_link(entry.parent_path())) return {false, "The autostart folder " + *why + "."};
+      return {false, std::nullopt};
+    }
     if (error == ENOTDIR)
       return {false, "The autostart folder " + quoted(entry.parent_path()) +
                          " cannot be used: part of its path is a file, not a folder."};
@@ -184,6 +194,7 @@ Outcome enable(const fs::path& entry, const fs::path& program) {
   if (ec || !fs::is_directory(folder)) {
     struct stat info {};
     const bool file_in_the_way = ::stat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    if (auto why = dangling_link(folder)) return failed(true, false, *why);
     return failed(true, false,
                   file_in_the_way ? quoted(folder) + " is a file, not a folder"
                                   : "cannot create the folder " + quoted(folder) + " (" +

@@ -122,7 +122,7 @@ shell::Reply running_apps_reply() {
   return shell::Reply::value(list.dump());
 }
 
-const std::array<Command, 20> kCommands{{
+const std::array<Command, 21> kCommands{{
     {"window_minimize",
      {},
      Needs::Nothing,
@@ -247,6 +247,8 @@ const std::array<Command, 20> kCommands{{
      [](const Context& c, const Argument&) {
        return shell::Reply::value(c.packs->import_chosen(c.app, c.caller) ? "true" : "false");
      }},
+    {"cancel_pack_import", {}, Needs::Packs,
+     [](const Context& c, const Argument&) { return shell::Reply::value(c.packs->cancel_import() ? "true" : "false"); }},
     {"remove_pack", "folder", Needs::Packs,
      [](const Context& c, const Argument& folder) {
        if (!c.packs->remove(c.app, folder.text))

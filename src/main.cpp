@@ -130,6 +130,7 @@ int main(int argc, char** argv) {
   config.channels.push_back(sound->channel());
   config.setup = [host_setup = std::move(config.setup), sound, pages, pack_library](shell::App& app) {
     host_setup(app);
+    pack_library->start();
     sound->start(app, pages, pack_library);
   };
   apply_diagnostics(config);

@@ -1,10 +1,13 @@
 #include "pack_library.hpp"
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "packs/display_text.hpp"
 #include "packs/pack_folder.hpp"
 
 namespace sonitap {
@@ -36,40 +39,98 @@ std::optional<std::string> unescape(std::string_view text) {
   return out;
 }
 
-std::string changed_payload(const std::string& packs, std::string_view field, const std::string& value) {
+// The payload of kPacksChangedEvent; outside text in it is already made safe to show.
+std::string changed_payload(const std::string& packs, std::string_view field, nlohmann::json value) {
   nlohmann::json payload = nlohmann::json::object();
   payload["packs"] = nlohmann::json::parse(packs);
-  if (!field.empty()) payload[std::string(field)] = value;
-  return payload.dump();
+  if (!field.empty()) payload[std::string(field)] = std::move(value);
+  return payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
 
+PackLibrary::~PackLibrary() {
+  cancel_ = true;
+  if (worker_.joinable()) worker_.join();
+}
+
 std::string PackLibrary::list_json() const { return packs::packs_json(store_.list()); }
 
+bool PackLibrary::run_alone(std::function<void()> job) {
+  if (busy_.exchange(true)) return false;
+  if (worker_.joinable()) worker_.join();  // the last job has ended: only its thread remains
+  cancel_ = false;
+  worker_ = std::thread([this, job = std::move(job)] {
+    try {
+      job();
+    } catch (const std::exception& e) {  // the last resort: the outcome is lost, the program goes on
+      std::fprintf(stderr, "Sonitap: sound pack work failed: %s\n", packs::display_text(e.what(), 200).c_str());
+    }
+    busy_ = false;
+  });
+  return true;
+}
+
+void PackLibrary::start() {
+  run_alone([this] { store_.remove_staging(); });
+}
+
+void PackLibrary::wait_idle() {
+  while (busy_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 bool PackLibrary::import_chosen(shell::App& app, shell::Window& parent) {
-  if (!chooser_) return false;
+  if (!chooser_ || busy_) return false;
   chooser_(parent, [this, &app](std::optional<std::string> path) {
     if (path) import_path(app, *path);
   });
   return true;
 }
 
-void PackLibrary::import_path(shell::App& app, const std::string& chosen) {
+bool PackLibrary::import_path(shell::App& app, const std::string& chosen) {
   std::filesystem::path path(chosen);
   if (path.filename() == "config.json") path = path.parent_path();
-  auto result = store_.import(path);
-  if (auto* error = std::get_if<std::string>(&result)) {
-    app.emit(kPacksChangedEvent, changed_payload(list_json(), "error", "Pack not imported: " + *error));
-    return;
+  return run_alone([this, &app, path] { import_now(app, path); });
+}
+
+bool PackLibrary::cancel_import() {
+  if (!busy_) return false;
+  cancel_ = true;
+  return true;
+}
+
+void PackLibrary::import_now(shell::App& app, const std::filesystem::path& path) {
+  const std::string source = packs::display_text(path.filename().string());
+  int shown = -1;
+  const auto progress = [&](int percent) {
+    if (percent != shown) {
+      shown = percent;
+      app.emit(kPackImportProgressEvent, nlohmann::json{{"source", source}, {"percent", percent}}.dump());
+    }
+    return !cancel_;
+  };
+  progress(0);
+  std::variant<packs::InstalledPack, std::string> result;
+  try {
+    result = store_.import(path, progress);
+  } catch (const std::bad_alloc&) {
+    result = std::string("not enough memory");
+  } catch (const std::exception& e) {
+    result = packs::display_text(e.what(), 200);
   }
-  app.emit(kPacksChangedEvent,
-           changed_payload(list_json(), "imported", "pack:" + std::get<packs::InstalledPack>(result).folder));
+  if (auto* error = std::get_if<std::string>(&result); error && *error == packs::kStopped) {
+    app.emit(kPacksChangedEvent, changed_payload(list_json(), "cancelled", true));
+  } else if (error) {
+    app.emit(kPacksChangedEvent, changed_payload(list_json(), "error", "Pack not imported: " + *error));
+  } else {
+    const std::string id = "pack:" + std::get<packs::InstalledPack>(result).folder;
+    app.emit(kPacksChangedEvent, changed_payload(list_json(), "imported", id));
+  }
 }
 
 bool PackLibrary::remove(shell::App& app, std::string_view folder) {
   if (!store_.remove(folder)) return false;
-  app.emit(kPacksChangedEvent, changed_payload(list_json(), "", ""));
+  app.emit(kPacksChangedEvent, changed_payload(list_json(), "", nullptr));
   return true;
 }
 

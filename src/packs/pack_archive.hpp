@@ -1,18 +1,25 @@
 #pragma once
 
-// Unpacks a .zip of a pack into an empty folder. Refused, with nothing kept: entries that
-// would land outside the folder (absolute names, ".."), links and other special files,
-// files over 50 MB, and archives of more than 5000 entries.
+// A pack's .zip: its entries listed from the archive's directory without inflating
+// anything, then only the wanted files unpacked.
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <variant>
+
+#include "packs/pack_source.hpp"
 
 namespace sonitap::packs {
 
-inline constexpr std::size_t kMaxArchiveEntries = 5000;
+// Every entry of the .zip, each checked (see EntryList), or the reason it is refused.
+std::variant<SourceEntries, std::string> list_zip(const std::filesystem::path& zip);
 
-// Nothing on success, otherwise the reason. `target` must exist and be empty.
-std::optional<std::string> unpack_zip(const std::filesystem::path& zip, const std::filesystem::path& target);
+// Unpacks the entries named in `wanted` into `target`, keeping their paths.
+std::optional<std::string> unpack_zip_files(const std::filesystem::path& zip,
+                                            const std::set<std::string>& wanted,
+                                            const std::filesystem::path& target,
+                                            const CopyWatcher& watch);
 
 }  // namespace sonitap::packs

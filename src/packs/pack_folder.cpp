@@ -1,9 +1,12 @@
 #include "packs/pack_folder.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
 #include "audio/decode.hpp"
+#include "packs/display_text.hpp"
+#include "packs/pack_source.hpp"
 
 namespace sonitap::packs {
 namespace fs = std::filesystem;
@@ -17,6 +20,8 @@ std::optional<std::vector<std::uint8_t>> read_bytes(const fs::path& path) {
   if (!in) return std::nullopt;
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
+
+std::string seconds(double s) { return std::to_string(std::lround(s)) + " s"; }
 
 }  // namespace
 
@@ -32,36 +37,70 @@ std::optional<fs::path> pack_file(const fs::path& folder, std::string_view name)
   return path;
 }
 
-std::variant<PackConfig, std::string> check_pack_folder(const fs::path& folder, Check depth) {
+std::variant<PackConfig, std::string> read_pack_config(const fs::path& folder) {
   const auto config_path = pack_file(folder, "config.json");
   if (!config_path) return std::string("no config.json in the pack folder");
   std::error_code ec;
   if (fs::file_size(*config_path, ec) > kMaxConfigBytes || ec) return std::string("config.json is too large");
   const auto text = read_bytes(*config_path);
   if (!text) return std::string("config.json cannot be read");
-  auto parsed = parse_pack_config(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+  return parse_pack_config(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+}
+
+std::variant<PackConfig, std::string> check_pack_folder(const fs::path& folder, Check depth,
+                                                        const CheckWatcher& watch) {
+  auto parsed = read_pack_config(folder);
   if (auto* error = std::get_if<std::string>(&parsed)) return *error;
   PackConfig pack = std::get<PackConfig>(std::move(parsed));
 
-  for (const std::string& name : pack.files()) {
+  // First every file's size and, for the full check, its header: the lengths the headers
+  // declare count against the budgets before anything is decoded.
+  const std::vector<std::string> files = pack.files();
+  std::vector<fs::path> paths;
+  std::vector<bool> length_known;
+  double pack_seconds = 0;
+  const auto over_budget = [&pack_seconds](const std::string& shown) -> std::optional<std::string> {
+    if (pack_seconds <= kMaxPackAudioSeconds) return std::nullopt;
+    return "the pack's audio lasts more than " + seconds(kMaxPackAudioSeconds) + " in all (at " + shown + ")";
+  };
+  std::error_code ec;
+  for (const std::string& name : files) {
+    const std::string shown = display_text(name);
     const auto path = pack_file(folder, name);
-    if (!path) return "missing file or a link: " + name;
+    if (!path) return "missing file or a link: " + shown;
     const std::uintmax_t size = fs::file_size(*path, ec);
-    if (ec) return "cannot read " + name;
-    if (size > kMaxFileBytes) return name + " is larger than 50 MB";
+    if (ec) return "cannot read " + shown;
+    if (size > kMaxFileBytes) return shown + " is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+    paths.push_back(*path);
     if (depth == Check::Light) continue;
-
     const auto bytes = read_bytes(*path);
-    if (!bytes) return "cannot read " + name;
+    if (!bytes) return "cannot read " + shown;
+    const auto header = audio::read_audio_header(*bytes);
+    if (const auto* error = std::get_if<std::string>(&header)) return "cannot decode " + shown + ": " + *error;
+    const auto& h = std::get<audio::AudioHeader>(header);
+    length_known.push_back(h.frames.has_value());
+    if (h.frames) pack_seconds += double(*h.frames) / h.sample_rate;
+    if (auto error = over_budget(shown)) return *error;
+  }
+  if (depth == Check::Light) return pack;
+
+  // Then each is decoded (within the per-file bound), and slices are kept inside their file.
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& name = files[i];
+    const std::string shown = display_text(name);
+    const auto bytes = read_bytes(paths[i]);
+    if (!bytes) return "cannot read " + shown;
     const auto decoded = audio::decode_audio(*bytes, kSampleRate);
-    if (const auto* error = std::get_if<std::string>(&decoded)) return "cannot decode " + name + ": " + *error;
-    if (pack.multi) continue;
+    if (const auto* error = std::get_if<std::string>(&decoded)) return "cannot decode " + shown + ": " + *error;
+    const double length_s = std::get<audio::AudioBuffer>(decoded).duration();
+    if (!length_known[i]) pack_seconds += length_s;
+    if (auto error = over_budget(shown)) return *error;
+    if (watch && !watch(i + 1, files.size())) return std::string(kStopped);
     // Sliced files: every slice must start inside the file; its end is clipped by the player.
-    if (name != pack.sound && name != pack.soundup) continue;
-    const double length_ms = std::get<audio::AudioBuffer>(decoded).duration() * 1000.0;
+    if (pack.multi || (name != pack.sound && name != pack.soundup)) continue;
     for (const KeySound& key : pack.keys) {
-      if (key.duration_ms > 0 && key.start_ms >= length_ms)
-        return "the slice of key " + std::to_string(key.key.pack_code) + " starts after the end of " + name;
+      if (key.duration_ms > 0 && key.start_ms >= length_s * 1000.0)
+        return "the slice of key " + std::to_string(key.key.pack_code) + " starts after the end of " + shown;
     }
   }
   return pack;

@@ -1,24 +1,32 @@
 #pragma once
 
 // Checks a pack folder on disk: its config.json and every file it names. Files must be
-// regular files (no links), inside the folder, at most 50 MB; the full check also decodes
-// each one and keeps every slice inside its file.
+// regular files (no links), inside the folder, at most kMaxFileBytes; the full check also
+// reads each audio file's header (sample rate, length per file and for the whole pack)
+// before decoding it, decodes it, and keeps every slice inside its file.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <variant>
 
 #include "packs/pack_config.hpp"
+#include "packs/pack_limits.hpp"
 
 namespace sonitap::packs {
 
-inline constexpr std::uintmax_t kMaxFileBytes = 50u * 1024 * 1024;
-
 enum class Check { Light, Full };
 
-std::variant<PackConfig, std::string> check_pack_folder(const std::filesystem::path& folder, Check depth);
+// Told after each file of a full check (files checked, files in all); false stops the check.
+using CheckWatcher = std::function<bool(std::size_t checked, std::size_t files)>;
+
+std::variant<PackConfig, std::string> check_pack_folder(const std::filesystem::path& folder, Check depth,
+                                                        const CheckWatcher& watch = {});
 
 // `name` inside `folder` when it is a regular file there, reached without following a link.
 std::optional<std::filesystem::path> pack_file(const std::filesystem::path& folder, std::string_view name);
+
+// The config.json of a pack folder, read and parsed.
+std::variant<PackConfig, std::string> read_pack_config(const std::filesystem::path& folder);
 
 }  // namespace sonitap::packs

@@ -8,12 +8,14 @@
 
 #include "packs/pack_archive.hpp"
 #include "packs/pack_folder.hpp"
+#include "packs/pack_limits.hpp"
+#include "packs/pack_source.hpp"
+#include "packs/display_text.hpp"
 
 namespace sonitap::packs {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::size_t kMaxCopiedFiles = 5000;
 constexpr std::size_t kMaxFolderName = 64;
 
 // A folder name from the pack's id, name or file name: lower case, runs of anything else
@@ -32,42 +34,37 @@ std::string slug(std::string_view text) {
   return out;
 }
 
-// Copies the regular files of a pack folder; links and special files refuse the import.
-std::optional<std::string> copy_folder(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  std::size_t count = 0;
-  fs::recursive_directory_iterator it(from, fs::directory_options::none, ec), end;
-  if (ec) return std::string("cannot read the pack folder");
-  for (; it != end; it.increment(ec)) {
-    if (ec) return std::string("cannot read the pack folder");
-    const fs::path relative = it->path().lexically_relative(from);
-    const fs::file_status status = it->symlink_status(ec);
-    if (fs::is_symlink(status)) return "the pack holds a link: " + relative.string();
-    if (++count > kMaxCopiedFiles) return std::string("the pack folder holds too many files");
-    if (fs::is_directory(status)) {
-      fs::create_directories(to / relative, ec);
-    } else if (fs::is_regular_file(status)) {
-      if (it->file_size(ec) > kMaxFileBytes) return relative.string() + " is larger than 50 MB";
-      fs::copy_file(it->path(), to / relative, ec);
-    } else {
-      return "the pack holds a special file: " + relative.string();
-    }
-    if (ec) return "cannot copy " + relative.string();
+constexpr std::string_view kStagingPrefix = ".import-";
+// The part of an import's progress spent copying; decoding takes the rest.
+constexpr double kCopyShare = 0.2;
+
+// Where config.json lies in a source: at its top, or in its one top folder (a .zip of the
+// pack's folder). The prefix of every pack file's entry name ("" or "<folder>/").
+std::optional<std::string> pack_prefix(const SourceEntries& entries) {
+  std::optional<std::string> top;
+  bool at_root = false;
+  for (const SourceEntry& e : entries) {
+    if (e.name == "config.json" && !e.directory) at_root = true;
+    const std::string first = e.name.substr(0, e.name.find('/'));
+    if (!top) top = first;
+    if (*top != first) top = "";
   }
-  return std::nullopt;
+  if (at_root) return std::string();
+  if (!top || top->empty()) return std::nullopt;
+  const std::string config = *top + "/config.json";
+  const bool found = std::any_of(entries.begin(), entries.end(),
+                                 [&](const SourceEntry& e) { return e.name == config && !e.directory; });
+  if (!found) return std::nullopt;
+  return *top + "/";
 }
 
-// The folder holding config.json: the unpacked top, or its one sub-folder (a .zip of
-// the pack's folder).
-std::optional<fs::path> pack_top(const fs::path& unpacked) {
-  std::error_code ec;
-  if (fs::is_regular_file(fs::symlink_status(unpacked / "config.json", ec))) return unpacked;
-  std::optional<fs::path> only;
-  for (const auto& entry : fs::directory_iterator(unpacked, ec)) {
-    if (only || !entry.is_directory(ec) || entry.is_symlink(ec)) return std::nullopt;
-    only = entry.path();
+// A picture shown for the pack, kept beside its sounds: the first "icon.*" at its top.
+std::optional<std::string> icon_entry(const SourceEntries& entries, const std::string& prefix) {
+  for (const char* name : {"icon.png", "icon.jpg", "icon.jpeg", "icon.svg", "icon.webp"}) {
+    const std::string wanted = prefix + name;
+    if (std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.name == wanted && !e.directory; }))
+      return wanted;
   }
-  if (only && fs::is_regular_file(fs::symlink_status(*only / "config.json", ec))) return only;
   return std::nullopt;
 }
 
@@ -77,7 +74,7 @@ std::optional<fs::path> make_staging(const fs::path& root) {
   std::error_code ec;
   fs::create_directories(root, ec);
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const fs::path path = root / (".import-" + std::to_string(random()));
+    const fs::path path = root / (std::string(kStagingPrefix) + std::to_string(random()));
     if (fs::create_directory(path, ec) && !ec) return path;
   }
   return std::nullopt;
@@ -120,35 +117,90 @@ std::vector<InstalledPack> PackStore::list() const {
   return packs;
 }
 
-std::variant<InstalledPack, std::string> PackStore::import(const fs::path& source) const {
+void PackStore::remove_staging() const {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(root_, ec)) {
+    if (!entry.path().filename().string().starts_with(kStagingPrefix)) continue;
+    std::error_code ignored;
+    if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) fs::remove_all(entry.path(), ignored);
+  }
+}
+
+std::variant<InstalledPack, std::string> PackStore::import(const fs::path& source, const ImportWatcher& watch) const {
+  const auto progress = [&watch](double fraction) { return !watch || watch(int(fraction * 100)); };
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(source, ec);
   const bool is_zip = fs::is_regular_file(status);
   if (!is_zip && !fs::is_directory(status)) return std::string("choose a pack folder or a .zip file");
 
+  // Everything is listed and checked before the first byte is copied or inflated.
+  auto listed = is_zip ? list_zip(source) : list_folder(source);
+  if (auto* error = std::get_if<std::string>(&listed)) return *error;
+  const SourceEntries entries = std::get<SourceEntries>(std::move(listed));
+  const auto prefix = pack_prefix(entries);
+  if (!prefix) return std::string("no config.json in the pack");
+
+  remove_staging();
   const auto staging = make_staging(root_);
   if (!staging) return std::string("cannot write to the packs folder");
   RemoveOnExit cleanup{*staging};
   const fs::path unpacked = *staging / "pack";
-  fs::create_directory(unpacked, ec);
-  if (auto error = is_zip ? unpack_zip(source, unpacked) : copy_folder(source, unpacked)) return *error;
+  const fs::path top = prefix->empty() ? unpacked : unpacked / prefix->substr(0, prefix->size() - 1);
+  const auto copy = [&](const std::set<std::string>& wanted, const CopyWatcher& copied) {
+    return is_zip ? unpack_zip_files(source, wanted, unpacked, copied)
+                  : copy_folder_files(source, wanted, unpacked, copied);
+  };
+  if (auto error = copy({*prefix + "config.json"}, [](std::uintmax_t) { return true; })) return *error;
+  auto config = read_pack_config(top);
+  if (auto* error = std::get_if<std::string>(&config)) return *error;
 
-  const auto top = pack_top(unpacked);
-  if (!top) return std::string("no config.json in the pack");
-  auto checked = check_pack_folder(*top, Check::Full);
+  // Only the files the pack plays, and its icon, are installed; their sizes as listed must
+  // fit the pack's budget before any is copied.
+  std::set<std::string> wanted;
+  if (const auto icon = icon_entry(entries, *prefix)) wanted.insert(*icon);
+  // A file missing from the source is named by the check below.
+  for (const std::string& file : std::get<PackConfig>(config).files())
+    if (file != "config.json") wanted.insert(*prefix + file);
+  std::uintmax_t listed_bytes = 0;
+  std::set<std::string> present;
+  for (const SourceEntry& e : entries) {
+    if (e.directory || !wanted.contains(e.name)) continue;
+    listed_bytes += e.size;
+    present.insert(e.name);
+  }
+  wanted = std::move(present);
+  if (listed_bytes > kMaxPackBytes)
+    return "the pack's files come to " + std::to_string(listed_bytes >> 20) + " MB, more than " +
+           std::to_string(kMaxPackBytes >> 20) + " MB";
+  std::uintmax_t copied_bytes = 0;
+  bool over_budget = false;
+  const auto counted = [&](std::uintmax_t bytes) {
+    copied_bytes += bytes;
+    over_budget = copied_bytes > kMaxPackBytes;
+    return !over_budget && progress(kCopyShare * double(copied_bytes) / double(std::max<std::uintmax_t>(listed_bytes, 1)));
+  };
+  if (auto error = copy(wanted, counted)) {
+    if (over_budget) return "the pack's files come to more than " + std::to_string(kMaxPackBytes >> 20) + " MB";
+    return *error;
+  }
+
+  auto checked = check_pack_folder(top, Check::Full, [&](std::size_t done, std::size_t files) {
+    return progress(kCopyShare + (1 - kCopyShare) * double(done) / double(std::max<std::size_t>(files, 1)));
+  });
   if (auto* error = std::get_if<std::string>(&checked)) return *error;
-  PackConfig config = std::get<PackConfig>(std::move(checked));
+  PackConfig pack = std::get<PackConfig>(std::move(checked));
+  if (!progress(1.0)) return std::string(kStopped);
 
-  std::string base = slug(config.id);
-  if (base.empty()) base = slug(config.name);
+  std::string base = slug(pack.id);
+  if (base.empty()) base = slug(pack.name);
   if (base.empty()) base = slug(source.stem().string());
   if (base.empty()) base = "pack";
   std::string folder = base;
   for (int n = 2; fs::exists(fs::symlink_status(root_ / folder, ec)); ++n) folder = base + "-" + std::to_string(n);
-  fs::rename(*top, root_ / folder, ec);
+  fs::rename(top, root_ / folder, ec);
   if (ec) return std::string("cannot write to the packs folder");
-  if (config.name.empty()) config.name = folder;
-  return InstalledPack{folder, std::move(config)};
+  if (pack.name.empty()) pack.name = folder;
+  return InstalledPack{folder, std::move(pack)};
 }
 
 bool PackStore::remove(std::string_view folder) const {
@@ -184,7 +236,7 @@ std::string packs_json(const std::vector<InstalledPack>& packs) {
     auto file_or_null = [](const std::string& f) { return f.empty() ? json(nullptr) : json(f); };
     out.push_back({{"id", "pack:" + p.folder},
                    {"folder", p.folder},
-                   {"name", p.config.name.empty() ? p.folder : p.config.name},
+                   {"name", display_text(p.config.name.empty() ? p.folder : p.config.name)},
                    {"kind", p.config.multi ? "multi" : "single"},
                    {"sound", file_or_null(p.config.sound)},
                    {"soundup", file_or_null(p.config.soundup)},

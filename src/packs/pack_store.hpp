@@ -5,6 +5,7 @@
 // and finding a pack's file to play. An import that fails leaves nothing behind.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "packs/pack_config.hpp"
+#include "packs/pack_source.hpp"
 
 namespace sonitap::packs {
 
@@ -29,9 +31,18 @@ class PackStore {
   // Every usable pack, by folder name. Broken folders are skipped.
   std::vector<InstalledPack> list() const;
 
-  // Checks the pack at `source` (a folder or a .zip) in full and copies it in under a
-  // new folder. The reason on refusal; nothing installed changes then.
-  std::variant<InstalledPack, std::string> import(const std::filesystem::path& source) const;
+  // Told how far an import has come (0-100); false cancels it.
+  using ImportWatcher = std::function<bool(int percent)>;
+
+  // Checks the pack at `source` (a folder or a .zip) in full and copies the files it plays
+  // (and its icon) in under a new folder, through a staging folder renamed into place. The
+  // reason on refusal or cancellation (kStopped); nothing installed changes then. Imports
+  // must not overlap: each begins by removing what an interrupted one left.
+  std::variant<InstalledPack, std::string> import(const std::filesystem::path& source,
+                                                  const ImportWatcher& watch = {}) const;
+
+  // Removes staging folders an interrupted import left in the packs folder.
+  void remove_staging() const;
 
   // Removes an installed pack. False when there is no such pack.
   bool remove(std::string_view folder) const;

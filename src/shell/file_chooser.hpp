@@ -20,7 +20,8 @@ struct FileChoice {
 
 // Opens a modal chooser for one existing file over `parent` and returns at once; `done`
 // runs later on the main thread with the chosen path, or nothing when the user cancels.
-// Main thread only.
+// One chooser at a time: while one is open, another request brings it to the front and
+// `done` is dropped. Main thread only.
 void choose_file(Window& parent, const FileChoice& choice, std::function<void(std::optional<std::string>)> done);
 
 }  // namespace sonitap::shell

@@ -142,6 +142,12 @@ TEST(Autostart, BrokenFoldersGiveAMessageAndLeaveItOff) {
          write(config / "autostart", "not a folder");
        },
        "is a file, not a folder"},
+      {"a link to a missing folder where the autostart folder should be",
+       [](const fs::path& config) {
+         fs::create_directories(config);
+         fs::create_symlink(config / "gone", config / "autostart");
+       },
+       "/autostart\" is a link to \"" },
       {"a file where the configuration folder should be",
        [](const fs::path& config) { write(config, "not a folder"); }, "cannot create the folder"},
       {"a folder where the entry should be",

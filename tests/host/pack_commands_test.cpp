@@ -30,10 +30,20 @@ class PackCommands : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(base_); }
 
+  // Runs a command and waits for the import it may have started.
   shell::Reply run(const char* command, const char* args = "{}") {
-    return run_command(app_, app_.main(), nullptr, command, args, library_.get());
+    const shell::Reply reply = run_command(app_, app_.main(), nullptr, command, args, library_.get());
+    library_->wait_idle();
+    return reply;
   }
-  json last_event() const { return json::parse(app_.events().back().payload); }
+  // The packs-changed events so far.
+  std::vector<json> changes() const {
+    std::vector<json> out;
+    for (const auto& e : app_.events())
+      if (e.name == kPacksChangedEvent) out.push_back(json::parse(e.payload));
+    return out;
+  }
+  json last_event() const { return changes().back(); }
 
   fs::path base_;
   FakeApp app_;
@@ -50,8 +60,9 @@ TEST_F(PackCommands, ImportThroughTheChooserListsAtOnceAndRemoveTakesItAway) {
 
   next_choice_ = (base_ / "single" / "config.json").string();  // a config.json stands for its folder
   EXPECT_EQ(run("import_pack"), shell::Reply::value("true"));
-  ASSERT_EQ(app_.events().size(), 1u);
-  EXPECT_EQ(app_.events().back().name, kPacksChangedEvent);
+  ASSERT_EQ(changes().size(), 1u);
+  EXPECT_EQ(app_.events().front().name, kPackImportProgressEvent);
+  EXPECT_EQ(json::parse(app_.events().front().payload), (json{{"source", "single"}, {"percent", 0}}));
   EXPECT_EQ(last_event()["imported"], "pack:fixture-single");
   EXPECT_EQ(last_event()["packs"][0]["name"], "Fixture Single");
   EXPECT_EQ(json::parse(run("list_packs").text).size(), 1u);
@@ -92,8 +103,55 @@ TEST_F(PackCommands, BadArgumentsAreRefusedBeforeAnythingChanges) {
   }
   EXPECT_TRUE(app_.events().empty());
   EXPECT_EQ(json::parse(run("list_packs").text).size(), 1u);
+  EXPECT_EQ(run("cancel_pack_import"), shell::Reply::value("false"));  // none runs
   const shell::Reply no_library = run_command(app_, app_.main(), nullptr, "list_packs", "{}");
   EXPECT_EQ(no_library, shell::Reply::error("sound packs are not available to command \"list_packs\""));
+}
+
+TEST_F(PackCommands, AnEntryNameThatIsNotUtf8IsShownReplacedAndTheProgramGoesOn) {
+  const std::string wav = fixtures::tones_wav({440}, 50);
+  const std::string name = "\xE9t\xE9\xE2\x80\xAE.wav";  // Latin-1 bytes and a direction override
+  fixtures::write_zip(base_ / "dup.zip", {{"config.json", fixtures::kMultiConfig}, {name, wav}, {name, wav}});
+  next_choice_ = (base_ / "dup.zip").string();
+  EXPECT_EQ(run("import_pack"), shell::Reply::value("true"));
+  EXPECT_EQ(last_event()["error"], "Pack not imported: the .zip holds \uFFFDt\uFFFD.wav twice");
+  for (const auto& e : app_.events()) EXPECT_NO_THROW(json::parse(e.payload)) << e.payload;
+
+  // A pack's own name reaches the page as safe text, cut to fit its card.
+  fixtures::write_pack(base_ / "named", R"({"name":"A\u202e)" + std::string(100, 'n') + R"(","key_define_type":"multi","defines":{"30":"a.wav"}})",
+                       {{"a.wav", wav}});
+  next_choice_ = (base_ / "named").string();
+  run("import_pack");
+  EXPECT_EQ(last_event()["packs"][0]["name"], "A" + std::string(59, 'n') + "\u2026");
+}
+
+TEST_F(PackCommands, AnImportRunsOffTheCallersThreadAndCanBeCancelled) {
+  // The chooser hands its choice over only when told, as a user would after a while.
+  std::function<void(std::optional<std::string>)> pending;
+  PackLibrary library(packs::PackStore(base_ / "packs"),
+                      [&](shell::Window&, std::function<void(std::optional<std::string>)> done) { pending = done; });
+  ASSERT_TRUE(library.import_chosen(app_, app_.main()));
+  pending((base_ / "single").string());
+  // Cancelling is accepted while it runs; it may have ended already.
+  const bool cancelled = library.cancel_import();
+  library.wait_idle();
+  const json outcome = changes().back();
+  if (cancelled) {
+    EXPECT_EQ(outcome["cancelled"], true);
+    EXPECT_EQ(outcome["packs"], json::array());
+  } else {
+    EXPECT_EQ(outcome["imported"], "pack:fixture-single");
+  }
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(base_ / "packs", ec))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".import-")) << e.path();
+}
+
+TEST_F(PackCommands, StagingLeftByAnInterruptedImportIsRemovedAtStart) {
+  fixtures::write_file(base_ / "packs" / ".import-77" / "pack" / "big.wav", "left over");
+  library_->start();
+  library_->wait_idle();
+  EXPECT_FALSE(fs::exists(base_ / "packs" / ".import-77"));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <sndfile.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,6 +29,25 @@ inline std::string tones_wav(const std::vector<double>& frequencies, int ms) {
   }
   const auto bytes = audio::testing::make_wav({samples}, 44100, 16);
   return std::string(bytes.begin(), bytes.end());
+}
+
+// A FLAC file of `seconds` of silence at `rate`, written a block at a time: long files
+// stay small on disk and in memory.
+inline void write_silent_flac(const fs::path& path, int rate, double seconds) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 1;
+  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  const std::vector<short> block(8192, 0);
+  for (auto left = sf_count_t(seconds * rate); left > 0; left -= sf_count_t(block.size()))
+    sf_writef_short(f, block.data(), std::min<sf_count_t>(left, sf_count_t(block.size())));
+  sf_close(f);
+}
+
+inline std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 inline void write_file(const fs::path& path, const std::string& body) {
@@ -61,13 +82,15 @@ inline std::map<std::string, std::string> multi_files() {
 struct ZipEntry {
   std::string name;
   std::string body;
-  enum Kind { File, Directory, Symlink } kind = File;
+  enum Kind { File, Directory, Symlink, Fifo } kind = File;
   std::string target{};  // Symlink
+  std::size_t zeros = 0;  // File: this many zero bytes follow the body, made while writing
 };
 
 inline void write_zip(const fs::path& path, const std::vector<ZipEntry>& entries) {
   archive* a = archive_write_new();
   archive_write_set_format_zip(a);
+  archive_write_set_options(a, "zip:compression-level=1");  // quick for the large generated entries
   archive_write_open_filename(a, path.c_str());
   for (const ZipEntry& e : entries) {
     archive_entry* entry = archive_entry_new();
@@ -78,16 +101,39 @@ inline void write_zip(const fs::path& path, const std::vector<ZipEntry>& entries
     } else if (e.kind == ZipEntry::Symlink) {
       archive_entry_set_filetype(entry, AE_IFLNK);
       archive_entry_set_symlink(entry, e.target.c_str());
+    } else if (e.kind == ZipEntry::Fifo) {
+      // The writer stores only files, folders and links: written as an empty file here, made
+      // a FIFO in the central directory below.
+      archive_entry_set_filetype(entry, AE_IFREG);
+      archive_entry_set_size(entry, 0);
     } else {
       archive_entry_set_filetype(entry, AE_IFREG);
-      archive_entry_set_size(entry, la_int64_t(e.body.size()));
+      archive_entry_set_size(entry, la_int64_t(e.body.size() + e.zeros));
     }
     archive_write_header(a, entry);
-    if (e.kind == ZipEntry::File) archive_write_data(a, e.body.data(), e.body.size());
+    if (e.kind == ZipEntry::File) {
+      archive_write_data(a, e.body.data(), e.body.size());
+      const std::string block(1 << 20, '\0');
+      for (std::size_t left = e.zeros; left > 0; left -= std::min(left, block.size()))
+        archive_write_data(a, block.data(), std::min(left, block.size()));
+    }
     archive_entry_free(entry);
   }
   archive_write_close(a);
   archive_write_free(a);
+  for (const ZipEntry& e : entries) {
+    if (e.kind != ZipEntry::Fifo) continue;
+    std::fstream zip(path, std::ios::binary | std::ios::in | std::ios::out);
+    std::string bytes((std::istreambuf_iterator<char>(zip)), {});
+    // Central directory record: signature, external attributes at +38 (Unix mode in the
+    // high half), name at +46.
+    for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
+      if (bytes.compare(at + 46, e.name.size(), e.name) != 0) continue;
+      const std::uint32_t fifo = 0010644u << 16;
+      zip.seekp(std::streamoff(at + 38));
+      for (int i = 0; i < 4; ++i) zip.put(char((fifo >> (8 * i)) & 0xFF));
+    }
+  }
 }
 
 // Every file of a pack folder as zip entries under `prefix`.

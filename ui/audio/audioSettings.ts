@@ -1,3 +1,4 @@
+import type { NumberRanges } from "../storage/storedRecord";
 import type { OmLoopVariant } from "./omLoop";
 
 /** Every user choice that concerns sound, plus the two capture options the host must know. */
@@ -44,4 +45,14 @@ export const DEFAULT_AUDIO_SETTINGS: Readonly<AudioSettings> = Object.freeze({
   muteShortcut: "Ctrl+Alt+KeyM",
   autoMuteFullScreen: false,
   autoMuteApps: [],
+});
+
+/** The ranges of the settings panel's sliders; a stored value outside its range is not used. */
+export const AUDIO_SETTING_RANGES: NumberRanges = Object.freeze({
+  volume: [0, 1],
+  pitch: [0.5, 2],
+  playbackRate: [0.5, 2],
+  reverbAmount: [0, 1],
+  randomPitchAmount: [0, 0.2],
+  omLoopVolume: [0, 1],
 });

@@ -57,6 +57,13 @@ describe("audio settings store", () => {
     expect(store().settings).toEqual({ ...DEFAULT_AUDIO_SETTINGS, pitch: 1.5, enabled: false });
   });
 
+  it("replaces stored numbers outside their slider's range by their defaults; the ends themselves are kept", () => {
+    loadFrom(
+      JSON.stringify({ volume: 1e308, pitch: 0.49, playbackRate: 2, reverbAmount: -0.1, randomPitchAmount: 0.21, omLoopVolume: 0 }),
+    );
+    expect(store().settings).toEqual({ ...DEFAULT_AUDIO_SETTINGS, playbackRate: 2, omLoopVolume: 0 });
+  });
+
   it("reset restores the defaults and removes the stored record", () => {
     store().updateSettings({ volume: 0.1, activeProfile: "tabla" });
     expect(stored().activeProfile).toBe("tabla");

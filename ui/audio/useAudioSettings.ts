@@ -1,5 +1,5 @@
 import { create } from "zustand";
-import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "./audioSettings";
+import { AUDIO_SETTING_RANGES, DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "./audioSettings";
 import { overlayStoredRecord } from "../storage/storedRecord";
 import { isOmLoopVariant } from "./omLoop";
 
@@ -29,18 +29,24 @@ function storage(): Storage | undefined {
 }
 
 /**
- * Lays a stored record over the defaults. A field of the wrong type falls back
- * to its default (a hand-edited or foreign record must not reach the engine as
- * a string volume or a null switch); unknown fields are kept as they are.
+ * Lays a stored record over the defaults. A field of the wrong type, or a number outside
+ * its slider's range, falls back to its default (a hand-edited or foreign record must not
+ * reach the engine as a string volume, a null switch or an endless gain); unknown fields
+ * are kept as they are.
  */
 export function mergeStoredSettings(stored: unknown): StoredAudioSettings {
-  const merged = overlayStoredRecord<StoredAudioSettings>(DEFAULT_AUDIO_SETTINGS, stored, (field, value) => {
-    if (field === "omLoopVariant" && !isOmLoopVariant(value)) return undefined;
-    // A list of program names: anything else in it is dropped.
-    if (field === "autoMuteApps")
-      return Array.isArray(value) ? value.filter((app): app is string => typeof app === "string") : undefined;
-    return value;
-  });
+  const merged = overlayStoredRecord<StoredAudioSettings>(
+    DEFAULT_AUDIO_SETTINGS,
+    stored,
+    (field, value) => {
+      if (field === "omLoopVariant" && !isOmLoopVariant(value)) return undefined;
+      // A list of program names: anything else in it is dropped.
+      if (field === "autoMuteApps")
+        return Array.isArray(value) ? value.filter((app): app is string => typeof app === "string") : undefined;
+      return value;
+    },
+    AUDIO_SETTING_RANGES,
+  );
   return merged ?? { ...DEFAULT_AUDIO_SETTINGS };
 }
 

@@ -22,7 +22,7 @@ const flush = async () => {
 };
 
 beforeEach(() => {
-  usePacks.setState({ packs: [], loaded: false, message: null });
+  usePacks.setState({ packs: [], loaded: false, message: null, importing: null });
   useAudioSettings.getState().resetSettings();
 });
 
@@ -65,5 +65,26 @@ describe("usePacks", () => {
     expect(bridge.calls("remove_pack")).toEqual([{ folder: "clicky" }]);
     expect(usePacks.getState().packs.map((p) => p.id)).toEqual(["pack:thock"]);
     expect(useAudioSettings.getState().settings.activeProfile).toBe(DEFAULT_AUDIO_SETTINGS.activeProfile);
+  });
+
+  it("shows the running import's progress until its outcome, and cancels it on request", async () => {
+    bridge = installFakeBridge();
+    bridge.answers.set("list_packs", []);
+    bridge.answers.set("cancel_pack_import", true);
+    stop = usePacks.getState().start();
+    await flush();
+    bridge.hostEmit("pack-import-progress", { source: "thock.zip", percent: 40 });
+    expect(usePacks.getState().importing).toEqual({ source: "thock.zip", percent: 40 });
+    bridge.hostEmit("pack-import-progress", { source: "thock.zip", percent: "x" });
+    expect(usePacks.getState().importing).toEqual({ source: "thock.zip", percent: 40 });
+
+    usePacks.getState().cancelImport();
+    expect(bridge.calls("cancel_pack_import")).toHaveLength(1);
+    bridge.hostEmit("packs-changed", { packs: [], cancelled: true });
+    expect(usePacks.getState()).toMatchObject({ importing: null, message: null });
+
+    bridge.hostEmit("pack-import-progress", { source: "big.zip", percent: 0 });
+    bridge.hostEmit("packs-changed", { packs: [], error: "Pack not imported: big.wav is larger than 50 MB" });
+    expect(usePacks.getState()).toMatchObject({ importing: null, message: "Pack not imported: big.wav is larger than 50 MB" });
   });
 });

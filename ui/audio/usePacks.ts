@@ -4,8 +4,16 @@ import { DEFAULT_AUDIO_SETTINGS } from "./audioSettings";
 import { useAudioSettings } from "./useAudioSettings";
 import { isUserPackId, parsePacks, type UserPack } from "./userPacks";
 
+/** The import running in the host: the chosen file's name and how far it has come. */
+export interface PackImport {
+  source: string;
+  percent: number;
+}
+
 export interface PacksStore {
   packs: UserPack[];
+  /** The running import, until its outcome arrives. */
+  importing: PackImport | null;
   /** True once the host has answered (at once outside the desktop program: no packs). */
   loaded: boolean;
   /** The last import's refusal ("Pack not imported: …"), until the next import. */
@@ -13,6 +21,7 @@ export interface PacksStore {
   /** Asks the host for the installed packs and follows its changes. */
   start: () => Unsubscribe;
   importPack: () => void;
+  cancelImport: () => void;
   removePack: (folder: string) => Promise<void>;
 }
 
@@ -35,6 +44,7 @@ export const usePacks = create<PacksStore>()((set) => {
   };
   return {
     packs: [],
+    importing: null,
     loaded: false,
     message: null,
     start: () => {
@@ -43,16 +53,24 @@ export const usePacks = create<PacksStore>()((set) => {
         apply([]);
         return () => {};
       }
-      const off = api.onPacksChanged((payload) => {
+      const offChanged = api.onPacksChanged((payload) => {
         if (!isRecord(payload)) return;
         apply(parsePacks(payload.packs));
+        if ("imported" in payload || "error" in payload || "cancelled" in payload) set({ importing: null });
         if (typeof payload.error === "string") set({ message: payload.error });
+      });
+      const offProgress = api.onPackImportProgress((payload) => {
+        if (!isRecord(payload) || typeof payload.source !== "string" || typeof payload.percent !== "number") return;
+        set({ importing: { source: payload.source, percent: Math.min(100, Math.max(0, Math.round(payload.percent))) } });
       });
       api.listPacks().then(
         (list) => apply(parsePacks(list)),
         () => apply([]),
       );
-      return off;
+      return () => {
+        offChanged();
+        offProgress();
+      };
     },
     importPack: () => {
       set({ message: null });
@@ -61,6 +79,13 @@ export const usePacks = create<PacksStore>()((set) => {
         .catch((error: unknown) =>
           set({ message: `Pack not imported: ${error instanceof Error ? error.message : String(error)}` }),
         );
+    },
+    cancelImport: () => {
+      getDesktopAPI()
+        ?.cancelPackImport()
+        .catch(() => {
+          /* the import has already ended; its outcome arrives as usual */
+        });
     },
     removePack: async (folder) => {
       const api = getDesktopAPI();

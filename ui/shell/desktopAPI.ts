@@ -38,7 +38,11 @@ export interface DesktopAPI {
   /** Opens the desktop's file chooser; the outcome arrives through onPacksChanged. */
   importPack(): Promise<unknown>;
   removePack(folder: string): Promise<unknown>;
+  /** Stops the running import; it ends with a packs-changed event marked "cancelled". */
+  cancelPackImport(): Promise<unknown>;
   onPacksChanged(callback: (payload: unknown) => void): Unsubscribe;
+  /** How far the running import has come: {"source", "percent"}. */
+  onPackImportProgress(callback: (payload: unknown) => void): Unsubscribe;
   /** The desktop's mute switch, shared with the shortcut, the status-area icon and auto-mute. */
   getMuteState(): Promise<MuteStatePayload>;
   setMuted(muted: boolean): void;
@@ -62,6 +66,7 @@ export const RENDERER_READY_EVENT = "renderer-ready";
 export const VISUAL_SETTINGS_CHANGED_EVENT = "visual-settings-changed";
 export const MINI_KEYBOARD_OVERLAY_CLOSED_EVENT = "mini-keyboard-overlay-closed";
 export const PACKS_CHANGED_EVENT = "packs-changed";
+export const PACK_IMPORT_PROGRESS_EVENT = "pack-import-progress";
 
 // The bridge is read at call time: the host injects it before page scripts,
 // but tests and the dev server may install or remove it later.
@@ -182,7 +187,9 @@ function createDesktopAPI(): DesktopAPI {
     listPacks: () => askHost("list_packs"),
     importPack: () => askHost("import_pack"),
     removePack: (folder) => askHost("remove_pack", { folder }),
+    cancelPackImport: () => askHost("cancel_pack_import"),
     onPacksChanged: (callback) => onHostEvent(PACKS_CHANGED_EVENT, callback),
+    onPackImportProgress: (callback) => onHostEvent(PACK_IMPORT_PROGRESS_EVENT, callback),
     getMuteState: async () => (await askHost("get_mute_state")) as MuteStatePayload,
     setMuted: (muted) => fireCommand("set_muted", { muted }),
     onMuteState: (callback) => onHostEvent("mute-state", callback),

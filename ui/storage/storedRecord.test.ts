@@ -13,6 +13,13 @@ describe("a stored record over its defaults", () => {
     expect(overlayStoredRecord(DEFAULTS, stored)).toEqual(expected);
   });
 
+  it("refuses a number outside the field's range, ends included in the range", () => {
+    const ranges = { volume: [0, 1] } as const;
+    expect(overlayStoredRecord(DEFAULTS, { volume: 1.01 }, undefined, ranges)).toEqual({ ...DEFAULTS });
+    expect(overlayStoredRecord(DEFAULTS, { volume: 1 }, undefined, ranges)).toEqual({ ...DEFAULTS, volume: 1 });
+    expect(overlayStoredRecord(DEFAULTS, { volume: -1e308 }, undefined, ranges)).toEqual({ ...DEFAULTS });
+  });
+
   it("is nothing for a record that is not an object, and asks the caller about each known field", () => {
     for (const stored of [null, [], "x", 1]) expect(overlayStoredRecord(DEFAULTS, stored)).toBeUndefined();
     const accept = (field: string, value: unknown) => (field === "name" && value !== "ok" ? undefined : value);

@@ -42,6 +42,8 @@ describe("reading the stored record", () => {
       { scanlines: false },
     ],
     ["a palette that is not an object", JSON.stringify({ categoryColors: "red" }), {}],
+    ["numbers outside their slider's range", JSON.stringify({ keySize: 1e308, glowIntensity: -1 }), {}],
+    ["numbers at the ends of their range", JSON.stringify({ keySize: 0.6, glowIntensity: 1 }), { keySize: 0.6, glowIntensity: 1 }],
   ])("%s", (_name, text, expected) => {
     if (text !== null) localStorage.setItem(VISUAL_STORAGE_KEY, text);
     const store = newStore();

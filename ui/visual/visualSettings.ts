@@ -2,7 +2,7 @@
  * The visual settings record shared by the main window and the overlay window,
  * and the seven named themes with their presets.
  */
-import { isPlainObject, overlayStoredRecord } from "../storage/storedRecord";
+import { isPlainObject, overlayStoredRecord, type NumberRanges } from "../storage/storedRecord";
 
 export type KeyShape = "rounded" | "sharp" | "pill" | "chamfer";
 export type GlowStyle = "solid" | "pulse" | "ripple-only" | "none";
@@ -244,17 +244,28 @@ export function findTheme(id: string): ThemeDefinition | undefined {
  * newer version's additions survive a round trip. Returns undefined when the
  * value is not an object at all.
  */
+/** The ranges of the visual panel's sliders; a stored value outside its range is not used. */
+export const VISUAL_SETTING_RANGES: NumberRanges = Object.freeze({
+  glowIntensity: [0, 1],
+  keySize: [0.6, 1.4],
+});
+
 export function mergeStoredVisual(stored: unknown): VisualSettings | undefined {
-  return overlayStoredRecord<VisualSettings>(DEFAULT_VISUAL_SETTINGS, stored, (field, value) => {
-    if (field !== "categoryColors") return value;
-    // Only the colour texts of a colour table are kept.
-    if (!isPlainObject(value)) return undefined;
-    const colors: CategoryColors = {};
-    for (const [category, color] of Object.entries(value)) {
-      if (typeof color === "string") colors[category] = color;
-    }
-    return colors;
-  });
+  return overlayStoredRecord<VisualSettings>(
+    DEFAULT_VISUAL_SETTINGS,
+    stored,
+    (field, value) => {
+      if (field !== "categoryColors") return value;
+      // Only the colour texts of a colour table are kept.
+      if (!isPlainObject(value)) return undefined;
+      const colors: CategoryColors = {};
+      for (const [category, color] of Object.entries(value)) {
+        if (typeof color === "string") colors[category] = color;
+      }
+      return colors;
+    },
+    VISUAL_SETTING_RANGES,
+  );
 }
 
 /** The record after choosing a theme: current fields, then the preset, then the id. */

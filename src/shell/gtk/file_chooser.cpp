@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "shell/gtk/callback_guard.hpp"
 #include "shell/gtk/gtk_shell_window.hpp"
 
 namespace sonitap::shell {
@@ -14,8 +15,26 @@ struct Pending {
   std::function<void(std::optional<std::string>)> done;
 };
 
+// The chooser open now; one at a time.
+GtkFileChooserNative* g_open = nullptr;
+
+// Brings the open chooser to the front. Without a desktop portal it is a dialog of this
+// process, transient for its parent and titled like the chooser.
+void present_open_chooser() {
+  const gchar* title = gtk_native_dialog_get_title(GTK_NATIVE_DIALOG(g_open));
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item; item = item->next) {
+    GtkWindow* window = GTK_WINDOW(item->data);
+    if (GTK_IS_FILE_CHOOSER_DIALOG(window) && gtk_widget_get_visible(GTK_WIDGET(window)) && title &&
+        g_strcmp0(gtk_window_get_title(window), title) == 0)
+      gtk_window_present(window);
+  }
+  g_list_free(windows);
+}
+
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+  g_open = nullptr;
   std::optional<std::string> path;
   if (response == GTK_RESPONSE_ACCEPT) {
     if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
@@ -24,12 +43,16 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     }
   }
   g_object_unref(dialog);
-  pending->done(std::move(path));
+  guarded("file chooser", [&] { pending->done(std::move(path)); });
 }
 
 }  // namespace
 
 void choose_file(Window& parent, const FileChoice& choice, std::function<void(std::optional<std::string>)> done) {
+  if (g_open) {
+    present_open_chooser();
+    return;
+  }
   auto* gtk_parent = dynamic_cast<GtkShellWindow*>(&parent);
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new(choice.title.c_str(), gtk_parent ? gtk_parent->gtk_window() : nullptr,
@@ -41,6 +64,7 @@ void choose_file(Window& parent, const FileChoice& choice, std::function<void(st
     for (const std::string& pattern : choice.patterns) gtk_file_filter_add_pattern(filter, pattern.c_str());
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);  // takes the floating reference
   }
+  g_open = dialog;
   auto* pending = new Pending{dialog, std::move(done)};
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));

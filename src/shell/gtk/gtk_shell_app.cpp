@@ -8,6 +8,7 @@
 #include <thread>
 #include <variant>
 
+#include "shell/gtk/callback_guard.hpp"
 #include "shell/gtk/graphics_probe.hpp"
 #include "shell/gtk/local_scheme.hpp"
 
@@ -117,8 +118,10 @@ Reply GtkShellApp::run_command(Window& caller, std::string_view command, std::st
 
 gboolean GtkShellApp::on_hand_over(gint, GIOCondition, gpointer self) {
   auto* app = static_cast<GtkShellApp*>(self);
-  const auto message = app->guard_.accept_hand_over();
-  if (message && app->config_.on_second_instance) app->config_.on_second_instance(*app, *message);
+  guarded("second start", [app] {
+    const auto message = app->guard_.accept_hand_over();
+    if (message && app->config_.on_second_instance) app->config_.on_second_instance(*app, *message);
+  });
   return G_SOURCE_CONTINUE;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gdk/gdkx.h>
 
+#include "shell/gtk/callback_guard.hpp"
 #include "shell/gtk/bridge_script.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/gtk_shell_app.hpp"
@@ -130,7 +131,7 @@ gboolean GtkShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   // Windows live as long as the process; a close request only ever reaches the handler.
   if (w->close_handler_) {
     auto handler = w->close_handler_;
-    handler();
+    guarded("close request", handler);
   } else {
     w->hide();
   }

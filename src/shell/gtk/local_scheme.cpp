@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shell/gtk/callback_guard.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 
 namespace sonitap::shell {
@@ -12,7 +13,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   std::optional<Asset> asset;
   if (assets) {
     const char* path = webkit_uri_scheme_request_get_path(request);
-    asset = assets(path ? path : "/");
+    guarded("page file request", [&] { asset = assets(path ? path : "/"); });
   }
   if (!asset) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");

@@ -1,5 +1,7 @@
 #include "shell/gtk/main_thread_queue.hpp"
 
+#include "shell/gtk/callback_guard.hpp"
+
 #include <glib-unix.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -60,11 +62,13 @@ void MainThreadQueue::drain() {
   std::atomic_thread_fence(std::memory_order_seq_cst);
   while (QueuedEvent* node = queue_.pop()) {
     std::unique_ptr<QueuedEvent> owned(node);
-    if (owned->task) {
-      owned->task();
-    } else {
-      deliver_(owned->name, owned->payload);
-    }
+    guarded("main thread task", [&] {
+      if (owned->task) {
+        owned->task();
+      } else {
+        deliver_(owned->name, owned->payload);
+      }
+    });
   }
 }
 

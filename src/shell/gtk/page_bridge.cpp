@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/gtk/callback_guard.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/gtk_shell_app.hpp"
 #include "shell/gtk/reply_slot.hpp"
@@ -65,7 +66,11 @@ gboolean PageBridge::on_invoke(WebKitUserContentManager*, JSCValue* message,
     return TRUE;
   }
   const std::string args = property_string(message, "args").value_or("{}");
-  reply_with(reply, message, b->app_.run_command(b->window_, *command, args));
+  Reply answer;
+  guarded(
+      "command", [&] { answer = b->app_.run_command(b->window_, *command, args); },
+      [&](const std::string& why) { answer = Reply::error("the command failed: " + why); });
+  reply_with(reply, message, answer);
   return TRUE;
 }
 
@@ -85,7 +90,7 @@ gboolean PageBridge::on_emit(WebKitUserContentManager*, JSCValue* message,
     reply_with(reply, message, Reply::error("event payload is not JSON"));
     return TRUE;
   }
-  b->app_.deliver(*event, *payload);
+  guarded("event delivery", [&] { b->app_.deliver(*event, *payload); });
   reply_with(reply, message, Reply::value("null"));
   return TRUE;
 }
@@ -102,7 +107,9 @@ void PageBridge::on_channel_message(const Channel& channel, JSCValue* message,
   }
   auto slot = std::make_shared<ReplySlot>(
       app_.main_thread(), new PendingReply(reply, jsc_value_get_context(message)));
-  channel.handler(app_, window_, text, [slot](Reply answer) { slot->settle(std::move(answer)); });
+  guarded(
+      "channel message", [&] { channel.handler(app_, window_, text, [slot](Reply a) { slot->settle(std::move(a)); }); },
+      [&](const std::string& why) { slot->settle(Reply::error("the message failed: " + why)); });
 }
 
 gboolean PageBridge::on_channel(WebKitUserContentManager*, JSCValue* message,

@@ -9,11 +9,12 @@ import { usePacks } from "../../audio/usePacks";
 export function ImportPackControl() {
   const importPack = usePacks((state) => state.importPack);
   const message = usePacks((state) => state.message);
+  const importing = usePacks((state) => state.importing !== null);
   if (!isDesktopShell()) return null;
 
   return (
     <div className="pack-import">
-      <button type="button" className="pack-import-button" onClick={importPack}>
+      <button type="button" className="pack-import-button" onClick={importPack} disabled={importing}>
         <FolderInput size={12} aria-hidden="true" />
         IMPORT PACK
       </button>

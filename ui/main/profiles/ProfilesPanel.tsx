@@ -6,6 +6,7 @@ import { SOUND_PROFILES } from "../../audio/soundProfiles";
 import { useAudioSettings } from "../../audio/useAudioSettings";
 import { UserPackCard } from "./UserPackCard";
 import { ImportPackControl } from "./ImportPackControl";
+import { ImportingPackCard } from "./ImportingPackCard";
 import { usePacks } from "../../audio/usePacks";
 import "./profiles.css";
 
@@ -17,6 +18,7 @@ export function ProfilesPanel() {
   const activeProfile = useAudioSettings((state) => state.settings.activeProfile);
   const updateSettings = useAudioSettings((state) => state.updateSettings);
   const packs = usePacks((state) => state.packs);
+  const importing = usePacks((state) => state.importing);
 
   return (
     <PanelBody label="Sound profiles">
@@ -57,6 +59,7 @@ export function ProfilesPanel() {
             onChoose={() => updateSettings({ activeProfile: pack.id })}
           />
         ))}
+        {importing && <ImportingPackCard pack={importing} />}
       </div>
       <ImportPackControl />
     </PanelBody>

@@ -6,6 +6,8 @@ import { RowList } from "../../controls/RowList";
 import { ResetButton } from "../../controls/ResetButton";
 import { formatFactor, formatPercent, formatPlusMinusPercent } from "../../controls/valueFormats";
 import { useAudioSettings } from "../../audio/useAudioSettings";
+import { AUDIO_SETTING_RANGES } from "../../audio/audioSettings";
+import { sliderBounds } from "../../storage/storedRecord";
 import { OM_LOOP_VARIANTS, type OmLoopVariant } from "../../audio/omLoop";
 import { getDesktopAPI } from "../../shell/desktopAPI";
 import { useHookState } from "../useHookState";
@@ -79,8 +81,7 @@ export function SettingsPanel() {
               description: "Overall output level",
               color: "#00f5ff",
               value: settings.volume,
-              min: 0,
-              max: 1,
+              ...sliderBounds(AUDIO_SETTING_RANGES.volume),
               step: 0.01,
               format: formatPercent,
               onChange: (volume) => update({ volume }),
@@ -92,8 +93,7 @@ export function SettingsPanel() {
               description: "Shift the pitch of all sounds",
               color: "#ff00aa",
               value: settings.pitch,
-              min: 0.5,
-              max: 2,
+              ...sliderBounds(AUDIO_SETTING_RANGES.pitch),
               step: 0.01,
               format: formatFactor,
               onChange: (pitch) => update({ pitch }),
@@ -105,8 +105,7 @@ export function SettingsPanel() {
               description: "Speed up or slow down playback",
               color: "#bf00ff",
               value: settings.playbackRate,
-              min: 0.5,
-              max: 2,
+              ...sliderBounds(AUDIO_SETTING_RANGES.playbackRate),
               step: 0.01,
               format: formatFactor,
               onChange: (playbackRate) => update({ playbackRate }),
@@ -206,8 +205,7 @@ export function SettingsPanel() {
               description: "Wet/dry mix for reverb",
               color: "#bf00ff",
               value: settings.reverbAmount,
-              min: 0,
-              max: 1,
+              ...sliderBounds(AUDIO_SETTING_RANGES.reverbAmount),
               step: 0.01,
               format: formatPercent,
               onChange: (reverbAmount) => update({ reverbAmount }),
@@ -237,8 +235,7 @@ export function SettingsPanel() {
               description: "How much the pitch varies per keystroke",
               color: "#00ff88",
               value: settings.randomPitchAmount,
-              min: 0,
-              max: 0.2,
+              ...sliderBounds(AUDIO_SETTING_RANGES.randomPitchAmount),
               step: 0.005,
               format: formatPlusMinusPercent,
               onChange: (randomPitchAmount) => update({ randomPitchAmount }),
@@ -282,8 +279,7 @@ export function SettingsPanel() {
               description: "Adjust the Om background level separately from keyboard sounds.",
               color: "#ffe600",
               value: settings.omLoopVolume,
-              min: 0,
-              max: 1,
+              ...sliderBounds(AUDIO_SETTING_RANGES.omLoopVolume),
               step: 0.01,
               format: formatPercent,
               onChange: (omLoopVolume) => update({ omLoopVolume }),

@@ -6,7 +6,8 @@ import { RowList, type RowSpec } from "../../controls/RowList";
 import { ResetButton } from "../../controls/ResetButton";
 import { formatFactor, formatPercent } from "../../controls/valueFormats";
 import { useVisualSettings } from "../../visual/useVisualSettings";
-import { GLOW_STYLES, KEY_SHAPES, type VisualSettings } from "../../visual/visualSettings";
+import { GLOW_STYLES, KEY_SHAPES, VISUAL_SETTING_RANGES, type VisualSettings } from "../../visual/visualSettings";
+import { sliderBounds } from "../../storage/storedRecord";
 import { useAudioSettings } from "../../audio/useAudioSettings";
 import { getDesktopAPI } from "../../shell/desktopAPI";
 import { ThemeGrid } from "./ThemeGrid";
@@ -91,8 +92,7 @@ export function VisualPanel() {
               description: "Strength of key illumination.",
               color: "#ff00aa",
               value: visual.glowIntensity,
-              min: 0,
-              max: 1,
+              ...sliderBounds(VISUAL_SETTING_RANGES.glowIntensity),
               step: 0.01,
               format: formatPercent,
               onChange: (glowIntensity) => updateVisual({ glowIntensity }),
@@ -104,8 +104,7 @@ export function VisualPanel() {
               description: "Scale multiplier for key rendering.",
               color: "#bf00ff",
               value: visual.keySize,
-              min: 0.6,
-              max: 1.4,
+              ...sliderBounds(VISUAL_SETTING_RANGES.keySize),
               step: 0.01,
               format: formatFactor,
               onChange: (keySize) => updateVisual({ keySize }),
