@@ -309,31 +309,49 @@ std::optional<Argument> decode_list(Kind kind, const json& value) {
   return argument;
 }
 
+Decoded refused(CommandError error) {
+  Decoded decoded;
+  decoded.error = error;
+  return decoded;
+}
+
+Decoded accepted(Argument argument) {
+  Decoded decoded;
+  decoded.argument = std::move(argument);
+  return decoded;
+}
+
 Decoded decode(const Command& command, std::string_view args_json) {
   // An absent arguments record counts as an empty one.
   const json args = args_json.empty() ? json::object()
                                       : json::parse(args_json, nullptr, /*allow_exceptions=*/false);
-  if (!args.is_object()) return {CommandError{CommandError::Kind::ArgumentsNotObject}};
+  if (!args.is_object()) return refused(CommandError{CommandError::Kind::ArgumentsNotObject});
   if (command.argument.empty()) return {};
   const auto it = args.find(command.argument);
   switch (command.kind) {
-    case Kind::Boolean:
-      if (it == args.end()) return {CommandError{CommandError::Kind::MissingArgument, command.argument, ""}};
+    case Kind::Boolean: {
+      if (it == args.end()) return refused(CommandError{CommandError::Kind::MissingArgument, command.argument, ""});
       if (!it->is_boolean())
-        return {CommandError{CommandError::Kind::NotBoolean, command.argument, json_type_name(*it)}};
-      return {std::nullopt, Argument{it->get<bool>()}};
-    case Kind::String:
-      if (it == args.end()) return {CommandError{CommandError::Kind::MissingArgument, command.argument, "string"}};
+        return refused(CommandError{CommandError::Kind::NotBoolean, command.argument, json_type_name(*it)});
+      Argument flag;
+      flag.flag = it->get<bool>();
+      return accepted(std::move(flag));
+    }
+    case Kind::String: {
+      if (it == args.end()) return refused(CommandError{CommandError::Kind::MissingArgument, command.argument, "string"});
       if (!it->is_string())
-        return {CommandError{CommandError::Kind::NotString, command.argument, json_type_name(*it)}};
-      return {std::nullopt, Argument{false, it->get<std::string>()}};
+        return refused(CommandError{CommandError::Kind::NotString, command.argument, json_type_name(*it)});
+      Argument text;
+      text.text = it->get<std::string>();
+      return accepted(std::move(text));
+    }
     case Kind::StringList:
     case Kind::ProfileList: {
       const std::string_view shape = command.kind == Kind::StringList ? kStringListShape : kProfileListShape;
-      if (it == args.end()) return {CommandError{CommandError::Kind::MissingArgument, command.argument, shape}};
+      if (it == args.end()) return refused(CommandError{CommandError::Kind::MissingArgument, command.argument, shape});
       auto list = decode_list(command.kind, *it);
-      if (!list) return {CommandError{CommandError::Kind::NotList, command.argument, shape}};
-      return {std::nullopt, std::move(*list)};
+      if (!list) return refused(CommandError{CommandError::Kind::NotList, command.argument, shape});
+      return accepted(std::move(*list));
     }
   }
   return {};
