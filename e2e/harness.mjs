@@ -21,7 +21,7 @@
 //     sink: "sonitap_null" | undefined, monitor: "sonitap_null.monitor" | undefined,
 //     run(cmd, args, opts) -> Promise<{ code, stdout, stderr }>  (a command on this desktop),
 //     stop() }
-//   startApp(desktop, { binary, home, env, instanceKey, script }) -> {
+//   startApp(desktop, { binary, home, env, instanceKey, script, args }) -> {
 //     pid, home, lines (stdout+stderr lines so far), waitForLine(regex, timeoutMs) -> match,
 //     evaluate(label, source, timeoutMs) -> result of the JavaScript expression `source`
 //       (awaited if a promise) in the page of window "main" or "mini-keyboard-overlay",
@@ -369,7 +369,7 @@ export function testBinary() {
   return join(dirname(productBinary()), "sonitap-test");
 }
 
-export async function startApp(desktop, { binary = testBinary(), home, env = {}, instanceKey, script = "" } = {}) {
+export async function startApp(desktop, { binary = testBinary(), home, env = {}, instanceKey, script = "", args = [] } = {}) {
   if (!existsSync(binary)) throw new Error(`no binary at ${binary}`);
   const control = await startControl();
   const ownHome = !home;
@@ -389,7 +389,7 @@ export async function startApp(desktop, { binary = testBinary(), home, env = {},
     SONITAP_TEST_SCRIPT: `${controlScript(control.port)}\n${script}`,
     ...env,
   };
-  const child = spawn(binary, [], { env: childEnv, stdio: ["ignore", "pipe", "pipe"], detached: true });
+  const child = spawn(binary, args, { env: childEnv, stdio: ["ignore", "pipe", "pipe"], detached: true });
   child.ownGroup = true;
   track(child);
   const lines = [];

@@ -160,7 +160,7 @@ std::string entry_text(const fs::path& program) {
        << "Type=Application\n"
        << "Name=" << kProductName << "\n"
        << "Comment=" << kSummary << "\n"
-       << "Exec=" << *exec << "\n"
+       << "Exec=" << *exec << " --hidden\n"
        << "Icon=" << kIdentifier << "\n"
        << "Terminal=false\n"
        // Once the program is removed, the desktop skips the entry instead of failing to start it.

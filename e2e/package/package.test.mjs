@@ -93,7 +93,7 @@ test("its control data: library dependencies from dpkg-shlibdeps, the metadata o
   assert.equal(await field("Architecture"), "amd64");
   const depends = (await field("Depends")).split(/,\s*/).map((dep) => dep.split(" ")[0]);
   // Versioned by the symbols the program uses, one entry per library it links.
-  for (const library of ["libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libpulse0", "libxtst6", "libbrotli1"]) {
+  for (const library of ["libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libpulse0", "libxtst6", "libbrotli1", "libayatana-appindicator3-1"]) {
     assert.ok(depends.includes(library), `${library} missing from ${depends}`);
   }
   assert.ok(!depends.some((dep) => dep.endsWith("-dev")), `development package in ${depends}`);

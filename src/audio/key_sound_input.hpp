@@ -14,7 +14,7 @@ namespace sonitap::audio {
 // which may be resting in silence.
 class KeySoundInput final : public capture::InputSounder {
  public:
-  bool sound(const capture::InputEvent& event) noexcept override;
+  bool sound(const capture::InputEvent& event, bool silent) noexcept override;
 
   KeyInputQueue& queue() { return queue_; }
   WakeSignal& wake_signal() { return wake_; }

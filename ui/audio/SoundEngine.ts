@@ -79,6 +79,13 @@ const isNumber = (value: unknown): value is number => typeof value === "number" 
  * the platform allows. Samples are decoded ahead of time; playing builds one
  * source and at most one panner and starts them at once.
  */
+/** The mute switch's cue: two short sine notes, falling when muted, rising when sounding again. */
+export const MUTE_CUE_NOTES: readonly number[] = [880, 587.33];
+export const UNMUTE_CUE_NOTES: readonly number[] = [587.33, 880];
+export const CUE_NOTE_SPACING = 0.075;
+export const CUE_NOTE_LENGTH = 0.07;
+export const CUE_PEAK = 0.18;
+
 export class SoundEngine {
   ctx: AudioContext | null = null;
   buffers = new Map<KeyCategory, AudioBuffer[]>();
@@ -101,6 +108,9 @@ export class SoundEngine {
   /** The active sound pack's per-key choice for presses and releases; null: category samples. */
   keySounds: KeySoundChooser<AudioBuffer> | null = null;
   releaseSounds: KeySoundChooser<AudioBuffer> | null = null;
+
+  /** The desktop's mute switch: no key, mouse or Om sound while on; the cues still play. */
+  muted = false;
 
   /** Why the engine plays through its fallback context; null while on the first choice. */
   outputNotice: string | null = null;
@@ -522,7 +532,7 @@ export class SoundEngine {
   async playRelease(code: string): Promise<void> {
     const ctx = this.ctx;
     const choose = this.releaseSounds;
-    if (!this.settings.enabled || !ctx || !choose) return;
+    if (!this.settings.enabled || this.muted || !ctx || !choose) return;
     const running = this.ensureRunning(ctx);
     if (running !== true && !(await running)) return;
     this.playKeySound(ctx, choose, code);
@@ -530,7 +540,7 @@ export class SoundEngine {
 
   async play(category: KeyCategory, code?: string): Promise<void> {
     const ctx = this.ctx;
-    if (!this.settings.enabled || !ctx) return;
+    if (!this.settings.enabled || this.muted || !ctx) return;
     const running = this.ensureRunning(ctx);
     if (running !== true && !(await running)) {
       console.warn(`[SoundEngine] play() skipped — ctx.state=${ctx.state}`);
@@ -580,7 +590,7 @@ export class SoundEngine {
 
   async playMouse(kind: MouseSoundKind): Promise<void> {
     const ctx = this.ctx;
-    if (!this.settings.enabled || !ctx) return;
+    if (!this.settings.enabled || this.muted || !ctx) return;
     const running = this.ensureRunning(ctx);
     if (running !== true && !(await running)) return;
     const spec = MOUSE_SOUNDS[kind];
@@ -611,10 +621,40 @@ export class SoundEngine {
     oscillator.stop(now + spec.fallbackLength);
   }
 
-  /** Brings the Om players in line with the settings. */
+  setMuted(muted: boolean): void {
+    if (this.muted === muted) return;
+    this.muted = muted;
+    this.syncOmLoop();
+  }
+
+  /** The cue of the mute switch, heard whether muted or not (through the master volume). */
+  playCue(muted: boolean): void {
+    const ctx = this.ctx;
+    const master = this.gainNode;
+    if (!ctx || !master) return;
+    void this.ensureRunning(ctx);
+    const now = ctx.currentTime;
+    (muted ? MUTE_CUE_NOTES : UNMUTE_CUE_NOTES).forEach((frequency, index) => {
+      const start = now + index * CUE_NOTE_SPACING;
+      const oscillator = ctx.createOscillator();
+      oscillator.type = "sine";
+      oscillator.frequency.value = frequency;
+      const envelope = ctx.createGain();
+      // A few milliseconds of rise and a fall to silence: no click at either end.
+      envelope.gain.setValueAtTime(0.0001, start);
+      envelope.gain.exponentialRampToValueAtTime(CUE_PEAK, start + 0.006);
+      envelope.gain.exponentialRampToValueAtTime(0.0001, start + CUE_NOTE_LENGTH);
+      oscillator.connect(envelope);
+      envelope.connect(master);
+      oscillator.start(start);
+      oscillator.stop(start + CUE_NOTE_LENGTH);
+    });
+  }
+
+  /** Brings the Om players in line with the settings and the mute switch. */
   syncOmLoop(): void {
     const { omLoopEnabled, omLoopVariant, omLoopVolume } = this.settings;
-    if (!omLoopEnabled) {
+    if (!omLoopEnabled || this.muted) {
       this.stopOmLoop();
       return;
     }

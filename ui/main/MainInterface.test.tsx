@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { DEFAULT_AUDIO_SETTINGS } from "../audio/audioSettings";
+import { applyMuteState } from "../audio/muteState";
 import { useAudioSettings } from "../audio/useAudioSettings";
 import { installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
 import { useVisualSettings } from "../visual/useVisualSettings";
@@ -23,6 +24,7 @@ vi.mock("./visual-panel/VisualPanel", () => ({ VisualPanel: () => <div data-test
 let bridge: FakeBridge | undefined;
 
 beforeEach(() => {
+  applyMuteState({ muted: false, reason: "none", cue: false });
   useAudioSettings.setState({ settings: { ...DEFAULT_AUDIO_SETTINGS }, loaded: true });
   useVisualSettings.setState({ visual: { ...DEFAULT_VISUAL_SETTINGS } });
 });
@@ -129,6 +131,31 @@ describe("start-up", () => {
 });
 
 describe("host", () => {
+  it("follows the host's mute switch and keeps its status-area menu and mute rules current", async () => {
+    bridge = installFakeBridge();
+    bridge.answers.set("get_mute_state", { muted: false, reason: "none", cue: false });
+    render(<MainInterface />);
+    await act(async () => {});
+    expect(screen.getByRole("status").textContent).toBe("ONLINE");
+    act(() => bridge!.hostEmit("mute-state", { muted: true, reason: "fullscreen", cue: false }));
+    expect(screen.getByRole("status").textContent).toBe("AUTO-MUTED");
+    act(() => bridge!.hostEmit("mute-state", { muted: true, reason: "user", cue: true }));
+    expect(screen.getByRole("status").textContent).toBe("MUTED");
+
+    expect(bridge.calls("set_mute_shortcut")).toEqual([{ shortcut: "Ctrl+Alt+KeyM" }]);
+    expect(bridge.calls("set_auto_mute_full_screen")).toEqual([{ enabled: false }]);
+    expect(bridge.calls("set_auto_mute_apps")).toEqual([{ apps: [] }]);
+    const profiles = bridge.calls("set_status_profiles").at(-1)?.profiles as Array<{ id: string }>;
+    expect(profiles.map((profile) => profile.id)).toContain("tabla");
+    expect(bridge.calls("set_status_active_profile")).toEqual([{ profile: DEFAULT_AUDIO_SETTINGS.activeProfile }]);
+
+    // A pick in the icon's menu chooses the profile; an unknown one changes nothing.
+    act(() => bridge!.hostEmit("profile-chosen", { id: "tabla" }));
+    act(() => bridge!.hostEmit("profile-chosen", { id: "no-such-profile" }));
+    expect(useAudioSettings.getState().settings.activeProfile).toBe("tabla");
+    expect(bridge.calls("set_status_active_profile").at(-1)).toEqual({ profile: "tabla" });
+  });
+
   it("without a bridge there are no window buttons and nothing is sent", () => {
     render(<MainInterface />);
     expect(screen.queryByLabelText("Close")).toBeNull();

@@ -11,6 +11,7 @@ import { SettingsPanel } from "./settings/SettingsPanel";
 import { TabBar } from "./TabBar";
 import { INITIAL_TAB, type TabId } from "./tabs";
 import { TitleBar } from "./TitleBar";
+import { useDesktopControls } from "./useDesktopControls";
 import { useHostUpkeep } from "./useHostUpkeep";
 import { VisualPanel } from "./visual-panel/VisualPanel";
 import "./frame.css";
@@ -42,6 +43,12 @@ export function MainInterface() {
     globalCapture: settings.globalCapture,
     miniKeyboard: visual.miniKeyboard,
     keepMiniKeyboardOnClose: settings.keepMiniKeyboardOnClose,
+  });
+  useDesktopControls(api, {
+    muteShortcut: settings.muteShortcut,
+    autoMuteFullScreen: settings.autoMuteFullScreen,
+    autoMuteApps: settings.autoMuteApps,
+    activeProfile: settings.activeProfile,
   });
 
   const { alpha, numeric, enter } = visual.categoryColors;
