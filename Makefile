@@ -75,9 +75,11 @@ sounds-sheet: sound-deps
 clean:
 	rm -rf $(BUILD_DIR) out
 
-# The Debian package, $(BUILD_DIR)/sonitap_<version>_amd64.deb.
+# The Debian package, $(BUILD_DIR)/sonitap_<version>_amd64.deb, and its debug symbols,
+# sonitap-dbgsym_<version>_amd64.deb.
 deb: build
 	cd $(BUILD_DIR) && cpack -G DEB
+	packaging/finish-dbgsym.sh $(BUILD_DIR)
 
 # For people who build from source: `make install PREFIX=…` (default /usr/local, DESTDIR
 # honoured) and `make uninstall` with the same PREFIX.

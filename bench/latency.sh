@@ -4,6 +4,7 @@
 # the host's native output, through WebKit's Web Audio for comparison.
 # Usage: bench/latency.sh <build dir> [--presses 60] [--facility active|webaudio|both]
 #          [--window background|focused|minimised|hidden]  (the main window's state)
+#          [--server pulseaudio|pipewire] [--gap-ms 400]  (the sound server; time between presses)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="$(realpath "${1:-build}")"

@@ -14,13 +14,14 @@
 //   const [main] = await waitFor(() => findWindows(desktop, { name: "^Sonitap$", pid: app.pid }));
 //
 // API
-//   startDesktop({ compositor, audio, width, height }) -> {
+//   startDesktop({ compositor, audio, soundServer ("pulseaudio" | "pipewire"), width, height }) -> {
 //     display: ":N", env (DISPLAY and, with audio, PULSE_SERVER / XDG_RUNTIME_DIR),
+//     soundServer, the server started (its processes are children of this process),
 //     startSoundServer() (with audio: "later", the sound server starts only then),
 //     sink: "sonitap_null" | undefined, monitor: "sonitap_null.monitor" | undefined,
 //     run(cmd, args, opts) -> Promise<{ code, stdout, stderr }>  (a command on this desktop),
 //     stop() }
-//   startApp(desktop, { binary, home, env, instanceKey, script }) -> {
+//   startApp(desktop, { binary, home, env, instanceKey, script, args }) -> {
 //     pid, home, lines (stdout+stderr lines so far), waitForLine(regex, timeoutMs) -> match,
 //     evaluate(label, source, timeoutMs) -> result of the JavaScript expression `source`
 //       (awaited if a promise) in the page of window "main" or "mini-keyboard-overlay",
@@ -124,7 +125,14 @@ function run(cmd, args, { env, timeoutMs = 30_000, input } = {}) {
   });
 }
 
-export async function startDesktop({ compositor = false, audio = false, width = 1920, height = 1080 } = {}) {
+export async function startDesktop({
+  compositor = false,
+  audio = false,
+  soundServer = "pulseaudio",
+  width = 1920,
+  height = 1080,
+} = {}) {
+  if (!["pulseaudio", "pipewire"].includes(soundServer)) throw new Error(`unknown sound server "${soundServer}"`);
   const started = [];
   const temp = mkdtempSync(join(tmpdir(), "sonitap-desktop-"));
   const stop = async () => {
@@ -170,7 +178,7 @@ export async function startDesktop({ compositor = false, audio = false, width = 
 
     // A private sound server with a null sink: started at once with `audio: true`, or
     // with `audio: "later"` only when the test calls startSoundServer() (the program
-    // then starts without one).
+    // then starts without one). PulseAudio, or PipeWire with its PulseAudio service.
     let sink, monitor;
     let startSoundServer = async () => {};
     if (audio) {
@@ -184,25 +192,40 @@ export async function startDesktop({ compositor = false, audio = false, width = 
       });
       sink = "sonitap_null";
       monitor = `${sink}.monitor`;
+      const startProcess = (cmd, args, extraEnv = {}) => {
+        const child = track(spawn(cmd, args, { env: { ...env, HOME: temp, ...extraEnv }, stdio: "ignore" }));
+        started.push(child);
+        return child;
+      };
       startSoundServer = async () => {
-        const pulse = track(
-          spawn(
-            "pulseaudio",
-            [
-              "-n",
-              "--daemonize=no",
-              "--exit-idle-time=-1",
-              "--disallow-exit",
-              "--use-pid-file=no",
-              "--log-target=stderr",
-              `--load=module-null-sink sink_name=${sink}`,
-              `--load=module-native-protocol-unix auth-anonymous=1 socket=${socket}`,
-            ],
-            { env: { ...env, HOME: temp }, stdio: "ignore" },
-          ),
-        );
-        started.push(pulse);
-        await waitFor(async () => (await run("pactl", ["info"], { env })).code === 0, 30_000);
+        if (soundServer === "pipewire") {
+          // PipeWire, its session manager (which links streams to sinks and needs a D-Bus
+          // session bus) and its PulseAudio service, all in this desktop's runtime folder.
+          const bus = `unix:path=${join(runtime, "bus")}`;
+          startProcess("dbus-daemon", ["--session", "--nofork", "--nopidfile", `--address=${bus}`]);
+          await waitFor(() => existsSync(join(runtime, "bus")), 30_000);
+          const session = { DBUS_SESSION_BUS_ADDRESS: bus };
+          startProcess("pipewire", [], session);
+          await waitFor(() => existsSync(join(runtime, "pipewire-0")), 30_000);
+          startProcess("wireplumber", [], session);
+          startProcess("pipewire-pulse", [], session);
+          await waitFor(async () => (await run("pactl", ["info"], { env })).code === 0, 30_000);
+          await run("pactl", ["load-module", "module-null-sink", `sink_name=${sink}`], { env });
+          // The session manager links a stream only once it knows the sink.
+          await waitFor(async () => (await run("pactl", ["list", "short", "sinks"], { env })).stdout.includes(sink), 30_000);
+        } else {
+          startProcess("pulseaudio", [
+            "-n",
+            "--daemonize=no",
+            "--exit-idle-time=-1",
+            "--disallow-exit",
+            "--use-pid-file=no",
+            "--log-target=stderr",
+            `--load=module-null-sink sink_name=${sink}`,
+            `--load=module-native-protocol-unix auth-anonymous=1 socket=${socket}`,
+          ]);
+          await waitFor(async () => (await run("pactl", ["info"], { env })).code === 0, 30_000);
+        }
         await run("pactl", ["set-default-sink", sink], { env });
       };
       if (audio !== "later") await startSoundServer();
@@ -214,6 +237,7 @@ export async function startDesktop({ compositor = false, audio = false, width = 
       env,
       sink,
       monitor,
+      soundServer: audio ? soundServer : undefined,
       temp,
       run: (cmd, args, opts = {}) => run(cmd, args, { env, ...opts }),
       startSoundServer,
@@ -345,7 +369,7 @@ export function testBinary() {
   return join(dirname(productBinary()), "sonitap-test");
 }
 
-export async function startApp(desktop, { binary = testBinary(), home, env = {}, instanceKey, script = "" } = {}) {
+export async function startApp(desktop, { binary = testBinary(), home, env = {}, instanceKey, script = "", args = [] } = {}) {
   if (!existsSync(binary)) throw new Error(`no binary at ${binary}`);
   const control = await startControl();
   const ownHome = !home;
@@ -360,10 +384,12 @@ export async function startApp(desktop, { binary = testBinary(), home, env = {},
     // one machine never hand over to each other.
     SONITAP_TEST_INSTANCE_KEY: instanceKey ?? `${desktop.number}-${process.pid}`,
     MESA_SHADER_CACHE_DISABLE: "true",
+    // Any GLib critical warning aborts the program, so a test sees it fail.
+    G_DEBUG: "fatal-criticals",
     SONITAP_TEST_SCRIPT: `${controlScript(control.port)}\n${script}`,
     ...env,
   };
-  const child = spawn(binary, [], { env: childEnv, stdio: ["ignore", "pipe", "pipe"], detached: true });
+  const child = spawn(binary, args, { env: childEnv, stdio: ["ignore", "pipe", "pipe"], detached: true });
   child.ownGroup = true;
   track(child);
   const lines = [];

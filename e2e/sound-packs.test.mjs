@@ -18,7 +18,7 @@ import { execFileSync, spawn } from "node:child_process";
 import { appWindow, findWindows, productBinary, startApp, startDesktop, waitFor, windowGeometry, xdotool } from "./harness.mjs";
 import { recordMonitor } from "./program-support/monitor.mjs";
 import { LONG, clickElement, clickUntil, focusWindow, openTab, pageCondition, pointInto, startOtherApp } from "./program-support/session.mjs";
-import { RATE, dominantFrequency } from "./program-support/sound.mjs";
+import { RATE, dominantFrequency, monoWav, wav16 } from "./program-support/sound.mjs";
 
 const SCREEN = { width: 1600, height: 1000 };
 const OTHER = { x: 1420, y: 40, width: 160, height: 200 };
@@ -40,49 +40,14 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** A 16-bit mono WAV of sine tones back to back, `ms` each, faded in and out. */
 function tonesWav(frequencies, ms) {
-  const per = Math.round((RATE * ms) / 1000);
-  const frames = per * frequencies.length;
-  const out = Buffer.alloc(44 + frames * 2);
-  out.write("RIFF", 0);
-  out.writeUInt32LE(36 + frames * 2, 4);
-  out.write("WAVEfmt ", 8);
-  out.writeUInt32LE(16, 16);
-  out.writeUInt16LE(1, 20);
-  out.writeUInt16LE(1, 22);
-  out.writeUInt32LE(RATE, 24);
-  out.writeUInt32LE(RATE * 2, 28);
-  out.writeUInt16LE(2, 32);
-  out.writeUInt16LE(16, 34);
-  out.write("data", 36);
-  out.writeUInt32LE(frames * 2, 40);
-  frequencies.forEach((f, t) => {
-    for (let i = 0; i < per; i++) {
-      const fade = Math.min(1, i / 200, (per - 1 - i) / 200);
-      const v = 0.5 * fade * Math.sin((2 * Math.PI * f * i) / RATE);
-      out.writeInt16LE(Math.round(v * 32767), 44 + (t * per + i) * 2);
-    }
+  return monoWav(frequencies.length, ms, (t, i, per) => {
+    const fade = Math.min(1, i / 200, (per - 1 - i) / 200);
+    return 0.5 * fade * Math.sin((2 * Math.PI * frequencies[t] * i) / RATE);
   });
-  return out;
 }
 
 /** A 16-bit WAV of silence. */
-function silentWav(rate, channels, seconds) {
-  const bytes = rate * channels * 2 * seconds;
-  const out = Buffer.alloc(44 + bytes);
-  out.write("RIFF", 0);
-  out.writeUInt32LE(36 + bytes, 4);
-  out.write("WAVEfmt ", 8);
-  out.writeUInt32LE(16, 16);
-  out.writeUInt16LE(1, 20);
-  out.writeUInt16LE(channels, 22);
-  out.writeUInt32LE(rate, 24);
-  out.writeUInt32LE(rate * channels * 2, 28);
-  out.writeUInt16LE(channels * 2, 32);
-  out.writeUInt16LE(16, 34);
-  out.write("data", 36);
-  out.writeUInt32LE(bytes, 40);
-  return out;
-}
+const silentWav = (rate, channels, seconds) => wav16(rate * seconds, { rate, channels });
 
 /** CRC-32 of `bytes`, as a .zip records it. */
 function crc32(bytes) {
@@ -129,6 +94,11 @@ function storedZip(entries) {
   end.writeUInt32LE(offset, 16);
   return Buffer.concat([...locals, directory, end]);
 }
+
+// GTK 3.24's own file chooser reports a critical (gtk_widget_event on its location field,
+// not yet realized) at the first key typed into it; only this file, which types into the
+// chooser, lets GLib criticals pass.
+const CHOOSER_ENV = { G_DEBUG: "" };
 
 let desktop, app, main, other, monitor, work, home, staging;
 before(async () => {
@@ -204,7 +174,7 @@ before(async () => {
   writeFileSync(join(staging, "pack", "half.wav"), wav);
   desktop = await startDesktop({ audio: true, ...SCREEN });
   monitor = await recordMonitor(desktop);
-  app = await startApp(desktop, { home });
+  app = await startApp(desktop, { home, env: CHOOSER_ENV });
   main = await appWindow(desktop, app, "main", LONG);
   await app.waitForRendererReady(LONG);
   other = await startOtherApp(desktop, OTHER);
@@ -279,7 +249,7 @@ test("an imported .zip pack plays each key's own slice and stays chosen after a 
   assert.ok([TONE_A, TONE_S].some((tone) => Math.abs(stand_in - tone) < tone * 0.12), `k: heard ${stand_in} Hz`);
 
   await app.stop();
-  app = await startApp(desktop, { home });
+  app = await startApp(desktop, { home, env: CHOOSER_ENV });
   main = await appWindow(desktop, app, "main", LONG);
   await app.waitForLine(/Sounds loaded for pack: pack:two-tones/, LONG);
   near(await heardTone("s"), TONE_S, "s after a restart");

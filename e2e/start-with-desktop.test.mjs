@@ -59,7 +59,8 @@ test("the switch writes a valid autostart entry for this program and removes it"
   await clickElement(desktop, app, main, SWITCH);
   await shown("(s) => s.on");
   const text = readFileSync(entry, "utf8");
-  assert.match(text, new RegExp(`^Exec=${testBinary().replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}$`, "m"));
+  assert.match(text, new RegExp(`^Exec=${testBinary().replace(/[.*+?^${}()|[\]\\]/g, "\\$&")} --hidden$`, "m"));
+  assert.ok(text.split("\n").includes(`TryExec=${testBinary()}`), text);
   assert.match(text, /^Icon=app\.sonitap\.Sonitap$/m);
   const validated = await run("desktop-file-validate", [entry]).then(() => "", (error) => error.stdout + error.stderr);
   assert.equal(validated, "");

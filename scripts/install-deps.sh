@@ -11,19 +11,23 @@ cd "$(dirname "$0")/.."
 APT_PACKAGES=(
   # toolchain and host libraries
   build-essential cmake pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libinput-dev libudev-dev libegl-dev libgles-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libxdamage-dev libinput-dev libudev-dev libegl-dev libgles-dev
   libbrotli-dev nlohmann-json3-dev libmp3lame-dev libpulse-dev libmpg123-dev libsamplerate0-dev libfftw3-dev
   libsndfile1-dev libarchive-dev
+  # the status-area icon (StatusNotifierItem)
+  libayatana-appindicator3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # real-time scheduling of the audio thread through RealtimeKit (GDBus)
   libglib2.0-dev
   # web view media back end (audio output of the page)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio gstreamer1.0-libav
   # desktop test environment
-  xvfb xauth openbox xdotool wmctrl x11-utils xcompmgr imagemagick
+  xvfb xauth openbox xdotool wmctrl x11-utils xcompmgr imagemagick xterm dbus-daemon python3-dbus python3-gi
   pulseaudio pulseaudio-utils sox zip fonts-dejavu-core
-  # Devanagari theme names and the emoji in section headers
-  fonts-lohit-deva fonts-noto-color-emoji
+  # PipeWire with its PulseAudio service (the other desktop sound server), under its own D-Bus session
+  pipewire pipewire-pulse wireplumber dbus-daemon
+  # the emoji in section headers (the page ships its own Devanagari face)
+  fonts-noto-color-emoji
   # browser tests
   chromium
   # renderer build

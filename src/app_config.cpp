@@ -1,5 +1,6 @@
 #include "app_config.hpp"
 
+#include "capture/input_messages.hpp"
 #include "commands.hpp"
 
 namespace sonitap {
@@ -32,6 +33,9 @@ shell::WindowDefinition overlay_window_definition() {
   w.focus = false;
   w.always_on_top = true;
   w.skip_taskbar = true;
+  // Hidden (the mini keyboard is off, which forgets held keys), its page draws nothing.
+  w.withheld_events = {{std::string(capture::kGlobalKeyEvent), "", true},
+                       {std::string(capture::kGlobalMouseEvent), "", true}};
   return w;
 }
 
@@ -45,7 +49,9 @@ std::optional<shell::Asset> embedded_asset(const embedded::Table& table,
 }
 
 shell::Configuration make_configuration(SharedAppState state, CaptureStarter start_capture,
-                                        const embedded::Table* pages, PackLibrary* packs) {
+                                        const embedded::Table* pages, HostParts parts) {
+  PackLibrary* packs = parts.packs;
+  DesktopControls* controls = parts.controls;
   shell::Configuration config;
   config.identifier = kIdentifier;
   config.windows = {main_window_definition(), overlay_window_definition()};
@@ -69,14 +75,24 @@ shell::Configuration make_configuration(SharedAppState state, CaptureStarter sta
     config.dev_url = kDevServerUrl;
   }
 
-  config.commands = [state, packs](shell::App& app, shell::Window& caller, std::string_view command,
-                                   std::string_view args_json) {
-    return run_command(app, caller, state.get(), command, args_json, packs);
+  if (parts.start_hidden) config.windows.front().visible = false;
+
+  config.commands = [state, packs, controls](shell::App& app, shell::Window& caller, std::string_view command,
+                                             std::string_view args_json) {
+    return run_command(app, caller, state.get(), command, args_json, {packs, controls});
   };
-  config.setup = [state, start = std::move(start_capture)](shell::App& app) {
-    setup(app, state, start);
+  config.setup = [state, start = std::move(start_capture), controls, show = !parts.start_hidden](shell::App& app) {
+    setup(app, state, start, show);
+    if (controls) controls->attach(app);
   };
-  config.on_second_instance = [](shell::App& app) { on_second_instance(app); };
+  config.on_second_instance = [controls](shell::App& app, std::string_view message) {
+    on_second_instance(app, message, [controls](MuteRequest request) {
+      if (controls) controls->apply(request);
+    });
+  };
+  config.on_status_menu = [controls](shell::App&, std::string_view item) {
+    if (controls) controls->on_status_menu(item);
+  };
   return config;
 }
 

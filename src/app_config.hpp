@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app_state.hpp"
+#include "desktop_controls.hpp"
 #include "embedded_files.hpp"
 #include "host.hpp"
 #include "pack_library.hpp"
@@ -28,10 +29,16 @@ shell::WindowDefinition overlay_window_definition();
 std::optional<shell::Asset> embedded_asset(const embedded::Table& table,
                                            std::string_view request_path);
 
+// The host's optional parts; each must outlive the shell.
+struct HostParts {
+  PackLibrary* packs = nullptr;          // answers the pack commands and the "/packs/" requests
+  DesktopControls* controls = nullptr;   // mute, shortcut, auto-mute, status-area icon
+  bool start_hidden = false;             // the main window stays hidden at start
+};
+
 // Everything the shell needs to run Sonitap. `pages` is the embedded table, or null to load
-// the development server instead. `packs`, when given, answers the pack commands and the
-// "/packs/" requests; it must outlive the shell.
+// the development server instead.
 shell::Configuration make_configuration(SharedAppState state, CaptureStarter start_capture,
-                                        const embedded::Table* pages, PackLibrary* packs = nullptr);
+                                        const embedded::Table* pages, HostParts parts = {});
 
 }  // namespace sonitap

@@ -16,6 +16,9 @@ struct AppState {
   std::atomic<bool> miniKeyboardOverlayVisible{false};
   std::atomic<bool> keepMiniKeyboardOnClose{false};
   std::atomic<bool> nativeReady{false};
+  // Silences every key and mouse sound; written by the host's mute switch on the main
+  // thread, read by the listener thread for every event.
+  std::atomic<bool> soundMuted{false};
   // Which listener hears the desktop, written by the listener thread once it has chosen:
   // the session is Wayland, its input devices could not be read for lack of permission,
   // and the input devices (not X RECORD) are the listener.

@@ -26,6 +26,16 @@ Outcome failed(bool turning_on, bool enabled_now, const std::string& why) {
                            " Start with Desktop: " + why + "."};
 }
 
+// A desktop entry string value: every backslash doubled (line breaks never get this far).
+std::string string_value(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
 // The program's path as one Exec argument: quoted when it holds a reserved character, with
 // the quoting escapes first and the string escapes of desktop entries on top.
 std::optional<std::string> exec_argument(const std::string& path) {
@@ -47,12 +57,7 @@ std::optional<std::string> exec_argument(const std::string& path) {
     argument += c;
   }
   if (needs_quotes) argument += '"';
-  std::string escaped;  // string-level escaping: every backslash doubled
-  for (const char c : argument) {
-    if (c == '\\') escaped += '\\';
-    escaped += c;
-  }
-  return escaped;
+  return string_value(argument);
 }
 
 std::string trim(std::string_view text) {
@@ -155,9 +160,11 @@ std::string entry_text(const fs::path& program) {
        << "Type=Application\n"
        << "Name=" << kProductName << "\n"
        << "Comment=" << kSummary << "\n"
-       << "Exec=" << *exec << "\n"
+       << "Exec=" << *exec << " --hidden\n"
        << "Icon=" << kIdentifier << "\n"
        << "Terminal=false\n"
+       // Once the program is removed, the desktop skips the entry instead of failing to start it.
+       << "TryExec=" << string_value(program.string()) << "\n"
        << "X-GNOME-Autostart-enabled=true\n";
   return text.str();
 }

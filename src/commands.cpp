@@ -3,10 +3,15 @@
 #include <array>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "app_config.hpp"
 #include "autostart.hpp"
 #include "capture/capture_service.hpp"
+#include "desktop/x11_windows.hpp"
+#include "desktop_controls.hpp"
 #include "host.hpp"
+#include "sound_card.hpp"
 
 namespace sonitap {
 namespace {
@@ -17,7 +22,19 @@ constexpr std::string_view kWindowStateChange = "window-state-change";
 
 // Why a command was refused before it ran.
 struct CommandError {
-  enum class Kind { UnknownCommand, ArgumentsNotObject, MissingArgument, NotBoolean, NotString, NoState, NoPacks, NoSuchPack };
+  enum class Kind {
+    UnknownCommand,
+    ArgumentsNotObject,
+    MissingArgument,
+    NotBoolean,
+    NotString,
+    NotList,
+    NoState,
+    NoPacks,
+    NoControls,
+    NoSuchPack,
+    BadShortcut
+  };
   Kind kind;
   std::string_view argument{};
   std::string_view found{};  // NotBoolean: the JSON type that was sent
@@ -40,6 +57,12 @@ std::string error_text(std::string_view command, const CommandError& error) {
              std::string(error.found);
     case CommandError::Kind::NotString:
       return "invalid " + arg + " for " + cmd + ": expected a string, found " + std::string(error.found);
+    case CommandError::Kind::NotList:
+      return "invalid " + arg + " for " + cmd + ": expected " + std::string(error.found);
+    case CommandError::Kind::NoControls:
+      return "the desktop controls are not available to " + cmd;
+    case CommandError::Kind::BadShortcut:
+      return "\"" + std::string(error.found) + "\" cannot be the mute shortcut: hold Ctrl, Alt or Super with one other key";
     case CommandError::Kind::NoState:
       return "application state is not available to " + cmd;
     case CommandError::Kind::NoPacks:
@@ -53,28 +76,33 @@ std::string error_text(std::string_view command, const CommandError& error) {
 struct Context {
   shell::App& app;
   shell::Window& caller;
-  AppState* state;       // never null for commands that declare they need it
-  PackLibrary* packs;    // likewise
+  AppState* state;             // never null for commands that declare they need it
+  PackLibrary* packs;          // likewise
+  DesktopControls* controls;   // likewise
 };
 
-// The decoded argument: a boolean, or a string for the sound pack commands.
+// The kinds of argument a command may take.
+enum class Kind { Boolean, String, StringList, ProfileList };
+
+// The decoded argument.
 struct Argument {
   bool flag = false;
   std::string text;
+  std::vector<std::string> texts;         // StringList
+  std::vector<StatusProfile> profiles;    // ProfileList: [{"id":…,"name":…}, …]
 };
 
-enum class Needs { Nothing, State, Packs };
+enum class Needs { Nothing, State, Packs, Controls };
 
-// One command: at most one argument, a required JSON boolean (or, with `string_argument`,
-// a required JSON string). Effects ignore the results of window operations and emissions,
-// so only commands that touch files can fail once past decoding; they answer with the
-// message to show.
+// One command: at most one required argument of one kind. Effects ignore the results of
+// window operations and emissions, so only commands that touch files or read the user's
+// choices can fail once past decoding; they answer with the message to show.
 struct Command {
   std::string_view name;
   std::string_view argument;  // empty: takes no argument
   Needs needs;
   shell::Reply (*run)(const Context&, const Argument& argument);
-  bool string_argument = false;
+  Kind kind = Kind::Boolean;
 };
 
 const shell::Reply kNull = shell::Reply::value("null");
@@ -88,7 +116,14 @@ shell::Reply autostart_reply(const autostart::Outcome& outcome) {
 constexpr std::string_view kNoAutostartFolder =
     "Start with Desktop is not available: no home folder or XDG_CONFIG_HOME is set.";
 
-const std::array<Command, 14> kCommands{{
+shell::Reply running_apps_reply() {
+  json list = json::array();
+  for (const desktop::RunningApp& app : desktop::running_apps(kIdentifier))
+    list.push_back({{"app", app.app_class}, {"title", app.title}});
+  return shell::Reply::value(list.dump());
+}
+
+const std::array<Command, 23> kCommands{{
     {"window_minimize",
      {},
      Needs::Nothing,
@@ -153,18 +188,66 @@ const std::array<Command, 14> kCommands{{
        return autostart_reply(autostart::read(*entry));
      }},
     {"set_start_with_desktop", "enabled", Needs::Nothing,
-     [](const Context&, const Argument& a) {
+     [](const Context& c, const Argument& a) {
        const bool enabled = a.flag;
        const auto entry = autostart::user_entry_path();
        if (!entry) return shell::Reply::error(std::string(kNoAutostartFolder));
-       if (!enabled) return autostart_reply(autostart::disable(*entry));
        const auto program = autostart::running_program();
-       if (!program)
+       if (enabled && !program)
          return shell::Reply::error(
              "Could not turn on Start with Desktop: the program's own file "
              "cannot be found.");
-       return autostart_reply(autostart::enable(*entry, *program));
+       const auto reply =
+           autostart_reply(enabled ? autostart::enable(*entry, *program) : autostart::disable(*entry));
+       if (c.controls) c.controls->refresh_status_icon();
+       return reply;
      }},
+    // Whether the web view could still be heard without a sound server.
+    {"get_sound_card_present",
+     {},
+     Needs::Nothing,
+     [](const Context&, const Argument&) {
+       return shell::Reply::value(sound_card_present() ? "true" : "false");
+     }},
+    {"get_mute_state", {}, Needs::Controls,
+     [](const Context& c, const Argument&) { return shell::Reply::value(c.controls->mute().state_json(false)); }},
+    {"set_muted", "muted", Needs::Controls,
+     [](const Context& c, const Argument& a) {
+       c.controls->mute().set_muted(a.flag);
+       return kNull;
+     }},
+    {"set_mute_shortcut", "shortcut", Needs::Controls,
+     [](const Context& c, const Argument& a) {
+       if (!c.controls->set_shortcut(a.text))
+         return shell::Reply::error(
+             error_text("set_mute_shortcut", {CommandError::Kind::BadShortcut, "shortcut", a.text}));
+       return kNull;
+     },
+     Kind::String},
+    {"set_auto_mute_full_screen", "enabled", Needs::Controls,
+     [](const Context& c, const Argument& a) {
+       c.controls->set_auto_mute_full_screen(a.flag);
+       return kNull;
+     }},
+    {"set_auto_mute_apps", "apps", Needs::Controls,
+     [](const Context& c, const Argument& a) {
+       c.controls->set_auto_mute_apps(a.texts);
+       return kNull;
+     },
+     Kind::StringList},
+    {"list_running_apps", {}, Needs::Nothing, [](const Context&, const Argument&) { return running_apps_reply(); }},
+    {"set_status_profiles", "profiles", Needs::Controls,
+     [](const Context& c, const Argument& a) {
+       c.controls->set_profiles(a.profiles);
+       return kNull;
+     },
+     Kind::ProfileList},
+    {"set_status_active_profile", "profile", Needs::Controls,
+     [](const Context& c, const Argument& a) {
+       c.controls->set_active_profile(a.text);
+       return kNull;
+     },
+     Kind::String},
     {"list_packs", {}, Needs::Packs,
      [](const Context& c, const Argument&) { return shell::Reply::value(c.packs->list_json()); }},
     // Opens the file chooser and answers at once; the outcome arrives as the packs-changed event.
@@ -181,7 +264,7 @@ const std::array<Command, 14> kCommands{{
              error_text("remove_pack", {CommandError::Kind::NoSuchPack, "folder", folder.text}));
        return shell::Reply::value(c.packs->list_json());
      },
-     true},
+     Kind::String},
     // Asks where to save the .zip and answers at once; the outcome arrives as the packs-changed event.
     {"export_pack", "folder", Needs::Packs,
      [](const Context& c, const Argument& folder) {
@@ -190,7 +273,7 @@ const std::array<Command, 14> kCommands{{
              error_text("export_pack", {CommandError::Kind::NoSuchPack, "folder", folder.text}));
        return shell::Reply::value("true");
      },
-     true},
+     Kind::String},
 }};
 
 const Command* find_command(std::string_view name) {
@@ -220,30 +303,82 @@ struct Decoded {
   Argument argument;
 };
 
+constexpr std::string_view kStringListShape = "an array of strings";
+constexpr std::string_view kProfileListShape = "an array of {\"id\":string,\"name\":string}";
+// Longer lists are a page gone wrong, not a user's choice.
+constexpr std::size_t kMaxListItems = 256;
+
+// The list argument of `kind`, or nothing when `value` does not have its shape.
+std::optional<Argument> decode_list(Kind kind, const json& value) {
+  if (!value.is_array() || value.size() > kMaxListItems) return std::nullopt;
+  Argument argument;
+  for (const json& item : value) {
+    if (kind == Kind::StringList) {
+      if (!item.is_string()) return std::nullopt;
+      argument.texts.push_back(item.get<std::string>());
+      continue;
+    }
+    const auto id = item.find("id"), name = item.find("name");
+    if (!item.is_object() || id == item.end() || name == item.end() || !id->is_string() || !name->is_string())
+      return std::nullopt;
+    argument.profiles.push_back({id->get<std::string>(), name->get<std::string>()});
+  }
+  return argument;
+}
+
+Decoded refused(CommandError error) {
+  Decoded decoded;
+  decoded.error = error;
+  return decoded;
+}
+
+Decoded accepted(Argument argument) {
+  Decoded decoded;
+  decoded.argument = std::move(argument);
+  return decoded;
+}
+
 Decoded decode(const Command& command, std::string_view args_json) {
   // An absent arguments record counts as an empty one.
   const json args = args_json.empty() ? json::object()
                                       : json::parse(args_json, nullptr, /*allow_exceptions=*/false);
-  if (!args.is_object()) return {CommandError{CommandError::Kind::ArgumentsNotObject}};
+  if (!args.is_object()) return refused(CommandError{CommandError::Kind::ArgumentsNotObject});
   if (command.argument.empty()) return {};
   const auto it = args.find(command.argument);
-  if (it == args.end())
-    return {CommandError{CommandError::Kind::MissingArgument, command.argument,
-                         command.string_argument ? "string" : ""}};
-  if (command.string_argument) {
-    if (!it->is_string())
-      return {CommandError{CommandError::Kind::NotString, command.argument, json_type_name(*it)}};
-    return {std::nullopt, Argument{false, it->get<std::string>()}};
+  switch (command.kind) {
+    case Kind::Boolean: {
+      if (it == args.end()) return refused(CommandError{CommandError::Kind::MissingArgument, command.argument, ""});
+      if (!it->is_boolean())
+        return refused(CommandError{CommandError::Kind::NotBoolean, command.argument, json_type_name(*it)});
+      Argument flag;
+      flag.flag = it->get<bool>();
+      return accepted(std::move(flag));
+    }
+    case Kind::String: {
+      if (it == args.end()) return refused(CommandError{CommandError::Kind::MissingArgument, command.argument, "string"});
+      if (!it->is_string())
+        return refused(CommandError{CommandError::Kind::NotString, command.argument, json_type_name(*it)});
+      Argument text;
+      text.text = it->get<std::string>();
+      return accepted(std::move(text));
+    }
+    case Kind::StringList:
+    case Kind::ProfileList: {
+      const std::string_view shape = command.kind == Kind::StringList ? kStringListShape : kProfileListShape;
+      if (it == args.end()) return refused(CommandError{CommandError::Kind::MissingArgument, command.argument, shape});
+      auto list = decode_list(command.kind, *it);
+      if (!list) return refused(CommandError{CommandError::Kind::NotList, command.argument, shape});
+      return accepted(std::move(*list));
+    }
   }
-  if (!it->is_boolean())
-    return {CommandError{CommandError::Kind::NotBoolean, command.argument, json_type_name(*it)}};
-  return {std::nullopt, Argument{it->get<bool>(), {}}};
+  return {};
 }
 
 }  // namespace
 
 shell::Reply run_command(shell::App& app, shell::Window& caller, AppState* state,
-                         std::string_view name, std::string_view args_json, PackLibrary* packs) {
+                         std::string_view name, std::string_view args_json, CommandServices services) {
+  PackLibrary* packs = services.packs;
   const Command* command = find_command(name);
   if (!command) return shell::Reply::error(error_text(name, {CommandError::Kind::UnknownCommand}));
 
@@ -252,9 +387,11 @@ shell::Reply run_command(shell::App& app, shell::Window& caller, AppState* state
     decoded.error = CommandError{CommandError::Kind::NoState};
   if (!decoded.error && command->needs == Needs::Packs && !packs)
     decoded.error = CommandError{CommandError::Kind::NoPacks};
+  if (!decoded.error && command->needs == Needs::Controls && !services.controls)
+    decoded.error = CommandError{CommandError::Kind::NoControls};
   if (decoded.error) return shell::Reply::error(error_text(name, *decoded.error));
 
-  return command->run(Context{app, caller, state, packs}, decoded.argument);
+  return command->run(Context{app, caller, state, packs, services.controls}, decoded.argument);
 }
 
 }  // namespace sonitap

@@ -12,11 +12,21 @@
 
 namespace sonitap {
 
+class DesktopControls;
+
+// The host parts some commands act on; either may be missing (not registered).
+struct CommandServices {
+  CommandServices(PackLibrary* packs = nullptr, DesktopControls* controls = nullptr)
+      : packs(packs), controls(controls) {}
+  PackLibrary* packs;
+  DesktopControls* controls;
+};
+
 // Runs `command` for a page of `caller` with the JSON arguments object `args_json`. Unknown
-// names, unusable arguments and a missing state are answered with an error text before
-// anything changes. `state` and `packs` may be null (not registered).
+// names, unusable arguments and a missing state or part are answered with an error text
+// before anything changes. `state` may be null (not registered).
 shell::Reply run_command(shell::App& app, shell::Window& caller, AppState* state,
                          std::string_view command, std::string_view args_json,
-                         PackLibrary* packs = nullptr);
+                         CommandServices services = {});
 
 }  // namespace sonitap

@@ -5,7 +5,7 @@ namespace sonitap {
 using shell::kMainWindow;
 using shell::kOverlayWindow;
 
-void setup(shell::App& app, SharedAppState state, const CaptureStarter& start_capture) {
+void setup(shell::App& app, SharedAppState state, const CaptureStarter& start_capture, bool show_main) {
   start_capture(app, state);
 
   if (shell::Window* overlay = app.window(kOverlayWindow)) {
@@ -17,7 +17,7 @@ void setup(shell::App& app, SharedAppState state, const CaptureStarter& start_ca
     // The handler keeps its own references: the application outlives every window, and the
     // state is shared with the listener thread.
     main->set_close_handler([&app, state] { on_main_close_requested(app, *state); });
-    focus_main_window(app);
+    if (show_main) focus_main_window(app);
   }
 }
 
@@ -29,7 +29,17 @@ void focus_main_window(shell::App& app) {
   main->set_focus();
 }
 
-void on_second_instance(shell::App& app) { focus_main_window(app); }
+void on_second_instance(shell::App& app, std::string_view message,
+                        const std::function<void(MuteRequest)>& on_mute_request) {
+  const HandOver hand_over = read_hand_over(message);
+  if (hand_over.mute_request && on_mute_request) on_mute_request(*hand_over.mute_request);
+  if (hand_over.show_window) focus_main_window(app);
+}
+
+void quit(shell::App& app) {
+  if (shell::Window* overlay = app.window(kOverlayWindow)) overlay->hide();
+  app.exit(0);
+}
 
 void prepare_overlay_window(shell::Window& overlay) {
   overlay.hide();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app_state.hpp"
+#include "command_line.hpp"
 #include "shell/app.hpp"
 
 namespace sonitap {
@@ -15,14 +16,21 @@ namespace sonitap {
 using CaptureStarter = std::function<void(shell::App&, SharedAppState)>;
 
 // The setup step, run once by the shell after it created the windows: capture service,
-// overlay preparation, the main window's close handler, then the main window to the front.
-void setup(shell::App& app, SharedAppState state, const CaptureStarter& start_capture);
+// overlay preparation, the main window's close handler, then the main window to the front
+// (unless the program starts hidden).
+void setup(shell::App& app, SharedAppState state, const CaptureStarter& start_capture, bool show_main = true);
 
 // Show, restore and focus "main", ignoring each step's failure; nothing if it is missing.
 void focus_main_window(shell::App& app);
 
-// Called on the running instance when the program is started again.
-void on_second_instance(shell::App& app);
+// Called on the running instance when the program is started again: a plain start brings
+// the main window forward; a start with --hidden or a mute request does not (the request
+// goes to `on_mute_request`).
+void on_second_instance(shell::App& app, std::string_view message = "activate",
+                        const std::function<void(MuteRequest)>& on_mute_request = {});
+
+// Quit from outside the page (the status-area icon): the overlay goes, the program ends.
+void quit(shell::App& app);
 
 // Hidden, click-through, unfocusable, off the taskbar, no shadow, no title.
 void prepare_overlay_window(shell::Window& overlay);

@@ -1,7 +1,8 @@
-// Sonitap: typing turned into sound. Starts the shell with both windows, the command table,
-// the capture service and the native audio facility; a second start hands over to the
-// running instance.
+// Sonitap: typing turned into sound. Reads the command line, then starts the shell with both
+// windows, the command table, the capture service, the desktop controls and the native
+// audio facility; a second start hands over to the running instance.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 
 #include "app_config.hpp"
 #include "app_state.hpp"
+#include "command_line.hpp"
+#include "desktop_controls.hpp"
 #include "audio/audio_service.hpp"
 #include "audio/pulse_output.hpp"
 #include "capture/capture_service.hpp"
@@ -81,14 +84,32 @@ struct AudioFacility {
 
 }  // namespace
 
-int main() {
-  auto state = std::make_shared<AppState>();
-  // Lives as long as the process: the listener and audio threads may use it until the end.
-  auto* sound = new AudioFacility;
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+  const CommandLine command_line = parse_command_line(arguments);
+  switch (command_line.action) {
+    case CommandLine::Action::Help:
+      std::fputs(usage_text().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Version:
+      std::printf("sonitap %.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
+      return 0;
+    case CommandLine::Action::Fail:
+      std::fprintf(stderr, "sonitap: %s\n%s", command_line.error.c_str(), usage_text().c_str());
+      return 2;
+    case CommandLine::Action::Run:
+      break;
+  }
 
-  const CaptureStarter start_capture = [sound](shell::App& app, SharedAppState shared) {
+  auto state = std::make_shared<AppState>();
+  // Live as long as the process: the listener and audio threads may use them until the end.
+  auto* sound = new AudioFacility;
+  auto* controls = new DesktopControls(*state);
+
+  const CaptureStarter start_capture = [sound, controls](shell::App& app, SharedAppState shared) {
     auto listener = capture::make_platform_listener(shared);
-    capture::start_capture_service(app, std::move(shared), std::move(listener), &sound->keys);
+    capture::start_capture_service(app, std::move(shared), std::move(listener), &sound->keys,
+                                   &controls->shortcut());
   };
 #ifdef SONITAP_DEV_SERVER
   const embedded::Table* pages = nullptr;
@@ -107,7 +128,10 @@ int main() {
     shell::choose_save_file(parent, {"Export sound pack", file_name, "Sound packs (.zip)", {"*.zip"}}, std::move(done));
   };
   auto* pack_library = new PackLibrary(packs::PackStore(packs::default_packs_root()), choose_pack, save_pack);
-  shell::Configuration config = make_configuration(state, start_capture, pages, pack_library);
+  shell::Configuration config =
+      make_configuration(state, start_capture, pages, {pack_library, controls, command_line.hidden});
+  config.hand_over_message = hand_over_message(command_line);
+  config.hand_over_only = command_line.mute_request.has_value();
 
   config.channels.push_back(sound->channel());
   config.setup = [host_setup = std::move(config.setup), sound, pages, pack_library](shell::App& app) {
@@ -126,6 +150,10 @@ int main() {
   apply_diagnostics(config);
 
   const shell::RunResult result = shell::run(std::move(config));
+  if (result.not_running) {
+    std::fputs("sonitap: Sonitap is not running, so there is nothing to mute or unmute\n", stderr);
+    return 1;
+  }
   if (result.error) {
     std::fprintf(stderr, "error while running Sonitap: %s\n", result.error->c_str());
     return 1;

@@ -4,6 +4,7 @@ import { createReadStream, existsSync, statSync, cpSync, copyFileSync, mkdirSync
 import { dirname, extname, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 import { programVersion } from "./programVersion";
+import { programCredits } from "./programCredits";
 
 const uiRoot = dirname(fileURLToPath(import.meta.url));
 const outDir = resolve(uiRoot, "../out");
@@ -60,7 +61,10 @@ export default defineConfig({
   base: "/",
   publicDir: resolve(uiRoot, "public"),
   plugins: [react(), soundLibrary()],
-  define: { __SONITAP_VERSION__: JSON.stringify(programVersion()) },
+  define: {
+    __SONITAP_VERSION__: JSON.stringify(programVersion()),
+    __SONITAP_CREDITS__: JSON.stringify(programCredits()),
+  },
   server: { port: 3000, strictPort: true },
   build: {
     outDir,

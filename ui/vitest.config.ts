@@ -3,11 +3,15 @@ import react from "@vitejs/plugin-react";
 import { dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { programVersion } from "./programVersion";
+import { programCredits } from "./programCredits";
 
 export default defineConfig({
   root: dirname(fileURLToPath(import.meta.url)),
   plugins: [react()],
-  define: { __SONITAP_VERSION__: JSON.stringify(programVersion()) },
+  define: {
+    __SONITAP_VERSION__: JSON.stringify(programVersion()),
+    __SONITAP_CREDITS__: JSON.stringify(programCredits()),
+  },
   test: {
     environment: "jsdom",
     include: ["**/*.test.{ts,tsx}"],

@@ -158,6 +158,21 @@ std::string load_average() {
   return buf;
 }
 
+// Starts the engine's output with a 10 ms full-scale click in buffer 3, and the recorder of
+// the sink's monitor. False (with a message) when there is no sound server.
+bool start_click_rig(AudioEngine& e, Recorder& rec) {
+  if (!e.resume()) {
+    std::fprintf(stderr, "no sound server reachable\n");
+    return false;
+  }
+  auto click_buffer = std::make_shared<AudioBuffer>(AudioBuffer::silent(2, 441, 44100));
+  for (auto& ch : click_buffer->channels) std::fill(ch.begin(), ch.end(), 0.8f);
+  e.add_buffer(3, click_buffer);
+  if (!rec.open()) return false;
+  rec.start();
+  return true;
+}
+
 // Key-to-sink latency for several fixed buffer sizes.
 int latency_bench(std::mt19937& rng, int trials) {
   const std::size_t targets[] = {128, 256, 512, 1024};
@@ -170,16 +185,8 @@ int latency_bench(std::mt19937& rng, int trials) {
     auto out = std::make_unique<PulseOutput>(options);
     PulseOutput* pulse = out.get();
     AudioEngine e(std::move(out));
-    if (!e.resume()) {
-      std::fprintf(stderr, "no sound server reachable\n");
-      return 1;
-    }
-    auto click_buffer = std::make_shared<AudioBuffer>(AudioBuffer::silent(2, 441, 44100));
-    for (auto& ch : click_buffer->channels) std::fill(ch.begin(), ch.end(), 0.8f);
-    e.add_buffer(3, click_buffer);
     Recorder rec;
-    if (!rec.open()) return 1;
-    rec.start();
+    if (!start_click_rig(e, rec)) return 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::vector<double> ms;
     int missed = 0;
@@ -214,22 +221,73 @@ int latency_bench(std::mt19937& rng, int trials) {
   return 0;
 }
 
+// The output as the program makes it; SONITAP_BENCH_CORK_AFTER_S changes when a resting
+// stream is corked, to compare.
+PulseOutput::Options program_output() {
+  PulseOutput::Options options;
+  if (const char* cork = std::getenv("SONITAP_BENCH_CORK_AFTER_S")) options.cork_after_seconds = std::atof(cork);
+  return options;
+}
+
+// Click-to-sink latency after a gap of silence: while the stream plays on, once it rests
+// (stopped writing), and once it is corked; the default buffer policy.
+int rest_bench(int trials) {
+  auto out = std::make_unique<PulseOutput>(program_output());
+  PulseOutput* pulse = out.get();
+  AudioEngine e(std::move(out));
+  Recorder rec;
+  if (!start_click_rig(e, rec)) return 1;
+  std::uint32_t id = 100;
+  std::printf("%-26s %8s %8s %8s %8s %6s\n", "after silence of", "median", "p90", "max", "missed", "rests");
+  for (const int gap_ms : {30, 600, 3000}) {
+    std::vector<double> ms;
+    int missed = 0;
+    const std::size_t rests_before = pulse->rests();
+    for (int t = 0; t < trials + 1; ++t) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
+      rec.arm();
+      const auto t0 = Clock::now();
+      click(e, id);
+      const auto onset = rec.wait(std::chrono::milliseconds(500));
+      if (t == 0) continue;  // the recording settles first
+      if (onset) ms.push_back(std::chrono::duration<double, std::milli>(*onset - t0).count());
+      else ++missed;
+    }
+    if (ms.empty()) ms.push_back(0);
+    const PulseOutput::Options o = program_output();
+    const double gap_s = gap_ms / 1000.0;
+    const char* state = gap_s < o.rest_after_seconds                      ? "(playing)"
+                        : gap_s < o.rest_after_seconds + o.cork_after_seconds ? "(resting)"
+                                                                            : "(corked)";
+    char label[64];
+    std::snprintf(label, sizeof label, "%d ms %s", gap_ms, state);
+    std::printf("%-26s %8.2f %8.2f %8.2f %8d %6zu\n", label, percentile(ms, 0.5), percentile(ms, 0.9),
+                *std::max_element(ms.begin(), ms.end()), missed, pulse->rests() - rests_before);
+  }
+  rec.stop();
+  return 0;
+}
+
 // Times every render callback of the wrapped output: how much of each period the mixing
 // takes, to tell a late mix from a late sound server when underruns are counted.
 class TimedOutput final : public AudioOutput {
  public:
-  explicit TimedOutput(std::unique_ptr<PulseOutput> inner) : inner_(std::move(inner)) {}
+  explicit TimedOutput(std::unique_ptr<PulseOutput> inner) : inner_(std::move(inner)) {
+    inner_->use_wake_signal(wake_);
+    use_wake_signal(wake_);
+  }
   bool start(double rate, RenderFn render, FailureFn on_failure) override {
     return inner_->start(
         rate,
         [this, render = std::move(render)](float* out, std::size_t frames) {
           const auto t0 = Clock::now();
-          render(out, frames);
+          const bool scheduled = render(out, frames);
           const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
           const double per_128 = us * 128 / double(frames);
           if (per_128 > max_us_.load(std::memory_order_relaxed)) max_us_.store(per_128, std::memory_order_relaxed);
           total_us_.store(total_us_.load(std::memory_order_relaxed) + us, std::memory_order_relaxed);
           frames_.fetch_add(frames, std::memory_order_relaxed);
+          return scheduled;
         },
         std::move(on_failure));
   }
@@ -245,6 +303,7 @@ class TimedOutput final : public AudioOutput {
   }
 
  private:
+  WakeSignal wake_;
   std::unique_ptr<PulseOutput> inner_;
   std::atomic<double> total_us_{0}, max_us_{0};
   std::atomic<std::size_t> frames_{0};
@@ -254,7 +313,7 @@ class TimedOutput final : public AudioOutput {
 // page's graph and keep-alive in place, then while typing at 20 presses per second with the
 // reverb on. Wake-ups are the process's voluntary context switches.
 int cpu_bench(std::mt19937& rng, double idle_seconds) {
-  auto out = std::make_unique<TimedOutput>(std::make_unique<PulseOutput>());
+  auto out = std::make_unique<TimedOutput>(std::make_unique<PulseOutput>(program_output()));
   TimedOutput* timed = out.get();
   PulseOutput* pulse = &timed->pulse();
   AudioEngine e(std::move(out));
@@ -292,12 +351,14 @@ int cpu_bench(std::mt19937& rng, double idle_seconds) {
   }
   const auto [typing_mix, typing_mix_max] = timed->take();
   std::printf("idle: cpu %.2f%% of a core, %.0f wake-ups/s, sound server %.2f%%, underruns %zu, "
-              "mixing %.1f us (max %.0f) per 128 frames\n",
-              idle_use.cpu, idle_use.wakeups, idle_use.server_cpu, idle_xruns, idle_mix, idle_mix_max);
-  std::printf("typing 20/s with reverb: cpu %.2f%%, %.0f wake-ups/s, sound server %.2f%%, underruns %zu (audible %zu), "
+              "mixing %.1f us (max %.0f) per 128 frames, output %s\n",
+              idle_use.cpu, idle_use.wakeups, idle_use.server_cpu, idle_xruns, idle_mix, idle_mix_max,
+              pulse->rests() > 0 ? "resting" : "playing");
+  std::printf("typing 20/s with reverb: cpu %.2f%%, %.0f wake-ups/s, sound server %.2f%%, underruns %zu (audible %zu, "
+              "after our own render step %zu), "
               "mixing %.1f us (max %.0f) per 128 frames (the period is 2902 us)\n",
               typing_use.cpu, typing_use.wakeups, typing_use.server_cpu, pulse->underruns() - xruns_before,
-              pulse->audible_underruns() - audible_before, typing_mix, typing_mix_max);
+              pulse->audible_underruns() - audible_before, pulse->render_underruns(), typing_mix, typing_mix_max);
   std::printf("buffering now %zu frames, real-time thread %s, live nodes %zu, load average %s\n",
               pulse->target_frames(), pulse->realtime() ? "yes" : "no", e.graph().live_nodes(), load_average().c_str());
   return 0;
@@ -317,5 +378,6 @@ int main(int argc, char** argv) {
   }
   std::mt19937 rng(5);
   if (!cpu_only && latency_bench(rng, trials) != 0) return 1;
+  if (!cpu_only && rest_bench(std::max(5, trials / 3)) != 0) return 1;
   return cpu_bench(rng, 10);
 }

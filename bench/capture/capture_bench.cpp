@@ -69,6 +69,8 @@ class PostingApp final : public shell::App {
   }
 
   void exit(int) override {}
+  bool post(std::function<void()>) override { return false; }
+  void set_status_icon(const shell::StatusIconState&) override {}
 
   // The main loop's side: takes every posted message.
   std::size_t drain() {

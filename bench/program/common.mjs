@@ -120,10 +120,12 @@ export function traceScript({ webAudio = false, css = "", pagePlays = false } = 
 /**
  * A desktop with a sound server, the program started on it (test build, traced) and
  * another application with the focus and the pointer. Resolves once the program has
- * announced "renderer-ready" and loaded its profile's samples.
+ * announced "renderer-ready" and loaded its profile's samples. `soundServer`: "pulseaudio"
+ * (default) or "pipewire" (with its PulseAudio service); `home`: the program's home folder
+ * (a fresh one by default).
  */
-export async function startSession({ webAudio = false, env = {}, css = "", pagePlays = false } = {}) {
-  const desktop = await startDesktop({ audio: true, width: 1600, height: 1000 });
+export async function startSession({ webAudio = false, env = {}, css = "", pagePlays = false, soundServer, home } = {}) {
+  const desktop = await startDesktop({ audio: true, soundServer, width: 1600, height: 1000 });
   let app, other;
   const stop = async () => {
     await other?.stop();
@@ -133,7 +135,7 @@ export async function startSession({ webAudio = false, env = {}, css = "", pageP
   try {
     other = await startOtherApp(desktop, { x: 1420, y: 40, width: 160, height: 200 });
     const spawnedAt = Date.now();
-    app = await startApp(desktop, { script: traceScript({ webAudio, css, pagePlays }), env });
+    app = await startApp(desktop, { script: traceScript({ webAudio, css, pagePlays }), env, home });
     await app.waitForRendererReady(LONG);
     await app.waitForLine(/Sounds loaded for profile/, LONG);
     // The main window comes forward at start: give the focus back to the other application.
@@ -184,11 +186,11 @@ function readStat(pid) {
   }
 }
 
-/** `root` and all its descendants that are alive now: [{ pid, name, ppid, ticks }]. */
+/** `root` (a pid or a list of them) and all descendants alive now: [{ pid, name, ppid, ticks }]. */
 export function processTree(root) {
   const all = readdirSync("/proc").filter((d) => /^\d+$/.test(d)).map(Number).map(readStat).filter(Boolean);
   const tree = [];
-  const wanted = new Set([root]);
+  const wanted = new Set([root].flat());
   for (let grew = true; grew; ) {
     grew = false;
     for (const p of all) {
@@ -243,9 +245,13 @@ export function memoryOf(root) {
   return rows;
 }
 
-/** The program's sound server (the harness's pulseaudio, a child of this process). */
-export function soundServerPid() {
-  return processTree(process.pid).find((p) => p.name === "pulseaudio")?.pid;
+const SOUND_SERVER_PROCESSES = ["pulseaudio", "pipewire", "pipewire-pulse", "wireplumber"];
+
+/** The program's sound server: the harness's pulseaudio, or pipewire with its services. */
+export function soundServerPids() {
+  return processTree(process.pid)
+    .filter((p) => p.ppid === process.pid && SOUND_SERVER_PROCESSES.includes(p.name))
+    .map((p) => p.pid);
 }
 
 // ---- figures ----

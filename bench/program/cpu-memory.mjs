@@ -1,15 +1,17 @@
 // CPU and memory of the whole program: the host and every web process it started, read
 // from /proc in each window state (see window-states.mjs), idle and while someone types
-// 10 keys a second (in another application, or in the main window when it has the focus),
-// and with the floating keyboard shown also while the pointer moves; memory after start
-// and after rounds of key presses. One table row per state and activity.
+// 10 and 20 keys a second (in another application, or in the main window when it has the
+// focus), and with the floating keyboard shown also while the pointer moves; memory after
+// start and after rounds of key presses. Every reading is taken `--runs` times in a row;
+// the summary table gives one row per state with the median and p90 of each activity.
 //
 // Usage: node bench/program/cpu-memory.mjs --build <dir> [--facility active|webaudio]
 //          [--states background,focused,minimised,hidden] [--idle-s 30] [--typing-s 30]
-//          [--pointer-s 30] [--presses 10000] [--press-rate 100] [--rounds 1] [--om-loop]
+//          [--typing-rates 10,20] [--pointer-s 30] [--runs 3] [--presses 10000]
+//          [--press-rate 100] [--rounds 1] [--om-loop] [--server pulseaudio|pipewire]
 // --om-loop: the Om background loop plays throughout (switched on in the settings tab).
 
-import { fmt, machine, memoryOf, cpuOver, parseArgs, runTool, soundServerPid, startSession, useBuild } from "./common.mjs";
+import { fmt, machine, memoryOf, cpuOver, parseArgs, percentile, runTool, soundServerPids, startSession, useBuild } from "./common.mjs";
 import { STATE_LABELS, WINDOW_STATES, enterWindowState, movePointer, switchOn } from "./window-states.mjs";
 
 const options = parseArgs();
@@ -19,6 +21,8 @@ const states = (options.states ?? WINDOW_STATES.join(",")).split(",").filter(Boo
 const idleSeconds = Number(options["idle-s"] ?? 30);
 const typingSeconds = Number(options["typing-s"] ?? 30);
 const pointerSeconds = Number(options["pointer-s"] ?? 30);
+const typingRates = String(options["typing-rates"] ?? "10,20").split(",").map(Number).filter((rate) => rate > 0);
+const runs = Math.max(1, Number(options.runs ?? 3));
 const presses = Number(options.presses ?? 10_000);
 const pressRate = Number(options["press-rate"] ?? 100);
 // Rounds of `presses`: memory read after each shows whether it levels off.
@@ -41,20 +45,23 @@ function memoryLines(label, rows) {
   return [`  ${label.padEnd(34)} RSS ${mb(total.rss).padStart(6)} MB   PSS ${mb(total.pss).padStart(6)} MB`, `      (RSS/PSS MB: ${parts})`];
 }
 
+/** "median (p90)" of one activity's runs. */
+const spread = (values) => `${fmt(percentile(values, 0.5), 1)} (${fmt(percentile(values, 0.9), 1)})`;
+
 function cpuRow(state, activity, cpu, server) {
   const parts = Object.entries(cpu.byName)
     .sort((a, b) => b[1] - a[1])
     .map(([name, percent]) => `${name} ${fmt(percent, 2)}`)
     .join(", ");
-  return `  | ${STATE_LABELS[state].padEnd(36)} | ${activity.padEnd(26)} | ${fmt(cpu.total, 2).padStart(7)} | ${fmt(server.total, 2).padStart(6)} | ${parts}`;
+  return `  | ${STATE_LABELS[state].padEnd(36)} | ${`${activity} ${fmt(cpu.seconds, 0)} s`.padEnd(26)} | ${fmt(cpu.total, 2).padStart(7)} | ${fmt(server.total, 2).padStart(6)} | ${parts}`;
 }
 
 console.log(`Machine: ${machine()}`);
-const session = await startSession({ webAudio, env: options.env, css: options["page-css"] });
+const session = await startSession({ webAudio, env: options.env, css: options["page-css"], soundServer: options.server });
 try {
   const { app, desktop } = session;
   const facility = (await session.trace()).facility;
-  const server = soundServerPid();
+  const server = soundServerPids();
   if (options["om-loop"]) await switchOn(session, "settings", "Om Background Loop");
   await sleep(SETTLE_MS);
   const memory = [...memoryLines("memory after start", memoryOf(app.pid))];
@@ -67,21 +74,30 @@ try {
     });
     return [cpu, serverCpu];
   };
-  const typing = () => runTool(desktop, build.tool("keytyper"), ["--presses", typingSeconds * 10, "--rate", 10]);
+  const typing = (rate) => () =>
+    runTool(desktop, build.tool("keytyper"), ["--presses", typingSeconds * rate, "--rate", rate]);
 
   const rows = [];
+  // state → activity → program totals of each run
+  const summary = new Map();
+  const measure = async (state, activity, ms, during) => {
+    for (let run = 0; run < runs; run++) {
+      const [cpu, server] = await both(ms, during);
+      rows.push(cpuRow(state, activity, cpu, server));
+      console.log(rows.at(-1));
+      const byActivity = summary.get(state) ?? new Map();
+      summary.set(state, byActivity.set(activity, [...(byActivity.get(activity) ?? []), cpu.total]));
+    }
+  };
+  const activities = ["idle", ...typingRates.map((rate) => `typing ${rate} keys/s`), "pointer moving"];
   for (const state of states) {
     await enterWindowState(session, state);
     await sleep(STATE_SETTLE_MS);
-    const [idle, idleServer] = await both(idleSeconds * 1000);
-    rows.push(cpuRow(state, `idle ${idleSeconds} s`, idle, idleServer));
-    const [busy, busyServer] = await both(typingSeconds * 1000, typing);
-    rows.push(cpuRow(state, `typing 10 keys/s ${typingSeconds} s`, busy, busyServer));
+    await measure(state, "idle", idleSeconds * 1000);
+    for (const rate of typingRates) await measure(state, `typing ${rate} keys/s`, typingSeconds * 1000, typing(rate));
     if (state === "hidden") {
-      const [moving, movingServer] = await both(pointerSeconds * 1000, () => movePointer(desktop, pointerSeconds));
-      rows.push(cpuRow(state, `pointer moving ${pointerSeconds} s`, moving, movingServer));
+      await measure(state, "pointer moving", pointerSeconds * 1000, () => movePointer(desktop, pointerSeconds));
     }
-    console.log(rows.at(-1));
     // Memory after many presses, read where the counter is drawn (the first state).
     if (state === states[0]) {
       for (let round = 1; round <= rounds; round++) {
@@ -99,6 +115,12 @@ try {
   console.log(`  | ${"window state".padEnd(36)} | ${"activity".padEnd(26)} | program | server | by process`);
   console.log(`  |${"-".repeat(38)}|${"-".repeat(28)}|---------|--------|-----------`);
   for (const row of rows) console.log(row);
+  console.log(`\nMedian (p90) of ${runs} run${runs === 1 ? "" : "s"} each, % of one core for the program's process tree:`);
+  console.log(`  | ${"window state".padEnd(36)} | ${activities.map((a) => a.padEnd(17)).join(" | ")} |`);
+  for (const [state, byActivity] of summary) {
+    const cells = activities.map((a) => (byActivity.has(a) ? spread(byActivity.get(a)) : "").padEnd(17));
+    console.log(`  | ${STATE_LABELS[state].padEnd(36)} | ${cells.join(" | ")} |`);
+  }
   console.log("\nMemory of the program's process tree:");
   for (const line of memory) console.log(line);
 } finally {

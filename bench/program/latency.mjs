@@ -5,7 +5,8 @@
 //
 // Usage: node bench/program/latency.mjs --build <dir> [--presses 60]
 //          [--facility active|page|webaudio|both|paths] [--busy-page]
-//          [--window background|focused|minimised|hidden]
+//          [--window background|focused|minimised|hidden] [--server pulseaudio|pipewire]
+//          [--gap-ms 400]
 //   active: whatever audio facility the page picks (the host's native output when offered,
 //     the host playing captured keys itself);
 //   page: the native output with the page playing every key (the host refused its table);
@@ -16,6 +17,9 @@
 //     100 ms free in between, while the keys are pressed.
 //   --window: the main window's state while the keys are pressed (window-states.mjs);
 //     background (another program focused) by default.
+//   --server: the desktop's sound server, PulseAudio (default) or PipeWire with its
+//     PulseAudio service (pipewire-pulse).
+//   --gap-ms: time between presses (400-450 ms by default: the stream rests in between).
 
 import { LONG, fmt, machine, parseArgs, percentile, runTool, startSession, useBuild } from "./common.mjs";
 import { STATE_LABELS, enterWindowState } from "./window-states.mjs";
@@ -28,6 +32,8 @@ const windowState = options.window ?? "background";
 if (!STATE_LABELS[windowState]) throw new Error(`unknown --window "${windowState}"; one of ${Object.keys(STATE_LABELS).join(", ")}`);
 const WINDOW_MS = 250;
 const busyPage = options["busy-page"] !== undefined;
+const soundServer = options.server ?? "pulseaudio";
+const gapMs = Number(options["gap-ms"] ?? 400);
 
 const FACILITY_NAMES = {
   host: "the host playing keys itself (native output)",
@@ -39,14 +45,14 @@ const FACILITY_NAMES = {
 const pageToMonotonic = (pageMs, clockNs) => (pageMs + 0.5) * 1e6 - clockNs;
 
 async function measure({ webAudio, pagePlays = false }) {
-  const session = await startSession({ webAudio, pagePlays, env: options.env, css: options["page-css"] });
+  const session = await startSession({ webAudio, pagePlays, env: options.env, css: options["page-css"], soundServer });
   try {
     const { desktop, app } = session;
     if (windowState !== "background") await enterWindowState(session, windowState);
     if (busyPage) await app.evaluate("main", "window.__sonitapTest.busyPage(300, 100), true", LONG);
     const output = await runTool(desktop, build.tool("keylatency"), [
       "--source", desktop.monitor, "--sink", desktop.sink, "--presses", presses,
-      "--window-ms", WINDOW_MS, "--trace", 1,
+      "--window-ms", Math.min(WINDOW_MS, gapMs), "--gap-ms", gapMs, "--trace", 1,
     ]);
     if (busyPage) await app.evaluate("main", "window.__sonitapTest.calmPage(), true", LONG);
     const trace = await session.trace();
@@ -98,7 +104,7 @@ function report(facility, { rows, stages, summary, played, output }) {
   const total = stages.total;
   const missed = rows.filter((r) => r.sound < 0).length;
   const state = busyPage ? ", the page busy 300 ms of every 400" : "";
-  console.log(`\nKey-to-sound latency through ${FACILITY_NAMES[facility] ?? facility}, ${STATE_LABELS[windowState]}: ${rows.length} presses, one every 400-450 ms${state}`);
+  console.log(`\nKey-to-sound latency through ${FACILITY_NAMES[facility] ?? facility}, ${STATE_LABELS[windowState]}, ${soundServer}: ${rows.length} presses, one every ${gapMs}-${gapMs + 50} ms${state}`);
   console.log(
     `  median ${fmt(percentile(total, 0.5))} ms   p90 ${fmt(percentile(total, 0.9))} ms   ` +
       `min ${fmt(Math.min(...total))} ms   max ${fmt(Math.max(...total))} ms   missed ${missed} of ${rows.length}`,
@@ -106,8 +112,8 @@ function report(facility, { rows, stages, summary, played, output }) {
   console.log(`  probe: ${summary[0] ?? "no summary"}`);
   if (output && typeof output.underruns === "number") {
     console.log(
-      `  output: ${output.underruns} underruns (${output.audibleUnderruns} audible), buffering ${output.bufferFrames} frames ` +
-        `(${fmt((output.bufferFrames / 44.1), 1)} ms) at the end`,
+      `  output: ${output.underruns} underruns (${output.audibleUnderruns} audible, ${output.renderUnderruns ?? 0} after our own render step ran late), ` +
+        `rested ${output.rests ?? 0} times, buffering ${output.bufferFrames} frames (${fmt((output.bufferFrames / 44.1), 1)} ms) at the end`,
     );
   }
   console.log("  where the time goes (median and p90 per stage; page times have 1 ms resolution):");

@@ -1,6 +1,7 @@
 // Holds and releases keys at 20 presses per second for 10 s on the monitor tab
-// of the built page and reports long frames and the time from each key event to
-// the frame that shows the key lit.
+// of the built page and reports long frames, the time each frame's work took (from
+// its animation-frame callback to the end of its rendering: median and p90) and the
+// time from each key event to the frame that shows the key lit.
 //
 //   node bench/ui/frames.mjs [--out DIR] [--seconds N] [--rate N] [--visual '<stored visual settings JSON>']
 import { cpus, loadavg } from 'node:os';
@@ -36,12 +37,13 @@ const sleepUntil = (t) => new Promise((resolve) => setTimeout(resolve, Math.max(
  * in that frame's paint.
  */
 function instrument() {
-  const state = { frames: [], latencies: [], pending: new Map(), running: false, last: 0 };
+  const state = { frames: [], work: [], latencies: [], pending: new Map(), running: false, last: 0, frameStart: 0 };
   window.__bench = state;
   const keyboard = document.querySelector('[data-testid="keyboard-visualizer"]');
   const channel = new MessageChannel();
 
   channel.port1.onmessage = () => {
+    if (state.running) state.work.push(performance.now() - state.frameStart);
     for (const [code, start] of state.pending) {
       if (keyboard.querySelector(`.vkey[data-code="${code}"]`)?.hasAttribute('data-held')) {
         state.latencies.push(performance.now() - start);
@@ -53,6 +55,7 @@ function instrument() {
   const tick = (now) => {
     if (state.running && state.last) state.frames.push(now - state.last);
     state.last = now;
+    state.frameStart = performance.now();
     channel.port2.postMessage(0);
     requestAnimationFrame(tick);
   };
@@ -104,9 +107,9 @@ try {
     await page.keyboard.up(key);
   }
   await page.waitForTimeout(300);
-  const { frames, latencies } = await page.evaluate(() => {
+  const { frames, work, latencies } = await page.evaluate(() => {
     window.__bench.running = false;
-    return { frames: window.__bench.frames, latencies: window.__bench.latencies };
+    return { frames: window.__bench.frames, work: window.__bench.work, latencies: window.__bench.latencies };
   });
 
   // A frame that took longer than its budget pushes the next one a whole
@@ -118,6 +121,8 @@ try {
     frames: frames.length,
     framesOver16_7ms: long.length,
     longestFrameMs: +Math.max(...frames).toFixed(1),
+    medianFrameWorkMs: +median(work).toFixed(2),
+    p90FrameWorkMs: +percentile(work, 90).toFixed(2),
     medianKeyToPaintMs: +median(latencies).toFixed(2),
     p95KeyToPaintMs: +percentile(latencies, 95).toFixed(2),
     // Frame times mean little on a busy machine: say how busy it was.

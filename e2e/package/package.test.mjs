@@ -46,6 +46,46 @@ test("the package is named for the project version and lintian finds no error", 
   assert.doesNotMatch(output, /^E: /m);
 });
 
+test("it is built the Debian way: lintian, even pedantic and informational, finds no hardening to add", async () => {
+  const { output } = await check("lintian", ["--pedantic", "-I", "--tag-display-limit", "0", deb]);
+  assert.doesNotMatch(output, /hardening/, output);
+  // The flags dpkg-buildflags gives: fortified functions, full RELRO, immediate binding.
+  const program = join(root, "usr/bin/sonitap");
+  const dynamic = (await run("readelf", ["--dynamic", "--program-headers", "--wide", program], { maxBuffer: 16 << 20 })).stdout;
+  assert.match(dynamic, /GNU_RELRO/);
+  assert.match(dynamic, /\(FLAGS\)\s+BIND_NOW/);
+  const symbols = (await run("readelf", ["--dyn-syms", "--wide", program], { maxBuffer: 16 << 20 })).stdout;
+  assert.match(symbols, /__\w+_chk@/);
+});
+
+test("the program ships stripped, its debug symbols in sonitap-dbgsym under its build id", async () => {
+  const dbgsym = join(dirname(deb), `sonitap-dbgsym_${version}_amd64.deb`);
+  assert.ok(existsSync(dbgsym), `${dbgsym} was not built`);
+  const field = async (name) => (await run("dpkg-deb", ["-f", dbgsym, name])).stdout.trim();
+  assert.equal(await field("Package"), "sonitap-dbgsym");
+  assert.match(await field("Depends"), new RegExp(`^sonitap \\(= ${version.replaceAll(".", "\\.")}\\)$`));
+
+  const program = join(root, "usr/bin/sonitap");
+  const sections = (await run("readelf", ["--sections", "--wide", program], { maxBuffer: 16 << 20 })).stdout;
+  assert.doesNotMatch(sections, /\.debug_info|\.symtab/, "the shipped program still holds debug data");
+  const notes = (await run("readelf", ["--notes", program])).stdout;
+  const buildId = notes.match(/Build ID: ([0-9a-f]+)/)[1];
+  const debugFile = `usr/lib/debug/.build-id/${buildId.slice(0, 2)}/${buildId.slice(2)}.debug`;
+  const { stdout } = await run("dpkg-deb", ["--contents", dbgsym]);
+  assert.ok(stdout.includes(`./${debugFile}`), `${debugFile} not in the debug package:\n${stdout}`);
+
+  const { code, output } = await check("lintian", ["--fail-on", "error", dbgsym]);
+  assert.equal(code, 0, output);
+});
+
+test("its copyright file is the tree's, and the tree carries the MIT licence", () => {
+  const installed = readFileSync(join(root, "usr/share/doc/sonitap/copyright"), "utf8");
+  assert.equal(installed, readFileSync(join(repoRoot, "packaging/copyright"), "utf8"));
+  assert.match(installed, /^Files: \*\nCopyright: 2026 The Sonitap developers\nLicense: Expat$/m);
+  const license = readFileSync(join(repoRoot, "LICENSE"), "utf8");
+  assert.match(license, /^MIT License\n\nCopyright 2026 The Sonitap developers\n/);
+});
+
 test("its control data: library dependencies from dpkg-shlibdeps, the metadata of the program", async () => {
   const field = async (name) => (await run("dpkg-deb", ["-f", deb, name])).stdout.trim();
   assert.equal(await field("Package"), "sonitap");
@@ -53,7 +93,7 @@ test("its control data: library dependencies from dpkg-shlibdeps, the metadata o
   assert.equal(await field("Architecture"), "amd64");
   const depends = (await field("Depends")).split(/,\s*/).map((dep) => dep.split(" ")[0]);
   // Versioned by the symbols the program uses, one entry per library it links.
-  for (const library of ["libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libpulse0", "libxtst6", "libbrotli1"]) {
+  for (const library of ["libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libpulse0", "libxtst6", "libbrotli1", "libayatana-appindicator3-1"]) {
     assert.ok(depends.includes(library), `${library} missing from ${depends}`);
   }
   assert.ok(!depends.some((dep) => dep.endsWith("-dev")), `development package in ${depends}`);

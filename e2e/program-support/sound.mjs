@@ -114,6 +114,42 @@ export function distance(a, b) {
   return Math.sqrt(a.reduce((sum, x, i) => sum + (x - b[i]) ** 2, 0) / a.length);
 }
 
+/**
+ * A 16-bit PCM WAV of `frames` frames; `sample(frame, channel)` gives each sample in -1..1
+ * (silence without it).
+ */
+export function wav16(frames, { rate = RATE, channels = 1, sample } = {}) {
+  const bytes = frames * channels * 2;
+  const out = Buffer.alloc(44 + bytes);
+  out.write("RIFF", 0);
+  out.writeUInt32LE(36 + bytes, 4);
+  out.write("WAVEfmt ", 8);
+  out.writeUInt32LE(16, 16);
+  out.writeUInt16LE(1, 20);
+  out.writeUInt16LE(channels, 22);
+  out.writeUInt32LE(rate, 24);
+  out.writeUInt32LE(rate * channels * 2, 28);
+  out.writeUInt16LE(channels * 2, 32);
+  out.writeUInt16LE(16, 34);
+  out.write("data", 36);
+  out.writeUInt32LE(bytes, 40);
+  if (sample) {
+    for (let f = 0; f < frames; f++) {
+      for (let c = 0; c < channels; c++) out.writeInt16LE(Math.round(sample(f, c) * 32767), 44 + (f * channels + c) * 2);
+    }
+  }
+  return out;
+}
+
+/**
+ * A 16-bit mono WAV of sounds back to back, `ms` each: `sample(t, i, per)` gives sample `i`
+ * (of `per`) of sound `t`, in -1..1.
+ */
+export function monoWav(count, ms, sample, rate = RATE) {
+  const per = Math.round((rate * ms) / 1000);
+  return wav16(per * count, { rate, sample: (f) => sample(Math.floor(f / per), f % per, per) });
+}
+
 /** Mono samples (-1..1, channels averaged) of a 16-bit PCM WAV file. */
 export function readWav(path) {
   const bytes = readFileSync(path);

@@ -39,9 +39,11 @@ bool AudioEngine::start_output() {
   Limiter* limiter = limiter_.get();
   output_running_ = output_->start(
       graph->sample_rate(),
-      [graph, limiter](float* out, std::size_t frames) {
-        graph->render(out, frames);
+      [graph, limiter, voices = &live_key_voices_](float* out, std::size_t frames) {
+        const bool scheduled = graph->render(out, frames);
         limiter->process(out, frames);
+        const KeyVoiceNode* keys = voices->load(std::memory_order_acquire);
+        return scheduled || (keys && keys->sounding());
       },
       on_output_failure_ ? on_output_failure_ : [] {});
   return output_running_;
@@ -52,6 +54,7 @@ bool AudioEngine::resume() {
   if (!start_output()) return false;
   graph_->set_paused(false);
   state_ = ContextState::Running;
+  output_->wake();
   return true;
 }
 
@@ -167,6 +170,10 @@ void AudioEngine::set_waveform(std::uint32_t id, Waveform type) {
   if (Record* r = find(id); r && r->kind == NodeKind::Oscillator) add(Command::Op::SetWaveform, r->node).waveform = type;
 }
 
+void AudioEngine::set_loop(std::uint32_t id, bool loop) {
+  if (Record* r = find(id); r && r->kind == NodeKind::BufferSource) add(Command::Op::SetLoop, r->node).value = loop ? 1.0f : 0.0f;
+}
+
 void AudioEngine::start(std::uint32_t id, double delay, double offset, double duration) {
   Record* r = find(id);
   if (!r || (r->kind != NodeKind::BufferSource && r->kind != NodeKind::Oscillator)) return;
@@ -196,6 +203,7 @@ KeyVoiceNode& AudioEngine::key_voices(KeyInputQueue& queue) {
   if (!key_voices_) {
     key_voices_ = new KeyVoiceNode(queue);
     add(Command::Op::AddNode, key_voices_);
+    live_key_voices_.store(key_voices_, std::memory_order_release);
   }
   return *key_voices_;
 }
@@ -235,6 +243,7 @@ void AudioEngine::commit() {
   if (batch_->commands.empty()) return;
   graph_->submit(batch_.release());
   batch_ = std::make_unique<CommandBatch>();
+  output_->wake();  // a resting output renders the batch at once
 }
 
 void AudioEngine::add_buffer(std::uint32_t buffer_id, SharedBuffer buffer) { buffers_[buffer_id] = std::move(buffer); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -56,6 +57,7 @@ class AudioEngine {
   void set_buffer(std::uint32_t id, std::uint32_t buffer_id);
   void set_normalize(std::uint32_t id, bool normalize);
   void set_waveform(std::uint32_t id, Waveform type);
+  void set_loop(std::uint32_t id, bool loop);
   void start(std::uint32_t id, double delay, double offset, double duration);
   void stop(std::uint32_t id, double delay);
   void release(std::uint32_t id);
@@ -100,6 +102,9 @@ class AudioEngine {
   std::unordered_map<std::uint32_t, SharedBuffer> buffers_;
   std::unique_ptr<CommandBatch> batch_;
   KeyVoiceNode* key_voices_ = nullptr;  // owned by the graph once added
+  // The same, for the render thread, which reads whether its voices still sound; they live
+  // as long as the graph.
+  std::atomic<KeyVoiceNode*> live_key_voices_{nullptr};
 };
 
 }  // namespace sonitap::audio

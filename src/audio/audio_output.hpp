@@ -4,14 +4,17 @@
 #include <functional>
 #include <string>
 
+#include "audio/wake_signal.hpp"
+
 namespace sonitap::audio {
 
 // Where rendered sound goes: the desktop's sound server, or a test double. The output owns
 // the real-time thread and asks for interleaved stereo float frames.
 class AudioOutput {
  public:
-  // Called on the output's thread; must fill exactly `frames` frames.
-  using RenderFn = std::function<void(float* interleaved, std::size_t frames)>;
+  // Called on the output's thread; must fill exactly `frames` frames. True while something
+  // is scheduled that may sound later without new input (the output must not rest then).
+  using RenderFn = std::function<bool(float* interleaved, std::size_t frames)>;
   // Called on the output's thread when a started output stops working (the server went
   // away). It must not call back into the output: note the failure and return.
   using FailureFn = std::function<void()>;
@@ -29,6 +32,24 @@ class AudioOutput {
   virtual std::size_t underruns() const { return 0; }
   virtual std::size_t audible_underruns() const { return 0; }
   virtual std::size_t buffered_frames() const { return 0; }
+  // Underruns that came after our own render step ran past its time, and how often the
+  // output rested in silence.
+  virtual std::size_t render_underruns() const { return 0; }
+  virtual std::size_t rests() const { return 0; }
+
+  // Sound may be waiting (new input, new commands): an output resting in silence starts
+  // again at once. Any thread; never locks, waits or allocates.
+  void wake() noexcept { wake_signal_->raise(); }
+  // The signal wake() raises, shared with whoever else wakes this output (the listener's
+  // side). Set before start; it must outlive the output.
+  void use_wake_signal(WakeSignal& signal) { wake_signal_ = &signal; }
+
+ protected:
+  WakeSignal& wake_signal() { return *wake_signal_; }
+
+ private:
+  WakeSignal own_wake_signal_;
+  WakeSignal* wake_signal_ = &own_wake_signal_;
 };
 
 }  // namespace sonitap::audio

@@ -69,6 +69,7 @@ constexpr std::pair<std::string_view, CommandFn> kCommands[] = {
     {"buffer", [](AudioEngine& e, const Arguments& a) { e.set_buffer(a.id(0), a.id(1)); }},
     {"normalize", [](AudioEngine& e, const Arguments& a) { e.set_normalize(a.id(0), a.word(1) == 1); }},
     {"waveform", [](AudioEngine& e, const Arguments& a) { e.set_waveform(a.id(0), static_cast<Waveform>(a.word(1))); }},
+    {"loop", [](AudioEngine& e, const Arguments& a) { e.set_loop(a.id(0), a.word(1) == 1); }},
     {"start",
      [](AudioEngine& e, const Arguments& a) {
        e.start(a.id(0), a.number(1), a.given[2] ? a.number(2) : 0.0,
@@ -107,7 +108,9 @@ AudioService::AudioService(ResourceLoader loader, std::unique_ptr<AudioOutput> o
         output_failed_ = true;
         tell_state("suspended");
         retry_wake_.notify_all();
-      }) {}
+      }) {
+  engine_.output().use_wake_signal(keys_->wake_signal());
+}
 
 AudioService::~AudioService() {
   {
@@ -183,6 +186,10 @@ AudioService::Reply AudioService::state_reply() {
                     ",\"outputLatency\":" + number(engine_.output_latency()) +
                     ",\"underruns\":" + std::to_string(engine_.output().underruns()) +
                     ",\"audibleUnderruns\":" + std::to_string(engine_.output().audible_underruns()) +
+                    ",\"renderUnderruns\":" + std::to_string(engine_.output().render_underruns()) +
+                    ",\"rests\":" + std::to_string(engine_.output().rests()) +
+                    ",\"voicesStarted\":" +
+                    std::to_string(engine_.key_voices() ? engine_.key_voices()->voices_started() : 0) +
                     ",\"bufferFrames\":" + std::to_string(engine_.output().buffered_frames()) + "}"};
 }
 

@@ -10,11 +10,15 @@ BufferPolicy::BufferPolicy(Options options) : options_(options), target_(options
   options_.soft_cap = std::clamp(options_.soft_cap, options_.start, options_.max);
 }
 
-bool BufferPolicy::rendered(std::size_t frames, bool sounding) {
+bool BufferPolicy::rendered(std::size_t frames, bool sounding, bool overran) {
   position_ += static_cast<std::int64_t>(frames);
   if (sounding) {
     last_sound_ = position_;
     sounded_ = true;
+  }
+  if (overran) {
+    last_overrun_ = position_;
+    overran_ = true;
   }
   if (target_ <= options_.start || position_ - settled_since_ < static_cast<std::int64_t>(options_.quiet_frames))
     return false;
@@ -28,6 +32,10 @@ bool BufferPolicy::underrun() {
   const auto queued = static_cast<std::int64_t>(target_ + options_.step);
   if (!sounded_ || position_ - last_sound_ > queued) return false;
   ++audible_;
+  if (overran_ && position_ - last_overrun_ <= queued) {
+    ++own_;
+    return false;
+  }
   settled_since_ = position_;
   // At the soft cap one audible underrun is borne; a second one soon after shows the
   // machine needs more.
@@ -40,6 +48,14 @@ bool BufferPolicy::underrun() {
   const std::size_t cap = repeated ? options_.max : options_.soft_cap;
   if (target_ >= cap) return false;
   target_ = std::min(cap, target_ + options_.step);
+  return true;
+}
+
+bool BufferPolicy::rested(std::size_t frames) {
+  position_ += static_cast<std::int64_t>(frames);
+  if (frames < options_.quiet_frames || target_ == options_.start) return rendered(0, false);
+  target_ = options_.start;
+  settled_since_ = position_;
   return true;
 }
 

@@ -7,10 +7,13 @@ namespace sonitap::audio {
 
 // How much an output buffers ahead of the sound server. It starts small for low latency and
 // grows one step after an underrun that could be heard (sound was in the data that ran
-// short); an underrun in silence costs nothing, while every extra step costs each later
-// sound its length. Past a soft cap it grows only when audible underruns repeat there, and after
-// a quiet spell without any it steps back down towards the start. Time is counted in
-// rendered frames. Not thread-safe: one output thread drives it.
+// short) and that the machine caused (the output's thread got the processor too late); an
+// underrun in silence costs nothing, and one that follows our own render step running past
+// its time is counted but grows nothing, since more buffering would only hide a mixing
+// fault while every extra step costs each later sound its length. Past a soft cap it grows
+// only when audible underruns repeat there, and after a quiet spell without any it steps
+// back down towards the start; a rest of the output at least that long returns it to the
+// start. Time is counted in frames. Not thread-safe: one output thread drives it.
 class BufferPolicy {
  public:
   struct Options {
@@ -24,10 +27,16 @@ class BufferPolicy {
 
   std::size_t target() const { return target_; }
   std::size_t audible_underruns() const { return audible_; }
+  // Audible underruns that followed a render step of ours that ran past its time.
+  std::size_t render_underruns() const { return own_; }
 
-  // The output rendered `frames` frames; `sounding` when any of them was audible. True when
-  // the target changed (stepped down after a quiet spell).
-  bool rendered(std::size_t frames, bool sounding);
+  // The output rendered `frames` frames; `sounding` when any of them was audible, `overran`
+  // when rendering them took longer (in processor time) than they last. True when the target
+  // changed (stepped down after a quiet spell).
+  bool rendered(std::size_t frames, bool sounding, bool overran = false);
+  // The output rested in silence for as long as `frames` frames last. True when the target
+  // changed.
+  bool rested(std::size_t frames);
   // The server ran out of data. True when the target changed (grew).
   bool underrun();
 
@@ -41,6 +50,9 @@ class BufferPolicy {
   std::int64_t last_audible_at_cap_ = 0;  // position of the last audible underrun at the soft cap or above
   bool had_audible_at_cap_ = false;
   std::int64_t settled_since_ = 0;  // last audible underrun or target change
+  std::size_t own_ = 0;
+  std::int64_t last_overrun_ = 0;  // position after the last render step that overran
+  bool overran_ = false;
 };
 
 // True when any sample of the block is loud enough to hear (above about -80 dBFS).

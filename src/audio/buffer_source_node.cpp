@@ -13,7 +13,7 @@ bool BufferSourceNode::render(const RenderInfo& info, int from, int to, Bus* out
   if (!positioned_) {
     positioned_ = true;
     pos_ = std::clamp(offset_ * buffer_->sample_rate, 0.0, len);
-    end_ = std::isfinite(duration_) ? std::min(len, pos_ + std::max(0.0, duration_) * buffer_->sample_rate) : len;
+    end_ = std::isfinite(duration_) && !loop_ ? std::min(len, pos_ + std::max(0.0, duration_) * buffer_->sample_rate) : len;
   }
   rate_.compute(info.time, info.sample_rate, 1, scratch_);
   const float rate = scratch_[0];
@@ -22,6 +22,7 @@ bool BufferSourceNode::render(const RenderInfo& info, int from, int to, Bus* out
   if (!std::isfinite(step) || step < 0) step = 0;  // backwards play is not supported: hold
 
   const int channels = buffer_->channel_count();
+  if (loop_) return render_loop(from, to, step, channels, out);
   int f = from;
   if (out && step == 1.0 && pos_ == std::floor(pos_)) {
     // Unshifted: the samples themselves.
@@ -58,6 +59,44 @@ bool BufferSourceNode::render(const RenderInfo& info, int from, int to, Bus* out
     f = from + static_cast<int>(frames);
   }
   return pos_ < end_;
+}
+
+bool BufferSourceNode::render_loop(int from, int to, double step, int channels, Bus* out) {
+  // The buffer's frames read cyclically: its last frame is followed by its first.
+  const auto n = static_cast<std::int64_t>(buffer_->length());
+  const double len = double(n);
+  if (!out) {
+    pos_ = std::fmod(pos_ + step * (to - from), len);
+    return true;
+  }
+  if (step == 1.0 && pos_ == std::floor(pos_)) {
+    for (int f = from; f < to;) {
+      const auto start = static_cast<std::size_t>(pos_);
+      const int count = static_cast<int>(std::min<double>(to - f, len - pos_));
+      for (int c = 0; c < channels; ++c) std::copy_n(buffer_->channels[c].data() + start, count, out->data[c] + f);
+      f += count;
+      pos_ += count;
+      if (pos_ >= len) pos_ = 0;
+    }
+    return true;
+  }
+  const float cutoff = step > 1.0 ? static_cast<float>(std::max(1.0 / step, 1.0 / 16)) : 1.0f;
+  const auto reach = static_cast<std::int64_t>(std::ceil(kSincZeros / cutoff));
+  for (int f = from; f < to; ++f) {
+    const auto centre = static_cast<std::int64_t>(std::floor(pos_));
+    const float frac = static_cast<float>(pos_ - double(centre));
+    const auto taps = std::min<std::int64_t>(2 * reach + 1, kMaxTaps);
+    const std::int64_t first = centre - taps / 2;
+    for (int j = 0; j < taps; ++j) weights_[j] = sinc_kernel((float(centre - first) + frac - float(j)) * cutoff);
+    for (int c = 0; c < channels && c < 2; ++c) {
+      const float* x = buffer_->channels[c].data();
+      float a = 0;
+      for (int j = 0; j < taps; ++j) a += x[((first + j) % n + n) % n] * weights_[j];
+      out->data[c][f] = a * cutoff;
+    }
+    pos_ = std::fmod(pos_ + step, len);
+  }
+  return true;
 }
 
 }  // namespace sonitap::audio

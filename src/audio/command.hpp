@@ -24,6 +24,7 @@ struct Command {
     CancelParam,    // node, param, time
     SetBuffer,      // node, buffer
     SetRegion,      // node, offset, duration
+    SetLoop,        // node, value (non-zero: loop)
     Start,          // node, time
     Stop,           // node, time
     SetWaveform,    // node, waveform

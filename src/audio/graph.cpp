@@ -64,7 +64,7 @@ std::size_t Graph::collect() {
   return count;
 }
 
-void Graph::render(float* out, std::size_t frames) {
+bool Graph::render(float* out, std::size_t frames) {
   while (frames > 0) {
     if (pending_pos_ == kQuantum) {
       render_quantum(pending_);
@@ -76,6 +76,7 @@ void Graph::render(float* out, std::size_t frames) {
     frames -= n;
     pending_pos_ += n;
   }
+  return scheduled_ != nullptr && !paused_.load(std::memory_order_relaxed);
 }
 
 void Graph::write_silence(float* out) {
@@ -157,6 +158,9 @@ void Graph::apply(const Command& c, const RenderInfo& info) {
       break;
     case Command::Op::SetRegion:
       if (auto* s = dynamic_cast<BufferSourceNode*>(n)) s->set_region(c.offset, c.duration);
+      break;
+    case Command::Op::SetLoop:
+      if (auto* s = dynamic_cast<BufferSourceNode*>(n)) s->set_loop(c.value != 0);
       break;
     case Command::Op::Start:
       if (auto* s = dynamic_cast<SourceNode*>(n); s && s->state() == SourceNode::State::Idle) {

@@ -39,8 +39,9 @@ class Graph {
   void set_paused(bool paused) { paused_.store(paused, std::memory_order_release); }
   std::size_t live_nodes() const { return live_count_.load(std::memory_order_relaxed); }
 
-  // Render thread: `frames` interleaved stereo frames.
-  void render(float* out, std::size_t frames);
+  // Render thread: `frames` interleaved stereo frames. True while a started source has not
+  // ended (it may sound later by itself, so the output must keep time).
+  bool render(float* out, std::size_t frames);
 
  private:
   void render_quantum(float* out);

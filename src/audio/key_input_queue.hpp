@@ -13,6 +13,7 @@ struct KeyInput {
   enum class Kind : std::uint8_t { KeyDown, KeyUp, LeftButton, RightButton, WheelUp, WheelDown };
   Kind kind = Kind::KeyDown;
   std::uint8_t virtual_key = 0;  // KeyDown / KeyUp
+  bool silent = false;           // counts for the rules but never sounds (muted)
   std::int64_t time_ns = 0;      // steady clock, when the listener saw it
 };
 

@@ -4,7 +4,7 @@
 
 namespace sonitap::audio {
 
-bool KeySoundInput::sound(const capture::InputEvent& event) noexcept {
+bool KeySoundInput::sound(const capture::InputEvent& event, bool silent) noexcept {
   using Event = capture::InputEvent;
   if (!engaged()) return false;
   KeyInput input;
@@ -29,8 +29,11 @@ bool KeySoundInput::sound(const capture::InputEvent& event) noexcept {
     case Event::Kind::MouseMove:
       return false;
   }
+  input.silent = silent;
   input.time_ns = key_input_clock_ns();
-  return queue_.push(input);
+  if (!queue_.push(input)) return false;
+  wake_.raise();
+  return true;
 }
 
 }  // namespace sonitap::audio

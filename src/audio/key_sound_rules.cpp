@@ -12,14 +12,14 @@ std::optional<VoiceStart> KeySoundRules::decide(const KeySoundTable& table, cons
     case Kind::KeyDown:
       if (held_.test(input.virtual_key)) return std::nullopt;
       held_.set(input.virtual_key);
-      if (!table.enabled) return std::nullopt;
+      if (!table.enabled || input.silent) return std::nullopt;
       return start(table.keys[input.virtual_key], random);
     case Kind::KeyUp:
       held_.reset(input.virtual_key);
       return std::nullopt;
     case Kind::LeftButton:
     case Kind::RightButton:
-      if (!table.enabled) return std::nullopt;
+      if (!table.enabled || input.silent) return std::nullopt;
       return start(table.mouse[static_cast<std::size_t>(input.kind == Kind::LeftButton ? MouseSound::Left
                                                                                        : MouseSound::Right)],
                    random);
@@ -30,7 +30,7 @@ std::optional<VoiceStart> KeySoundRules::decide(const KeySoundTable& table, cons
           input.time_ns - last_wheel_ns_ < table.wheel_throttle_ns)
         return std::nullopt;
       last_wheel_ns_ = input.time_ns;
-      if (!table.enabled) return std::nullopt;
+      if (!table.enabled || input.silent) return std::nullopt;
       return start(table.mouse[static_cast<std::size_t>(input.kind == Kind::WheelUp ? MouseSound::ScrollUp
                                                                                     : MouseSound::ScrollDown)],
                    random);

@@ -39,7 +39,7 @@ struct VoiceStart {
 // The rules that decide whether an input event sounds, the same the page applies to its own
 // input: a key already held does not sound again, the wheel sounds at most once per
 // throttle interval, only the left and right buttons sound, nothing sounds while sound is
-// off. Then the variation, pitch and pan are drawn as the page would. Render thread only.
+// off or the event is silent (muted). Then the variation, pitch and pan are drawn as the page would. Render thread only.
 class KeySoundRules {
  public:
   std::optional<VoiceStart> decide(const KeySoundTable& table, const KeyInput& input, VariationRandom& random);

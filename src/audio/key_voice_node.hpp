@@ -30,6 +30,8 @@ class KeyVoiceNode final : public Node {
   void publish(KeySoundTable* table);
   void collect();
   std::uint64_t voices_started() const { return started_.load(std::memory_order_relaxed); }
+  // Render thread: whether a voice is still playing (the output must keep time for it).
+  bool sounding() const { return sounding_ > 0; }
 
   // For tests: the clock the staleness check reads.
   using Clock = std::int64_t (*)();

@@ -1,6 +1,8 @@
 #include "audio/pulse_output.hpp"
 
 #include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +14,15 @@
 namespace sonitap::audio {
 namespace {
 constexpr std::size_t kFrameBytes = 2 * sizeof(float);
+
+// Processor time of the calling thread, so a render step preempted by other programs does
+// not count as our own slowness.
+std::uint64_t thread_cpu_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return std::uint64_t(t.tv_sec) * 1'000'000'000u + std::uint64_t(t.tv_nsec);
 }
+}  // namespace
 
 PulseOutput::PulseOutput() : PulseOutput(Options{}) {}
 PulseOutput::PulseOutput(Options options) : options_(options) {}
@@ -53,10 +63,12 @@ void PulseOutput::on_stream_state(pa_stream* s, void* self) {
 
 void PulseOutput::on_underflow(pa_stream* s, void* self) {
   auto* me = static_cast<PulseOutput*>(self);
+  if (me->flow_ != Flow::Playing) return;  // a resting stream runs dry on purpose
   me->underruns_.fetch_add(1, std::memory_order_relaxed);
   if (!me->policy_) return;
   const bool grew = me->policy_->underrun();
   me->audible_underruns_.store(me->policy_->audible_underruns(), std::memory_order_relaxed);
+  me->render_underruns_.store(me->policy_->render_underruns(), std::memory_order_relaxed);
   if (grew) me->apply_target(s);
 }
 
@@ -76,7 +88,13 @@ void PulseOutput::on_write(pa_stream* s, std::size_t bytes, void* self) {
     me->realtime_tried_ = true;
     me->realtime_request_ = std::thread([me, tid = gettid()] { me->realtime_ = make_thread_realtime(tid, 10); });
   }
+  // A resting stream leaves the request open: wake() answers it.
+  if (me->flow_ == Flow::Playing) me->write_requested(s, bytes);
+}
+
+void PulseOutput::write_requested(pa_stream* s, std::size_t bytes) {
   bool changed = false;
+  bool scheduled = false;
   while (bytes >= kFrameBytes) {
     void* data = nullptr;
     std::size_t n = bytes;
@@ -87,13 +105,57 @@ void PulseOutput::on_write(pa_stream* s, std::size_t bytes, void* self) {
       break;
     }
     auto* frames = static_cast<float*>(data);
-    me->render_(frames, n / kFrameBytes);
+    const std::size_t count = n / kFrameBytes;
+    const std::uint64_t cpu_before = thread_cpu_ns();
+    scheduled = render_(frames, count);
+    const bool overran = double(thread_cpu_ns() - cpu_before) > double(count) / sample_rate_ * 1e9;
     // Whether sound is in flight decides if a later underrun could be heard.
-    if (me->policy_) changed |= me->policy_->rendered(n / kFrameBytes, audible(frames, n / sizeof(float)));
+    const bool sounding = audible(frames, n / sizeof(float));
+    silent_frames_ = sounding ? 0 : silent_frames_ + count;
+    if (policy_) changed |= policy_->rendered(count, sounding, overran);
     if (pa_stream_write(s, data, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) break;
     bytes -= n;
   }
-  if (changed) me->apply_target(s);
+  if (changed) apply_target(s);
+  if (!scheduled && double(silent_frames_) >= options_.rest_after_seconds * sample_rate_) rest(s);
+}
+
+void PulseOutput::rest(pa_stream* s) {
+  flow_ = Flow::Resting;
+  rest_started_us_ = pa_rtclock_now();
+  rests_.fetch_add(1, std::memory_order_relaxed);
+  if (cork_timer_) pa_context_rttime_restart(pa_stream_get_context(s), cork_timer_,
+                                             rest_started_us_ + pa_usec_t(options_.cork_after_seconds * 1e6));
+}
+
+void PulseOutput::on_cork_time(pa_mainloop_api* api, pa_time_event* e, const struct timeval*, void* self) {
+  auto* me = static_cast<PulseOutput*>(self);
+  api->time_restart(e, nullptr);
+  if (me->flow_ != Flow::Resting || !me->stream_) return;
+  // What the server still holds is silence; corked, it stops asking and may rest too.
+  if (pa_operation* op = pa_stream_cork(me->stream_, 1, nullptr, nullptr)) pa_operation_unref(op);
+  me->flow_ = Flow::Corked;
+}
+
+void PulseOutput::on_wake(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* self) {
+  auto* me = static_cast<PulseOutput*>(self);
+  me->wake_signal().clear();
+  pa_stream* s = me->stream_;
+  if (me->flow_ == Flow::Playing || !s || !me->ready_) return;
+  if (me->flow_ == Flow::Corked) {
+    // Uncorking and the data go out in order on one connection: no need to wait for it.
+    if (pa_operation* op = pa_stream_cork(s, 0, nullptr, nullptr)) pa_operation_unref(op);
+  } else if (me->cork_timer_) {
+    pa_threaded_mainloop_get_api(me->loop_)->time_restart(me->cork_timer_, nullptr);
+  }
+  me->flow_ = Flow::Playing;
+  me->silent_frames_ = 0;
+  const double rested_s = double(pa_rtclock_now() - me->rest_started_us_) / 1e6;
+  if (me->policy_ && me->policy_->rested(static_cast<std::size_t>(rested_s * me->sample_rate_))) me->apply_target(s);
+  // What the server asked for while the stream rested can be written now, and the server
+  // starts playing it as soon as it arrives.
+  const std::size_t writable = pa_stream_writable_size(s);
+  if (writable != static_cast<std::size_t>(-1)) me->write_requested(s, writable);
 }
 
 pa_buffer_attr PulseOutput::buffer_attr(std::size_t target_frames) const {
@@ -112,6 +174,9 @@ bool PulseOutput::start(double sample_rate, RenderFn render, FailureFn on_failur
   on_failure_ = std::move(on_failure);
   failed_ = false;
   ready_ = false;
+  sample_rate_ = sample_rate;
+  flow_ = Flow::Playing;
+  silent_frames_ = 0;
   loop_ = pa_threaded_mainloop_new();
   if (!loop_) return false;
   context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Sonitap");
@@ -146,6 +211,8 @@ bool PulseOutput::start(double sample_rate, RenderFn render, FailureFn on_failur
     target_frames_ = options_.target_frames;
     underruns_ = 0;
     audible_underruns_ = 0;
+    render_underruns_ = 0;
+    rests_ = 0;
     pa_buffer_attr attr = buffer_attr(options_.target_frames);
     // No automatic timing updates: they cost every period a little more work while the
     // latency is asked for only now and then (latency() fetches it then).
@@ -158,7 +225,14 @@ bool PulseOutput::start(double sample_rate, RenderFn render, FailureFn on_failur
       else pa_threaded_mainloop_wait(loop_);
     }
   }
-  if (ok) ready_ = true;
+  if (ok) {
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+    wake_signal().clear();
+    if (wake_signal().fd() >= 0)
+      wake_event_ = api->io_new(api, wake_signal().fd(), PA_IO_EVENT_INPUT, &PulseOutput::on_wake, this);
+    cork_timer_ = pa_context_rttime_new(context_, PA_USEC_INVALID, &PulseOutput::on_cork_time, this);
+    ready_ = true;
+  }
   pa_threaded_mainloop_unlock(loop_);
   if (!ok) teardown();
   return ok;
@@ -190,6 +264,11 @@ void PulseOutput::teardown() {
   if (!loop_) return;
   ready_ = false;
   pa_threaded_mainloop_lock(loop_);
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+  if (wake_event_) api->io_free(wake_event_);
+  if (cork_timer_) api->time_free(cork_timer_);
+  wake_event_ = nullptr;
+  cork_timer_ = nullptr;
   if (stream_) {
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
     pa_stream_set_state_callback(stream_, nullptr, nullptr);

@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <thread>
+
+#include <pulse/mainloop-api.h>
 
 #include "audio/audio_output.hpp"
 #include "audio/buffer_policy.hpp"
@@ -18,6 +21,12 @@ namespace sonitap::audio {
 // Output to the desktop sound server through libpulse (PulseAudio, or PipeWire's pulse
 // service). The stream asks for a small target buffer and lets the server lower the sink's
 // latency to match; rendering happens in libpulse's own thread, inside the write request.
+//
+// In silence the stream rests: once nothing has sounded for a moment and nothing is
+// scheduled, it stops answering the server's requests (the server plays out what it holds
+// and waits), and after a longer rest it is corked so the server rests too. wake() brings
+// it back at once: the thread renders and writes what the server may take straight away,
+// which the server plays as soon as it arrives.
 class PulseOutput final : public AudioOutput {
  public:
   struct Options {
@@ -29,6 +38,10 @@ class PulseOutput final : public AudioOutput {
     std::size_t soft_max_target_frames = 512;
     std::size_t max_target_frames = 1024;
     double quiet_seconds = 10;
+    // Silence, with nothing scheduled or sounding, before the stream rests: long enough not
+    // to rest between the sounds of a burst, short enough to rest between keys at 2/s.
+    double rest_after_seconds = 0.05;
+    double cork_after_seconds = 2;     // rest before the stream is corked
     const char* server = nullptr;  // null: the default server
   };
   PulseOutput();
@@ -43,6 +56,8 @@ class PulseOutput final : public AudioOutput {
   std::size_t underruns() const override { return underruns_.load(std::memory_order_relaxed); }
   std::size_t audible_underruns() const override { return audible_underruns_.load(std::memory_order_relaxed); }
   std::size_t buffered_frames() const override { return target_frames(); }
+  std::size_t render_underruns() const override { return render_underruns_.load(std::memory_order_relaxed); }
+  std::size_t rests() const override { return rests_.load(std::memory_order_relaxed); }
   std::size_t target_frames() const { return target_frames_.load(std::memory_order_relaxed); }
   bool realtime() const { return realtime_.load(std::memory_order_relaxed); }
 
@@ -51,7 +66,11 @@ class PulseOutput final : public AudioOutput {
   static void on_stream_state(pa_stream* s, void* self);
   static void on_write(pa_stream* s, std::size_t bytes, void* self);
   static void on_underflow(pa_stream* s, void* self);
+  static void on_wake(pa_mainloop_api* api, pa_io_event* e, int fd, pa_io_event_flags_t events, void* self);
+  static void on_cork_time(pa_mainloop_api* api, pa_time_event* e, const struct timeval* tv, void* self);
   void teardown();
+  void write_requested(pa_stream* s, std::size_t bytes);
+  void rest(pa_stream* s);
   void apply_target(pa_stream* s);
   pa_buffer_attr buffer_attr(std::size_t target_frames) const;
 
@@ -64,6 +83,15 @@ class PulseOutput final : public AudioOutput {
   bool realtime_tried_ = false;
   std::thread realtime_request_;
   std::optional<BufferPolicy> policy_;  // output thread only
+  enum class Flow { Playing, Resting, Corked };
+  Flow flow_ = Flow::Playing;            // output thread only
+  std::size_t silent_frames_ = 0;        // output thread only: rendered since the last audible one
+  std::uint64_t rest_started_us_ = 0;    // output thread only
+  double sample_rate_ = 44100;
+  pa_io_event* wake_event_ = nullptr;
+  pa_time_event* cork_timer_ = nullptr;
+  std::atomic<std::size_t> render_underruns_{0};
+  std::atomic<std::size_t> rests_{0};
   std::atomic<std::size_t> target_frames_{0};
   std::atomic<bool> realtime_{false};
   std::atomic<bool> ready_{false};

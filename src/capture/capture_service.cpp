@@ -41,14 +41,19 @@ bool dispatch(shell::App& app, const InputEvent& event, bool played) {
 
 }  // namespace
 
-void handle_input_event(shell::App& app, AppState& state, const InputEvent& event, InputSounder* sounder) {
+void handle_input_event(shell::App& app, AppState& state, const InputEvent& event, InputSounder* sounder,
+                        MuteShortcutWatcher* shortcut) {
   // Readiness says the listener works at all, so it is set before the gate is looked at.
   state.nativeReady.store(true, kRelaxed);
+  // The shortcut works whether or not the sounds follow other programs.
+  const bool shortcut_press = shortcut != nullptr && shortcut->observe(event);
   if (!state.globalCapture.load(kRelaxed) && !state.miniKeyboardOverlayVisible.load(kRelaxed))
     return;
   state.eventsReceivedFromHook.fetch_add(1, kRelaxed);
-  // The sound first: the message costs more than starting it.
-  const bool played = sounder != nullptr && sounder->sound(event);
+  // The sound first: the message costs more than starting it. The page must not play what
+  // has to stay silent either.
+  const bool silent = shortcut_press || state.soundMuted.load(kRelaxed);
+  const bool played = (sounder != nullptr && sounder->sound(event, silent)) || silent;
   bool sent = false;
   try {
     sent = dispatch(app, event, played);
@@ -58,16 +63,18 @@ void handle_input_event(shell::App& app, AppState& state, const InputEvent& even
   if (sent) state.eventsSentToRenderer.fetch_add(1, kRelaxed);
 }
 
-void start_capture_service(shell::App& app, SharedAppState state,
-                           std::unique_ptr<Listener> listener, InputSounder* sounder) {
-  std::thread([&app, state = std::move(state), listener = std::move(listener), sounder] {
+void start_capture_service(shell::App& app, SharedAppState state, std::unique_ptr<Listener> listener,
+                           InputSounder* sounder, MuteShortcutWatcher* shortcut) {
+  std::thread([&app, state = std::move(state), listener = std::move(listener), sounder, shortcut] {
     if (!listener) return;
     AppState* shared = state.get();
     try {
       // listen() only returns when listening could not start; that failure stays silent
       // and shows only as "nativeReady" remaining false.
       (void)listener->listen(
-          [&app, shared, sounder](const InputEvent& event) { handle_input_event(app, *shared, event, sounder); });
+          [&app, shared, sounder, shortcut](const InputEvent& event) {
+            handle_input_event(app, *shared, event, sounder, shortcut);
+          });
     } catch (...) {
     }
   }).detach();

@@ -9,6 +9,7 @@
 #include "app_state.hpp"
 #include "capture/input_sounder.hpp"
 #include "capture/listener.hpp"
+#include "capture/mute_shortcut.hpp"
 #include "shell/app.hpp"
 
 namespace sonitap::capture {
@@ -17,10 +18,11 @@ namespace sonitap::capture {
 // (without waiting for the thread) emits "global-capture-state" {"running":true} if the
 // window "main" exists. Called once from the setup step on the main thread. Throws
 // std::system_error when the thread cannot be created.
-// `sounder`, when given, hears every event that passes the gate before the pages do; it
-// must outlive the listener thread.
-void start_capture_service(shell::App& app, SharedAppState state,
-                           std::unique_ptr<Listener> listener, InputSounder* sounder = nullptr);
+// `sounder`, when given, hears every event that passes the gate before the pages do;
+// `shortcut`, when given, sees every key event, gate or not. Both must outlive the listener
+// thread.
+void start_capture_service(shell::App& app, SharedAppState state, std::unique_ptr<Listener> listener,
+                           InputSounder* sounder = nullptr, MuteShortcutWatcher* shortcut = nullptr);
 
 // "get_hook_state": {"hookRunning":…,"nativeReady":…,"eventsReceivedFromHook":…,
 // "eventsSentToRenderer":…,"listener":"X11"|"input devices","waylandSession":…,
@@ -31,10 +33,11 @@ std::string hook_state_json(const AppState& state);
 bool emit_capture_state(shell::App& app, bool running);
 
 // The capture callback: runs on the listener thread for every event the listener
-// delivers, one at a time. Marks the host ready, applies the capture gate, counts the
-// event, lets `sounder` sound it, and emits its message (marked "played" when the sounder
-// took care of it). Takes no lock and never waits.
+// delivers, one at a time. Marks the host ready, lets `shortcut` look for the mute
+// shortcut, applies the capture gate, counts the event, lets `sounder` sound it (silently
+// while muted and for the shortcut's own press), and emits its message (marked "played"
+// when the sounder took care of it or it must stay silent). Takes no lock and never waits.
 void handle_input_event(shell::App& app, AppState& state, const InputEvent& event,
-                        InputSounder* sounder = nullptr);
+                        InputSounder* sounder = nullptr, MuteShortcutWatcher* shortcut = nullptr);
 
 }  // namespace sonitap::capture

@@ -10,8 +10,10 @@ class InputSounder {
   virtual ~InputSounder() = default;
   // Listener thread, for every event that passed the capture gate. True when the sound of
   // the event is taken care of (played, or rightly silent), so the pages must not play it.
-  // Takes no lock, never waits, does not allocate.
-  virtual bool sound(const InputEvent& event) noexcept = 0;
+  // A `silent` event (muted, or the mute shortcut's own press) is only taken into account
+  // (held keys, the wheel throttle), never played. Takes no lock, never waits, does not
+  // allocate.
+  virtual bool sound(const InputEvent& event, bool silent) noexcept = 0;
 };
 
 }  // namespace sonitap::capture

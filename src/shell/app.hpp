@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sonitap::shell {
 
@@ -43,8 +44,25 @@ class Window {
   virtual void set_close_handler(std::function<void()> handler) = 0;
 };
 
-// The application handle: windows by label, the event channel to the pages and the exit
-// request.
+// One entry of the menu of the status-area icon.
+struct StatusMenuItem {
+  enum class Kind { Action, Check, Radio, Separator, Heading };
+  Kind kind = Kind::Action;
+  std::string id;  // handed back when the user picks the entry
+  std::string label;
+  bool checked = false;  // Check and Radio
+  bool operator==(const StatusMenuItem&) const = default;
+};
+
+// The status-area icon: its title (the tooltip in most status areas) and its menu.
+struct StatusIconState {
+  std::string title;
+  std::vector<StatusMenuItem> items;
+  bool operator==(const StatusIconState&) const = default;
+};
+
+// The application handle: windows by label, the event channel to the pages, the status-area
+// icon, work for the main thread and the exit request.
 class App {
  public:
   virtual ~App() = default;
@@ -60,6 +78,14 @@ class App {
 
   // Asks the event loop to end the process with `code`.
   virtual void exit(int code) = 0;
+
+  // Runs `task` on the main thread: at once when called there, otherwise from the main
+  // loop. Callable from any thread; false when the shell refuses it.
+  virtual bool post(std::function<void()> task) = 0;
+
+  // Shows the status-area icon as `state` (from the first call on). Where the desktop has
+  // no status area, nothing shows and nothing fails. Main thread only.
+  virtual void set_status_icon(const StatusIconState& state) = 0;
 };
 
 }  // namespace sonitap::shell

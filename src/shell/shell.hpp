@@ -14,6 +14,7 @@
 
 #include "shell/app.hpp"
 #include "shell/rendering_path.hpp"
+#include "shell/withheld_events.hpp"
 
 namespace sonitap::shell {
 
@@ -43,6 +44,7 @@ struct WindowDefinition {
   bool focusable = true;
   bool always_on_top = false;
   bool skip_taskbar = false;
+  std::vector<WithheldEvent> withheld_events;  // host events its page is not sent
 };
 
 // The answer to a page's message: a JSON value, or an error text the page receives as the
@@ -106,8 +108,17 @@ struct Configuration {
   // exception it throws stops the shell with the exception's message as the error.
   std::function<void(App&)> setup;
 
-  // Runs on the running instance when the program is started again.
-  std::function<void(App&)> on_second_instance;
+  // The line a start hands to an instance already running, and whether this start only
+  // does that (it never becomes the running instance itself).
+  std::string hand_over_message = "activate";
+  bool hand_over_only = false;
+
+  // Runs on the running instance when the program is started again, with the later start's
+  // message.
+  std::function<void(App&, std::string_view message)> on_second_instance;
+
+  // The user picked the entry `item` of the status-area icon's menu. Main thread.
+  std::function<void(App&, std::string_view item)> on_status_menu;
 
   DiagnosticOptions diagnostics;
 };
@@ -117,6 +128,7 @@ struct Configuration {
 struct RunResult {
   int exit_code = 0;
   std::optional<std::string> error;
+  bool not_running = false;  // a hand-over-only start found no running instance
 };
 
 // Runs the shell of this platform on the calling (main) thread until the program exits.

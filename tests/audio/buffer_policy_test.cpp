@@ -62,6 +62,47 @@ TEST(BufferPolicy, GrowsOnlyForAudibleUnderrunsAndSettlesBackAfterQuiet) {
   }
 }
 
+TEST(BufferPolicy, TellsOurOwnLateRenderFromTheMachineAndRecoversAfterARest) {
+  struct Step {
+    enum Kind { Render, Overrun, Underrun, Rest } kind;
+    std::size_t frames = 0;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::size_t target, audible, own;
+  };
+  const Case cases[] = {
+      {"an underrun right after our render ran late grows nothing",
+       {{Step::Overrun, 128}, {Step::Underrun}}, 256, 1, 1},
+      {"one long after it is the machine's", {{Step::Overrun, 128}, {Step::Render, 512}, {Step::Underrun}}, 384, 1, 0},
+      {"a rest as long as a quiet spell returns to the start",
+       {{Step::Render, 128}, {Step::Underrun}, {Step::Underrun}, {Step::Rest, 10 * kSecond}}, 256, 2, 0},
+      {"a short rest counts towards the quiet spell",
+       {{Step::Render, 128}, {Step::Underrun}, {Step::Underrun}, {Step::Rest, 6 * kSecond}, {Step::Render, 4 * kSecond}},
+       384, 2, 0},
+      {"a rest right after an underrun keeps the growth", {{Step::Render, 128}, {Step::Underrun}, {Step::Rest, kSecond}},
+       384, 1, 0},
+  };
+  for (const Case& c : cases) {
+    BufferPolicy policy(BufferPolicy::Options{});
+    for (const Step& s : c.steps) {
+      const std::size_t before = policy.target();
+      bool changed = false;
+      switch (s.kind) {
+        case Step::Render: changed = policy.rendered(s.frames, true); break;
+        case Step::Overrun: changed = policy.rendered(s.frames, true, true); break;
+        case Step::Underrun: changed = policy.underrun(); break;
+        case Step::Rest: changed = policy.rested(s.frames); break;
+      }
+      EXPECT_EQ(changed, policy.target() != before) << c.what;
+    }
+    EXPECT_EQ(policy.target(), c.target) << c.what;
+    EXPECT_EQ(policy.audible_underruns(), c.audible) << c.what;
+    EXPECT_EQ(policy.render_underruns(), c.own) << c.what;
+  }
+}
+
 TEST(BufferPolicy, FixedWhenStartAndLimitsAgree) {
   BufferPolicy policy({512, 128, 256, 512, 10 * kSecond});
   policy.rendered(128, true);

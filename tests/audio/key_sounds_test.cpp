@@ -57,7 +57,7 @@ struct Rig {
   std::uint64_t voices() {
     return service->with_engine([](AudioEngine& e) { return e.key_voices() ? e.key_voices()->voices_started() : 0; });
   }
-  bool sound(const Event& e) { return service->key_sound_input().sound(e); }
+  bool sound(const Event& e, bool silent = false) { return service->key_sound_input().sound(e, silent); }
 };
 
 // KeyA plays buffer 20 centred, KeyB only a missing buffer (so its tone); both mouse buttons
@@ -119,6 +119,24 @@ INSTANTIATE_TEST_SUITE_P(
         PlayCase{"MissingBufferPlaysTheFallbackTone", table(), false, {key(Kind::KeyPress, kB)}, true, 1, 0.15f},
         PlayCase{"KeyWithoutEntryIsSilent", table(), false, {key(Kind::KeyPress, 0x43)}, true, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeySoundRules, SilentInputIsTakenAndKeepsTheHeldKeysTracked) {
+  Rig rig;
+  ASSERT_TRUE(rig.send(table()).ok);
+  // Muted: taken (the page must not play it either), nothing sounds.
+  EXPECT_TRUE(rig.sound(key(Kind::KeyPress, kA), true));
+  EXPECT_TRUE(rig.sound(button(Event::Button::Left), true));
+  rig.render(256);
+  EXPECT_EQ(rig.voices(), 0u);
+  // Unmuted while A is still held: its repeat stays silent; pressed anew, it sounds.
+  EXPECT_TRUE(rig.sound(key(Kind::KeyPress, kA)));
+  rig.render(256);
+  EXPECT_EQ(rig.voices(), 0u);
+  EXPECT_TRUE(rig.sound(key(Kind::KeyRelease, kA)));
+  EXPECT_TRUE(rig.sound(key(Kind::KeyPress, kA)));
+  rig.render(256);
+  EXPECT_EQ(rig.voices(), 1u);
+}
 
 TEST(AudioProtocol, EveryCommandOfTheTableHasAHandlerAndNoOtherDoes) {
   EXPECT_EQ(unhandled_audio_commands(), std::vector<std::string>{});

@@ -105,6 +105,38 @@ TEST(BufferSource, UnitRatePlaysTheSamplesUnchangedAndStartStopAreFrameAccurate)
   EXPECT_EQ(l, r);  // mono reaches both sides
 }
 
+TEST(BufferSource, ALoopRepeatsTheWholeBufferWithoutAGapUntilStopped) {
+  // 441 Hz over exactly 1000 frames: ten whole periods, so the loop joins seamlessly.
+  const auto period = testing::sine(441, 44100, 1000);
+  for (double rate : {1.0, 1.5}) {
+    SCOPED_TRACE(rate);
+    Rig rig;
+    rig.add_buffer(1, {period});
+    auto& e = *rig.engine;
+    e.create(10, NodeKind::BufferSource);
+    e.set_buffer(10, 1);
+    e.set_loop(10, true);
+    e.automate(10, ParamId::PlaybackRate, AutomationType::SetValue, static_cast<float>(rate), 0);
+    e.connect(10, AudioEngine::kDestination);
+    e.start(10, 0, 0, 0.01);  // a duration does not end a loop
+    e.stop(10, 0.2);          // frame 8820
+    auto [l, r] = rig.render(10240);
+    if (rate == 1.0) {
+      for (std::size_t i = 0; i < 8820; ++i) ASSERT_EQ(l[i], period[i % 1000]) << i;
+    }
+    EXPECT_NEAR(testing::measured_frequency(l, 44100, 0, 8800), 441 * rate, 441 * rate * 0.002);
+    // No gap and no click at the joins: the level stays that of the tone throughout.
+    float peak = 0, step = 0;
+    for (std::size_t i = 1; i < 8820; ++i) {
+      peak = std::max(peak, std::fabs(l[i]));
+      step = std::max(step, std::fabs(l[i] - l[i - 1]));
+    }
+    EXPECT_NEAR(peak, 0.5f, 0.01f);
+    EXPECT_LT(step, 0.5f * 2 * 3.1416f * 441 * rate / 44100 * 1.05f);
+    for (std::size_t i = 8820; i < l.size(); ++i) ASSERT_EQ(l[i], 0.0f) << i;
+  }
+}
+
 TEST(Mixer, VoicesSumWithoutALimitAndEndedVoicesAreReclaimed) {
   Rig rig;
   rig.add_buffer(1, {std::vector<float>(300, 0.01f)});

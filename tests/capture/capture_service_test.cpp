@@ -117,8 +117,10 @@ TEST(HandleInputEvent, CountersKeepGrowingAcrossEvents) {
 struct RecordingSounder final : InputSounder {
   bool takes = true;
   std::vector<InputEvent> heard;
-  bool sound(const InputEvent& event) noexcept override {
+  std::vector<bool> silent;
+  bool sound(const InputEvent& event, bool quiet) noexcept override {
     heard.push_back(event);
+    silent.push_back(quiet);
     return takes;
   }
 };
@@ -157,6 +159,41 @@ TEST(HandleInputEvent, SounderHearsWhatPassesTheGateAndMarksWhatItPlayed) {
     if (c.emitted) expected.push_back(*c.emitted);
     EXPECT_EQ(app.events(), expected);
   }
+}
+
+TEST(HandleInputEvent, MutedAndShortcutPressesStaySilentEverywhere) {
+  FakeApp app;
+  AppState state;
+  RecordingSounder sounder;
+  sounder.takes = false;  // the host does not play: the page would, unless told not to
+  int shortcut_presses = 0;
+  MuteShortcutWatcher shortcut([&] { ++shortcut_presses; });
+  shortcut.set(parse_shortcut(kDefaultMuteShortcut));
+
+  state.globalCapture = false;  // the shortcut works with the gate closed too
+  handle_input_event(app, state, key(Kind::KeyPress, 0xA2), &sounder, &shortcut);
+  handle_input_event(app, state, key(Kind::KeyPress, 0xA4), &sounder, &shortcut);
+  handle_input_event(app, state, key(Kind::KeyPress, 0x4D), &sounder, &shortcut);
+  EXPECT_EQ(shortcut_presses, 1);
+  EXPECT_TRUE(sounder.heard.empty());
+
+  state.globalCapture = true;
+  handle_input_event(app, state, key(Kind::KeyRelease, 0x4D), &sounder, &shortcut);
+  handle_input_event(app, state, key(Kind::KeyPress, 0x4D), &sounder, &shortcut);  // the shortcut again
+  state.soundMuted = true;
+  handle_input_event(app, state, key(Kind::KeyPress, 0x41), &sounder, &shortcut);
+  handle_input_event(app, state, button(Kind::ButtonPress, Button::Left), &sounder, &shortcut);
+  state.soundMuted = false;
+  handle_input_event(app, state, key(Kind::KeyPress, 0x42), &sounder, &shortcut);
+
+  EXPECT_EQ(shortcut_presses, 2);
+  EXPECT_EQ(sounder.silent, (std::vector<bool>{false, true, true, true, false}));
+  const auto events = app.events();
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[1].payload, R"({"type":"keydown","code":"KeyM","keycode":-1,"rawcode":-1,"played":true})");
+  EXPECT_EQ(events[2].payload, R"({"type":"keydown","code":"KeyA","keycode":-1,"rawcode":-1,"played":true})");
+  EXPECT_EQ(events[3].payload, R"({"type":"mousedown","button":1,"played":true})");
+  EXPECT_EQ(events[4].payload, R"({"type":"keydown","code":"KeyB","keycode":-1,"rawcode":-1})");
 }
 
 TEST(HookStateJson, KeysInOrderAndGateFromEitherFlag) {

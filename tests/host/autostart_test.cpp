@@ -80,11 +80,11 @@ TEST(Autostart, ExecLineQuotesAndEscapesThePath) {
     const char* exec;  // empty: the entry cannot be written
   };
   const Case cases[] = {
-      {"/usr/bin/sonitap", "Exec=/usr/bin/sonitap"},
-      {"/opt/my apps/sonitap", R"(Exec="/opt/my apps/sonitap")"},
-      {"/tmp/100%/sonitap", "Exec=/tmp/100%%/sonitap"},
-      {"/a/$x\"y\\z", R"(Exec="/a/\\$x\\"y\\\\z")"},
-      {"/home/ü/sonitap", "Exec=/home/ü/sonitap"},
+      {"/usr/bin/sonitap", "Exec=/usr/bin/sonitap --hidden"},
+      {"/opt/my apps/sonitap", R"(Exec="/opt/my apps/sonitap" --hidden)"},
+      {"/tmp/100%/sonitap", "Exec=/tmp/100%%/sonitap --hidden"},
+      {"/a/$x\"y\\z", R"(Exec="/a/\\$x\\"y\\\\z" --hidden)"},
+      {"/home/ü/sonitap", "Exec=/home/ü/sonitap --hidden"},
       {"/tmp/two\nlines", ""},
       {"relative/sonitap", ""},
   };
@@ -96,6 +96,22 @@ TEST(Autostart, ExecLineQuotesAndEscapesThePath) {
       EXPECT_TRUE(text.starts_with("[Desktop Entry]\nType=Application\nName=Sonitap\n")) << text;
       EXPECT_NE(text.find("\nIcon=app.sonitap.Sonitap\n"), std::string::npos) << text;
     }
+  }
+}
+
+// The desktop skips an entry whose TryExec file is gone: a removed program leaves no failing
+// start behind. The value is the plain path, with only the string escapes.
+TEST(Autostart, TryExecNamesTheProgramFile) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/usr/bin/sonitap", "TryExec=/usr/bin/sonitap"},
+      {"/opt/my apps/100%/sonitap", "TryExec=/opt/my apps/100%/sonitap"},
+      {"/a/$x\"y\\z", R"(TryExec=/a/$x"y\\z)"},
+  };
+  for (const auto& [program, try_exec] : cases) {
+    SCOPED_TRACE(program);
+    const std::string text = autostart::entry_text(program);
+    EXPECT_NE(text.find(std::string("\n") + try_exec + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nX-GNOME-Autostart-enabled=true\n"), std::string::npos) << text;
   }
 }
 
@@ -111,7 +127,7 @@ TEST(Autostart, OnOffRoundTripThroughTheFile) {
                 fs::perms::others_read);
   // Turning it on again replaces the entry and leaves no temporary file behind.
   EXPECT_EQ(autostart::enable(entry, "/opt/sonitap/sonitap"), kOn);
-  EXPECT_EQ(exec_line(contents(entry)), "Exec=/opt/sonitap/sonitap");
+  EXPECT_EQ(exec_line(contents(entry)), "Exec=/opt/sonitap/sonitap --hidden");
   EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), fs::directory_iterator()),
             1);
 
@@ -205,7 +221,7 @@ TEST_F(StartWithDesktopCommands, WriteReadAndRemoveTheEntry) {
   EXPECT_EQ(run("get_start_with_desktop"), shell::Reply::value("false"));
   EXPECT_EQ(run("set_start_with_desktop", R"({"enabled":true})"), shell::Reply::value("true"));
   // The entry starts this very program.
-  EXPECT_EQ(exec_line(contents(entry())), "Exec=" + fs::read_symlink("/proc/self/exe").string());
+  EXPECT_EQ(exec_line(contents(entry())), "Exec=" + fs::read_symlink("/proc/self/exe").string() + " --hidden");
   EXPECT_EQ(run("get_start_with_desktop"), shell::Reply::value("true"));
   EXPECT_EQ(run("set_start_with_desktop", R"({"enabled":false})"), shell::Reply::value("false"));
   EXPECT_FALSE(fs::exists(entry()));

@@ -162,6 +162,15 @@ class FakeApp final : public shell::App {
 
   std::optional<int> exit_code;
 
+  // Tasks run at once: the tests play the main thread.
+  bool post(std::function<void()> task) override {
+    task();
+    return true;
+  }
+
+  void set_status_icon(const shell::StatusIconState& state) override { status_icon = state; }
+  std::optional<shell::StatusIconState> status_icon;
+
   // Window operations and exit requests, in call order.
   const std::vector<std::string>& log() const { return log_; }
   void clear_log() { log_.clear(); }

@@ -3,10 +3,10 @@ import { act, createElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { nativeAudioContextFactory } from "./native";
 import type { NativeAudioContext } from "./native/NativeAudioContext";
-import { NO_SOUND_SERVER_NOTICE, SoundEngine } from "./SoundEngine";
+import { FALLBACK_START_MS, NO_SOUND_NOTICE, NO_SOUND_SERVER_NOTICE, SoundEngine } from "./SoundEngine";
 import { HostKeySounds } from "./hostKeySounds";
 import { useOutputNotice } from "./useOutputNotice";
-import { FakeAudioContext, type FakeGainNode } from "../testing/FakeAudioContext";
+import { FakeAudioContext, type FakeGainNode, type ResumeBehaviour } from "../testing/FakeAudioContext";
 import { FakeNativeHost } from "../testing/FakeNativeHost";
 
 // The desktop case: the host's native output first, the web view's audio when it cannot run.
@@ -14,6 +14,10 @@ let host: FakeNativeHost;
 let natives: NativeAudioContext[];
 let webs: FakeAudioContext[];
 let engine: SoundEngine;
+// How the web view's context answers its start: "run" where it has an output device.
+let webStart: ResumeBehaviour;
+// Whether the machine has a sound card for the web view to play through.
+let soundCard: boolean;
 
 beforeEach(() => {
   vi.spyOn(console, "log").mockImplementation(() => {});
@@ -23,6 +27,8 @@ beforeEach(() => {
     "fetch",
     vi.fn(async (url: string) => new Response(url === "/sounds/tabla/alpha.wav" ? "web alpha" : "", { status: 200 })),
   );
+  webStart = "run";
+  soundCard = true;
   host = new FakeNativeHost();
   host.files = { "/sounds/tabla/alpha.wav": "host alpha" };
   const make = nativeAudioContextFactory(host)!;
@@ -36,9 +42,15 @@ beforeEach(() => {
     },
     createFallbackContext: (options) => {
       const ctx = FakeAudioContext.factory(options);
-      webs.push(ctx as unknown as FakeAudioContext);
+      const web = ctx as unknown as FakeAudioContext;
+      if (webStart !== "run") {
+        web.state = "suspended";
+        web.resumeBehaviour = webStart;
+      }
+      webs.push(web);
       return ctx;
     },
+    fallbackAudible: async () => soundCard,
   });
 });
 
@@ -49,6 +61,14 @@ afterEach(async () => {
 });
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+/** The sound server comes back: the host starts its output and says so. */
+async function serverReturns() {
+  host.outputAvailable = true;
+  host.state = "running";
+  natives[0].applyState({ state: "running" });
+  await settle();
+}
 
 /** Starts the engine as the page does: init, the first gesture, the active profile's samples. */
 async function start() {
@@ -78,11 +98,7 @@ describe("without a sound server", () => {
     expect(web.sources.at(-1)?.buffer).toBeTruthy();
     expect(web.sources.at(-1)!.feeds(engine.gainNode as unknown as FakeGainNode)).toBe(true);
 
-    // The server comes back: the host starts its output and says so.
-    host.outputAvailable = true;
-    host.state = "running";
-    natives[0].applyState({ state: "running" });
-    await settle();
+    await serverReturns();
     expect(engine.ctx).toBe(natives[0]);
     expect(engine.outputNotice).toBeNull();
     expect(web.state).toBe("closed");
@@ -105,6 +121,48 @@ describe("without a sound server", () => {
     await settle();
     expect(engine.ctx).toBe(webs[0]);
     expect(engine.outputNotice).toBe(NO_SOUND_SERVER_NOTICE);
+  });
+
+  // Without a sound device the web view's context cannot start either: its start is refused
+  // or never answered. The note then says nothing can be heard, until either output runs.
+  it.each<ResumeBehaviour>(["reject", "stay"])(
+    "says nothing can be heard when the web view's audio cannot start either (its start: %s)",
+    async (behaviour) => {
+      host.outputAvailable = false;
+      webStart = behaviour;
+      vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+      try {
+        const started = start();
+        await vi.advanceTimersByTimeAsync(FALLBACK_START_MS);
+        await started;
+      } finally {
+        vi.useRealTimers();
+      }
+      expect(engine.ctx).toBe(webs[0]);
+      expect(engine.outputNotice).toBe(NO_SOUND_NOTICE);
+
+      webs[0].setState("running"); // the web view found an output after all
+      expect(engine.outputNotice).toBe(NO_SOUND_SERVER_NOTICE);
+      webs[0].setState("suspended");
+      await serverReturns();
+      expect(engine.ctx).toBe(natives[0]);
+      expect(engine.outputNotice).toBeNull();
+    },
+  );
+
+  it("says nothing can be heard when the web view's audio runs without a sound card", async () => {
+    host.outputAvailable = false;
+    soundCard = false;
+    await start();
+    expect(engine.ctx).toBe(webs[0]);
+    expect(webs[0].state).toBe("running");
+    expect(engine.outputNotice).toBe(NO_SOUND_NOTICE);
+    webs[0].setState("suspended");
+    webs[0].setState("running");
+    expect(engine.outputNotice).toBe(NO_SOUND_NOTICE);
+
+    await serverReturns();
+    expect(engine.outputNotice).toBeNull();
   });
 
   it("republishes the host's key table once back on its output", async () => {

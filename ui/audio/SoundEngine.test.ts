@@ -11,7 +11,7 @@ import {
   queueRandom,
 } from "../testing/FakeAudioContext";
 import { FakeMediaPlayer } from "../testing/FakeMediaPlayer";
-import { AUDIO_FACILITIES, type AudioFacility, webAudioFacility } from "../testing/audioFacilities";
+import { AUDIO_FACILITIES, type AudioFacility, nativeFacility, webAudioFacility } from "../testing/audioFacilities";
 
 type ConsoleSpy = MockInstance<(...args: unknown[]) => void>;
 let log: ConsoleSpy;
@@ -534,5 +534,32 @@ describe("Om loop", () => {
       "[SoundEngine] Could not start Om loop playback: Error: NotAllowedError",
       "[SoundEngine] Failed to load Om loop from /om_heart.wav",
     ]);
+  });
+
+  it("is played by the host's output when the engine plays there: looping sources, no media player", async () => {
+    facility = nativeFacility();
+    facility.serve({ "/om_heart.wav": "heart", "/om_earth.wav": "earth", "/om_crown.wav": "crown" });
+    const { engine, ctx } = await readyEngine({ omLoopEnabled: true, omLoopVariant: "all" });
+    const loops = () => ctx.sources.filter((s) => s.loop);
+    await vi.waitFor(() => expect(loops()).toHaveLength(3));
+    expect(FakeMediaPlayer.created).toHaveLength(0);
+    expect(loops().map((s) => s.buffer?.label).sort()).toEqual(["crown", "earth", "heart"]);
+    for (const source of loops()) {
+      expect(source.startedAt).not.toBeNull();
+      // Outside the master volume and the reverb, at the player volume.
+      const [gain] = source.connections as FakeGainNode[];
+      expect(gain.gain.value).toBeCloseTo(0.35 / 3, 6);
+      expect(gain.connections).toEqual([ctx.destination]);
+    }
+
+    engine.updateSettings({ omLoopVolume: 0.9, volume: 0.1 });
+    expect(loops()).toHaveLength(3);
+    await vi.waitFor(() => {
+      for (const source of loops()) expect((source.connections[0] as FakeGainNode).gain.value).toBeCloseTo(0.3, 6);
+    });
+
+    engine.updateSettings({ omLoopEnabled: false });
+    await vi.waitFor(() => expect(loops().every((s) => s.stoppedAt !== null)).toBe(true));
+    expect([engine.omLoopVoices, engine.omLoopVariantLoaded]).toEqual([null, null]);
   });
 });

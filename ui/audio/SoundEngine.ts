@@ -2,6 +2,7 @@ import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "./audioSettings";
 import {
   createAudioContext,
   createAudioWorkletNode,
+  fallbackAudible,
   fallbackAudioContextFactory,
   type AudioContextFactory,
 } from "./createAudioContext";
@@ -9,6 +10,7 @@ import { getKeyPan, type KeyCategory } from "./keyMaps";
 import { MOUSE_SOUNDS, type MouseSoundKind } from "./mouseSounds";
 import { omLoopFiles, omLoopPlayerVolume, type OmLoopVariant } from "./omLoop";
 import { createVariantPicker, type PackKeySounds, type SoundVariants } from "./packKeySounds";
+import { OmLoopVoices } from "./omLoopVoices";
 
 const SOUND_BASE = "/sounds";
 const KEEP_ALIVE_PROCESSOR = "silent-keep-alive";
@@ -55,10 +57,16 @@ export interface SoundEngineOptions {
   /** Where to play while the first context cannot run; null: nowhere else. */
   createFallbackContext?: AudioContextFactory | null;
   createMediaPlayer?: MediaPlayerFactory;
+  /** Whether the fallback context reaches the speakers once it runs. */
+  fallbackAudible?: () => Promise<boolean>;
 }
 
 /** Shown while the engine plays through the fallback context. */
 export const NO_SOUND_SERVER_NOTICE = "No sound server: playing through the web view";
+/** Shown while the fallback context cannot run either (no sound server, no sound device). */
+export const NO_SOUND_NOTICE = "No sound server or sound device: nothing can be heard";
+/** How long the fallback context may take to start before it counts as silent. */
+export const FALLBACK_START_MS = 3000;
 
 /** Spread of the random pan offset around a key's position. */
 export const PAN_JITTER = 0.12;
@@ -71,6 +79,13 @@ const isNumber = (value: unknown): value is number => typeof value === "number" 
  * the platform allows. Samples are decoded ahead of time; playing builds one
  * source and at most one panner and starts them at once.
  */
+/** The mute switch's cue: two short sine notes, falling when muted, rising when sounding again. */
+export const MUTE_CUE_NOTES: readonly number[] = [880, 587.33];
+export const UNMUTE_CUE_NOTES: readonly number[] = [587.33, 880];
+export const CUE_NOTE_SPACING = 0.075;
+export const CUE_NOTE_LENGTH = 0.07;
+export const CUE_PEAK = 0.18;
+
 export class SoundEngine {
   ctx: AudioContext | null = null;
   buffers = new Map<KeyCategory, AudioBuffer[]>();
@@ -87,10 +102,15 @@ export class SoundEngine {
   workletStarted = false;
   fallbackInterval: ReturnType<typeof setInterval> | null = null;
   omLoopAudios: HTMLAudioElement[] = [];
+  /** The Om loop played by the host's output instead of media players, when it runs. */
+  omLoopVoices: OmLoopVoices | null = null;
   omLoopVariantLoaded: OmLoopVariant | null = null;
   /** The active sound pack's choices for presses, releases and the mouse; null: category samples. */
   keySounds: PackKeySounds<AudioBuffer> | null = null;
   private readonly pickVariant = createVariantPicker();
+
+  /** The desktop's mute switch: no key, mouse or Om sound while on; the cues still play. */
+  muted = false;
 
   /** Why the engine plays through its fallback context; null while on the first choice. */
   outputNotice: string | null = null;
@@ -98,6 +118,9 @@ export class SoundEngine {
   private readonly createContext: AudioContextFactory;
   private readonly createFallbackContext: () => AudioContextFactory | null;
   private readonly createMediaPlayer: MediaPlayerFactory;
+  private readonly fallbackAudible: () => Promise<boolean>;
+  // Whether the fallback in use reaches the speakers once it runs.
+  private fallbackHeard = true;
   // The first choice (the host's output in the desktop shell), kept while the fallback
   // plays so the engine can go back to it once it runs again.
   private primary: AudioContext | null = null;
@@ -114,6 +137,7 @@ export class SoundEngine {
     const fallback = options.createFallbackContext;
     this.createFallbackContext = fallback === undefined ? fallbackAudioContextFactory : () => fallback;
     this.createMediaPlayer = options.createMediaPlayer ?? ((url) => new Audio(url));
+    this.fallbackAudible = options.fallbackAudible ?? fallbackAudible;
   }
 
   get audioState(): AudioContextState {
@@ -138,6 +162,8 @@ export class SoundEngine {
     // The graph exists from the first call on; readiness is reported one step later.
     await Promise.resolve();
     this.initialized = true;
+    // Players started before there was a context give way to the host's output.
+    if (this.omLoopAudios.length > 0 && this.hostOutput()) this.stopOmLoop();
     this.syncOmLoop();
     console.log(`[SoundEngine] Init complete. state=${ctx.state}`);
   }
@@ -172,6 +198,9 @@ export class SoundEngine {
         return;
       }
       if (ctx !== this.ctx) return;
+      if (ctx.state === "running" && this.outputNotice === NO_SOUND_NOTICE && this.fallbackHeard) {
+        this.setNotice(NO_SOUND_SERVER_NOTICE);
+      }
       if (ctx.state === "suspended") ctx.resume().catch(() => this.fallBack());
     });
   }
@@ -184,6 +213,29 @@ export class SoundEngine {
 
   private announceOutput(): void {
     for (const listener of this.outputListeners) listener();
+  }
+
+  private setNotice(notice: string | null): void {
+    if (notice === this.outputNotice) return;
+    this.outputNotice = notice;
+    this.announceOutput();
+  }
+
+  /**
+   * The fallback context's start. Without a sound card it runs into nothing; a refused or
+   * unanswered start means it has no output either. Then the note says nothing can be
+   * heard, until it runs with a card or the first choice runs again.
+   */
+  private async startFallback(next: AudioContext): Promise<void> {
+    const heard = this.fallbackAudible();
+    if (next.state !== "running") {
+      let timer: ReturnType<typeof setTimeout> | undefined;
+      const late = new Promise<void>((resolve) => (timer = setTimeout(resolve, FALLBACK_START_MS)));
+      await Promise.race([next.resume().catch(() => {}), late]);
+      clearTimeout(timer);
+    }
+    this.fallbackHeard = await heard.catch(() => true);
+    if (this.ctx === next && (next.state !== "running" || !this.fallbackHeard)) this.setNotice(NO_SOUND_NOTICE);
   }
 
   /** The first choice cannot run: play through the fallback until it runs again. */
@@ -207,6 +259,8 @@ export class SoundEngine {
   private async switchTo(next: AudioContext, notice: string | null): Promise<void> {
     const previous = this.ctx;
     if (previous === next) return;
+    // The Om loop starts again where it now belongs (the host's output or the web view).
+    this.stopOmLoop();
     // What was left feeds nothing; its nodes are released with their last reference.
     this.dryGain?.disconnect();
     this.wetGain?.disconnect();
@@ -217,9 +271,11 @@ export class SoundEngine {
     this.workletStarted = false;
     this.buildGraph(next);
     this.outputNotice = notice;
+    this.syncOmLoop();
     this.announceOutput();
     if (previous && previous !== this.primary) previous.close().catch(() => {});
-    if (next.state === "suspended") await next.resume().catch(() => {});
+    if (notice) await this.startFallback(next);
+    else if (next.state !== "running") await next.resume().catch(() => {});
     if (this.ctx !== next) return;
     void this._startKeepAliveWorklet();
     await Promise.allSettled([...this.loaded.values()].map((load) => load()));
@@ -493,7 +549,7 @@ export class SoundEngine {
   async playRelease(code: string): Promise<void> {
     const ctx = this.ctx;
     const pack = this.keySounds;
-    if (!this.settings.enabled || !ctx || !pack?.soundsKeys) return;
+    if (!this.settings.enabled || this.muted || !ctx || !pack?.soundsKeys) return;
     const variants = pack.release(code);
     if (!variants) return;
     const running = this.ensureRunning(ctx);
@@ -503,7 +559,7 @@ export class SoundEngine {
 
   async play(category: KeyCategory, code?: string): Promise<void> {
     const ctx = this.ctx;
-    if (!this.settings.enabled || !ctx) return;
+    if (!this.settings.enabled || this.muted || !ctx) return;
     const running = this.ensureRunning(ctx);
     if (running !== true && !(await running)) {
       console.warn(`[SoundEngine] play() skipped — ctx.state=${ctx.state}`);
@@ -554,7 +610,7 @@ export class SoundEngine {
 
   async playMouse(kind: MouseSoundKind): Promise<void> {
     const ctx = this.ctx;
-    if (!this.settings.enabled || !ctx) return;
+    if (!this.settings.enabled || this.muted || !ctx) return;
     const running = this.ensureRunning(ctx);
     if (running !== true && !(await running)) return;
     const spec = MOUSE_SOUNDS[kind];
@@ -590,29 +646,77 @@ export class SoundEngine {
     oscillator.stop(now + spec.fallbackLength);
   }
 
-  /** Brings the Om players in line with the settings. */
+  setMuted(muted: boolean): void {
+    if (this.muted === muted) return;
+    this.muted = muted;
+    this.syncOmLoop();
+  }
+
+  /** The cue of the mute switch, heard whether muted or not (through the master volume). */
+  playCue(muted: boolean): void {
+    const ctx = this.ctx;
+    const master = this.gainNode;
+    if (!ctx || !master) return;
+    void this.ensureRunning(ctx);
+    const now = ctx.currentTime;
+    (muted ? MUTE_CUE_NOTES : UNMUTE_CUE_NOTES).forEach((frequency, index) => {
+      const start = now + index * CUE_NOTE_SPACING;
+      const oscillator = ctx.createOscillator();
+      oscillator.type = "sine";
+      oscillator.frequency.value = frequency;
+      const envelope = ctx.createGain();
+      // A few milliseconds of rise and a fall to silence: no click at either end.
+      envelope.gain.setValueAtTime(0.0001, start);
+      envelope.gain.exponentialRampToValueAtTime(CUE_PEAK, start + 0.006);
+      envelope.gain.exponentialRampToValueAtTime(0.0001, start + CUE_NOTE_LENGTH);
+      oscillator.connect(envelope);
+      envelope.connect(master);
+      oscillator.start(start);
+      oscillator.stop(start + CUE_NOTE_LENGTH);
+    });
+  }
+
+  /** Brings the Om players in line with the settings and the mute switch. */
   syncOmLoop(): void {
     const { omLoopEnabled, omLoopVariant, omLoopVolume } = this.settings;
-    if (!omLoopEnabled) {
+    if (!omLoopEnabled || this.muted) {
       this.stopOmLoop();
       return;
     }
     if (this.omLoopVariantLoaded !== omLoopVariant) this.stopOmLoop();
-    if (this.omLoopAudios.length === 0) {
+    if (this.omLoopAudios.length === 0 && !this.omLoopVoices) {
       this.startOmLoop();
       return;
     }
     const volume = omLoopPlayerVolume(omLoopVolume, omLoopVariant);
+    this.omLoopVoices?.setVolume(volume);
     for (const player of this.omLoopAudios) {
       player.volume = volume;
       this.requestPlayback(player, "[SoundEngine] Could not continue Om loop playback:");
     }
   }
 
+  /**
+   * The host's own output when the engine plays through it: it reads the recordings itself
+   * and loops them without a gap, so the web view plays nothing.
+   */
+  private hostOutput(): AudioContext | null {
+    const ctx = this.ctx;
+    const readsFiles = typeof (ctx as UrlDecodingContext | null)?.decodeAudioUrl === "function";
+    return ctx && ctx === this.primary && readsFiles ? ctx : null;
+  }
+
   startOmLoop(): void {
-    if (this.omLoopAudios.length > 0) return;
+    if (this.omLoopAudios.length > 0 || this.omLoopVoices) return;
     const variant = this.settings.omLoopVariant;
     const volume = omLoopPlayerVolume(this.settings.omLoopVolume, variant);
+    const host = this.hostOutput();
+    if (host) {
+      const load = (file: string) => this.fetchAndDecode(host, this.resolvePublicAssetUrl(file));
+      this.omLoopVoices = new OmLoopVoices(host, omLoopFiles(variant), volume, load);
+      this.omLoopVariantLoaded = variant;
+      return;
+    }
     const players: HTMLAudioElement[] = [];
     for (const file of omLoopFiles(variant)) {
       try {
@@ -634,6 +738,11 @@ export class SoundEngine {
   }
 
   stopOmLoop(): void {
+    if (this.omLoopVoices) {
+      this.omLoopVoices.stop();
+      this.omLoopVoices = null;
+      this.omLoopVariantLoaded = null;
+    }
     if (this.omLoopAudios.length === 0) return;
     for (const player of this.omLoopAudios) {
       try {

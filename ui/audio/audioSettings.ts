@@ -18,6 +18,12 @@ export interface AudioSettings {
   omLoopEnabled: boolean;
   omLoopVolume: number;
   omLoopVariant: OmLoopVariant;
+  /** The global mute shortcut as modifiers and a web key code ("Ctrl+Alt+KeyM"); "" for none. */
+  muteShortcut: string;
+  /** Mute while a full-screen window has the focus. */
+  autoMuteFullScreen: boolean;
+  /** Mute while a window of one of these programs (WM_CLASS names) has the focus. */
+  autoMuteApps: string[];
 }
 
 export const DEFAULT_AUDIO_SETTINGS: Readonly<AudioSettings> = Object.freeze({
@@ -36,6 +42,9 @@ export const DEFAULT_AUDIO_SETTINGS: Readonly<AudioSettings> = Object.freeze({
   omLoopEnabled: false,
   omLoopVolume: 0.35,
   omLoopVariant: "heart",
+  muteShortcut: "Ctrl+Alt+KeyM",
+  autoMuteFullScreen: false,
+  autoMuteApps: [],
 });
 
 /** The ranges of the settings panel's sliders; a stored value outside its range is not used. */

@@ -1,4 +1,4 @@
-import { isDesktopShell } from "../shell/desktopAPI";
+import { getDesktopAPI, isDesktopShell } from "../shell/desktopAPI";
 import { nativeAudioContextFactory } from "./native";
 
 /**
@@ -33,6 +33,17 @@ export function createWebAudioContext(options: AudioContextOptions): AudioContex
  */
 export function fallbackAudioContextFactory(): AudioContextFactory | null {
   return isDesktopShell() && nativeAudioContextFactory() ? createWebAudioContext : null;
+}
+
+/**
+ * Whether the fallback can be heard: without a sound server the web view's audio reaches
+ * the speakers only through a sound card of the machine (it runs all the same, into
+ * nothing). Where the host cannot tell, it counts as heard.
+ */
+export async function fallbackAudible(): Promise<boolean> {
+  const api = getDesktopAPI();
+  if (!api?.getSoundCardPresent) return true;
+  return api.getSoundCardPresent().catch(() => true);
 }
 
 /** A context that builds its own worklet nodes (facilities other than the browser's). */

@@ -35,7 +35,7 @@ describe("audio settings store", () => {
     store().updateSettings({ reverb: true });
     store().updateSettings({ reverbAmount: 0.6 });
     expect(stored()).toEqual({ ...DEFAULT_AUDIO_SETTINGS, volume: 0.3, reverb: true, reverbAmount: 0.6, legacyField: "kept" });
-    expect(Object.keys(stored())).toHaveLength(16);
+    expect(Object.keys(stored())).toHaveLength(Object.keys(DEFAULT_AUDIO_SETTINGS).length + 1);
   });
 
   it.each([

@@ -38,7 +38,13 @@ export function mergeStoredSettings(stored: unknown): StoredAudioSettings {
   const merged = overlayStoredRecord<StoredAudioSettings>(
     DEFAULT_AUDIO_SETTINGS,
     stored,
-    (field, value) => (field === "omLoopVariant" && !isOmLoopVariant(value) ? undefined : value),
+    (field, value) => {
+      if (field === "omLoopVariant" && !isOmLoopVariant(value)) return undefined;
+      // A list of program names: anything else in it is dropped.
+      if (field === "autoMuteApps")
+        return Array.isArray(value) ? value.filter((app): app is string => typeof app === "string") : undefined;
+      return value;
+    },
     AUDIO_SETTING_RANGES,
   );
   return merged ?? { ...DEFAULT_AUDIO_SETTINGS };

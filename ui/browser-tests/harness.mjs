@@ -83,13 +83,15 @@ export async function startServer({ root = OUT_DIR } = {}) {
 }
 
 /**
- * Debian's Chromium, headless, with sound allowed to start without a gesture.
- * Returns a playwright Browser; pages of one `browser.newContext()` share local storage.
+ * Debian's Chromium, headless, with sound allowed to start without a gesture; `env` is added
+ * to this process's environment. Returns a playwright Browser; pages of one
+ * `browser.newContext()` share local storage.
  */
-export async function launchBrowser({ args = [] } = {}) {
+export async function launchBrowser({ args = [], env = {} } = {}) {
   return chromium.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
+    env: { ...process.env, ...env },
     args: [
       '--no-sandbox',
       '--disable-gpu',

@@ -125,22 +125,36 @@ describe('activity monitor', () => {
       WAIT,
     );
     await page.waitForFunction(
-      () => document.querySelector('.log-row .log-label')?.textContent === 'A' && document.querySelectorAll('.log-row').length === 100,
+      () => document.querySelector('.log-row .log-label')?.textContent === 'A' && document.querySelector('.log-list')?.dataset.entries === '100',
       null,
       WAIT,
     );
-    const rows = await page.$$eval('.log-row', (els) =>
-      els.map((el) => ({
-        label: el.querySelector('.log-label').textContent,
-        category: el.querySelector('.log-category')?.textContent,
-        opacity: Number(getComputedStyle(el).opacity),
-      })),
-    );
+    // Only the rows in view exist; each sits at its index × 25 px.
+    const shownRows = () =>
+      page.$$eval('.log-row', (els) =>
+        Object.fromEntries(
+          els.map((el) => [
+            Math.round(parseFloat(el.style.top) / 25),
+            {
+              label: el.querySelector('.log-label').textContent,
+              category: el.querySelector('.log-category')?.textContent,
+              opacity: Number(getComputedStyle(el).opacity),
+            },
+          ]),
+        ),
+      );
+    const top = await shownRows();
+    assert.ok(Object.keys(top).length < 100, 'rows out of view are not drawn');
     // Press 105 was "a" (index 104); the oldest kept is press 6, "f".
-    assert.equal(rows[0].label, letters[104 % 26].toUpperCase());
-    assert.equal(rows[99].label, letters[5].toUpperCase());
-    assert.equal(rows[0].category, 'alpha');
-    assert.deepEqual([rows[0].opacity, rows[10].opacity, rows[24].opacity, rows[99].opacity], [1, 0.7, 0.3, 0.3]);
+    assert.equal(top[0].label, letters[104 % 26].toUpperCase());
+    assert.equal(top[0].category, 'alpha');
+    assert.deepEqual([top[0].opacity, top[10].opacity, top[23].opacity], [1, 0.7, 0.31]);
+    await page.$eval('.log-body', (el) => el.scrollTo(0, el.scrollHeight));
+    await page.waitForFunction(() => document.querySelectorAll('.log-row').length > 0 && [...document.querySelectorAll('.log-row')].some((el) => parseFloat(el.style.top) === 99 * 25), null, WAIT);
+    const bottom = await shownRows();
+    assert.equal(bottom[99].label, letters[5].toUpperCase());
+    assert.deepEqual([bottom[80].opacity, bottom[99].opacity], [0.3, 0.3]);
+    assert.equal(bottom[100], undefined);
     assert.equal(await page.textContent('[data-testid="last-key-label"]'), 'A');
     assert.equal(await page.textContent('.last-key-badge'), 'ALPHABETIC (A–Z)');
     await context.close();
@@ -186,7 +200,7 @@ describe('activity monitor', () => {
     await page.keyboard.down('j');
     await page.keyboard.down('k');
     await waitHeld(page, 'KeyK', true);
-    await page.waitForFunction(() => document.querySelectorAll('.log-row').length === 19, null, WAIT);
+    await page.waitForFunction(() => document.querySelector('.log-list')?.dataset.entries === '19', null, WAIT);
     // Let the ripples finish so the picture shows the resting held look.
     await page.waitForTimeout(500);
     await mkdir(ARTIFACTS, { recursive: true });

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import type { AudioSettings } from "../audio/audioSettings";
-import { getKeyCategory, type KeyCategory } from "../audio/keyMaps";
+import { getKeyCategory } from "../audio/keyMaps";
 import { HostKeySounds } from "../audio/hostKeySounds";
 import { loadProfileSounds } from "../audio/loadProfileSounds";
 import { hostButtonKind, pageButtonKind, wheelKind, type MouseSoundKind } from "../audio/mouseSounds";
@@ -12,32 +12,19 @@ import { createFrameThrottle } from "../shell/frameThrottle";
 import { usePageVisible } from "../shell/usePageVisible";
 import { keyDisplayName } from "./keyLabels";
 import { createPressFeed, type PressFeed } from "./pressFeed";
+import { createPressFigures, type KeyPressRecord, type PressFigures, type PressFiguresStore } from "./pressFigures";
 
-/** An accepted key press. */
-export interface KeyPressRecord {
-  code: string;
-  label: string;
-  category: KeyCategory | null;
-  /** Milliseconds since the epoch, when the press was accepted. */
-  timestamp: number;
-}
+export type { KeyPressRecord } from "./pressFigures";
 
-export interface BrimtoneState {
-  /** The figures below are republished together at most once per display frame. */
-  lastKey: KeyPressRecord | null;
-  /** Keys held down. */
-  pressedCodes: ReadonlySet<string>;
-  totalKeystrokes: number;
-  /** Accepted presses within the last minute, refreshed twice a second while the page is seen. */
-  keysPerMinute: number;
+/**
+ * The routing's output. Publishing the figures re-renders nobody by itself: views
+ * subscribe to the figures they draw (`usePressFigure`). Reading a figure here gives
+ * its latest published value.
+ */
+export interface BrimtoneState extends Readonly<PressFigures> {
+  figures: PressFiguresStore;
   /** Every accepted press, as it is accepted. */
   presses: PressFeed<KeyPressRecord>;
-}
-
-interface Published {
-  lastKey: KeyPressRecord | null;
-  pressedCodes: ReadonlySet<string>;
-  totalKeystrokes: number;
 }
 
 export const WHEEL_THROTTLE_MS = 35;
@@ -76,25 +63,19 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
   // Set once the host has sounded an event: its listener sees this page's own input too.
   const hostHeardInput = useRef(false);
 
-  const [published, setPublished] = useState<Published>(() => ({
-    lastKey: null,
-    pressedCodes: new Set(),
-    totalKeystrokes: 0,
-  }));
-  const [keysPerMinute, setKeysPerMinute] = useState(0);
+  const [figures] = useState(() => createPressFigures());
   const [presses] = useState(() => createPressFeed<KeyPressRecord>());
   // Keys come faster than frames, and a hidden page draws no frames at all: the
   // figures are drawn once per frame from what the handlers recorded meanwhile.
   const [publication] = useState(() =>
-    createFrameThrottle(() =>
-      setPublished((shown) => {
-        const lastKey = presses.latest();
-        const pressedCodes = sameMembers(held.current, shown.pressedCodes) ? shown.pressedCodes : new Set(held.current);
-        const total = totalKeystrokes.current;
-        if (lastKey === shown.lastKey && pressedCodes === shown.pressedCodes && total === shown.totalKeystrokes) return shown;
-        return { lastKey, pressedCodes, totalKeystrokes: total };
-      }),
-    ),
+    createFrameThrottle(() => {
+      const shown = figures.getState();
+      const lastKey = presses.latest();
+      const pressedCodes = sameMembers(held.current, shown.pressedCodes) ? shown.pressedCodes : new Set(held.current);
+      const total = totalKeystrokes.current;
+      if (lastKey === shown.lastKey && pressedCodes === shown.pressedCodes && total === shown.totalKeystrokes) return;
+      figures.setState({ lastKey, pressedCodes, totalKeystrokes: total });
+    }),
   );
 
   // Built once: the handlers read everything through refs, so listeners
@@ -333,15 +314,31 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
       const now = Date.now();
       const recent = pressTimes.current.filter((time) => now - time < KPM_WINDOW_MS);
       pressTimes.current = recent;
-      setKeysPerMinute(recent.length);
+      if (figures.getState().keysPerMinute !== recent.length) figures.setState({ keysPerMinute: recent.length });
     };
     refresh();
     const timer = setInterval(refresh, KPM_REFRESH_MS);
     return () => clearInterval(timer);
-  }, [pageVisible]);
+  }, [pageVisible, figures]);
 
   // A frame requested after the last draw would otherwise still be pending.
   useEffect(() => () => publication.cancel(), [publication]);
 
-  return { ...published, keysPerMinute, presses };
+  const [state] = useState<BrimtoneState>(() => ({
+    figures,
+    presses,
+    get lastKey() {
+      return figures.getState().lastKey;
+    },
+    get pressedCodes() {
+      return figures.getState().pressedCodes;
+    },
+    get totalKeystrokes() {
+      return figures.getState().totalKeystrokes;
+    },
+    get keysPerMinute() {
+      return figures.getState().keysPerMinute;
+    },
+  }));
+  return state;
 }

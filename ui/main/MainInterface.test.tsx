@@ -1,23 +1,22 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { DEFAULT_AUDIO_SETTINGS } from "../audio/audioSettings";
+import { applyMuteState } from "../audio/muteState";
 import { useAudioSettings } from "../audio/useAudioSettings";
 import { installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
 import { useVisualSettings } from "../visual/useVisualSettings";
 import { DEFAULT_VISUAL_SETTINGS } from "../visual/visualSettings";
 import { BOOT_DELAY_MS, MainInterface } from "./MainInterface";
+import { PULSE_PERIOD_MS } from "./statusPulse";
 
-const routing = vi.hoisted(() => ({
-  state: {
-    lastKey: null,
-    pressedCodes: new Set<string>(),
-    totalKeystrokes: 0,
-    keysPerMinute: 0,
+vi.mock("../input/useBrimtone", async () => {
+  const { createPressFigures } = await import("../input/pressFigures");
+  const state = {
+    figures: createPressFigures(),
     presses: { subscribe: () => () => {}, latest: () => null, publish: () => {} },
-  },
-}));
-
-vi.mock("../input/useBrimtone", () => ({ useBrimtone: () => routing.state }));
+  };
+  return { useBrimtone: () => state };
+});
 vi.mock("./settings/SettingsPanel", () => ({ SettingsPanel: () => <div data-testid="settings-panel" /> }));
 vi.mock("./profiles/ProfilesPanel", () => ({ ProfilesPanel: () => <div data-testid="profiles-panel" /> }));
 vi.mock("./visual-panel/VisualPanel", () => ({ VisualPanel: () => <div data-testid="visual-panel" /> }));
@@ -25,6 +24,7 @@ vi.mock("./visual-panel/VisualPanel", () => ({ VisualPanel: () => <div data-test
 let bridge: FakeBridge | undefined;
 
 beforeEach(() => {
+  applyMuteState({ muted: false, reason: "none", cue: false });
   useAudioSettings.setState({ settings: { ...DEFAULT_AUDIO_SETTINGS }, loaded: true });
   useVisualSettings.setState({ visual: { ...DEFAULT_VISUAL_SETTINGS } });
 });
@@ -106,24 +106,56 @@ describe("start-up", () => {
     expect(orbs).toEqual(["rgb(255, 17, 17)", "rgb(238, 0, 0)", "rgb(255, 68, 68)"]);
   });
 
-  it("rests the endless status pulse while the window is in the background", () => {
+  it("pulses the status dot in steps while the window has the focus and rests it in the background", () => {
+    vi.useFakeTimers();
     const hasFocus = vi.spyOn(document, "hasFocus").mockReturnValue(true);
     render(<MainInterface />);
-    const frame = screen.getByTestId("main-interface");
-    expect(frame.classList.contains("window-unfocused")).toBe(false);
+    const dot = document.querySelector<HTMLElement>(".title-status-dot")!;
+    const opacity = () => dot.style.opacity;
+    act(() => vi.advanceTimersByTime(PULSE_PERIOD_MS / 2));
+    expect(Number(opacity())).toBeCloseTo(0.5, 2);
 
     hasFocus.mockReturnValue(false);
     act(() => void window.dispatchEvent(new Event("blur")));
-    expect(frame.classList.contains("window-unfocused")).toBe(true);
+    const rested = opacity();
+    act(() => vi.advanceTimersByTime(PULSE_PERIOD_MS / 4));
+    expect(opacity()).toBe(rested);
 
     hasFocus.mockReturnValue(true);
     act(() => void window.dispatchEvent(new Event("focus")));
-    expect(frame.classList.contains("window-unfocused")).toBe(false);
+    // It goes on from where it rested, back up to full opacity at the period's end.
+    act(() => vi.advanceTimersByTime(PULSE_PERIOD_MS / 2));
+    expect(Number(opacity())).toBeCloseTo(1, 2);
     hasFocus.mockRestore();
   });
 });
 
 describe("host", () => {
+  it("follows the host's mute switch and keeps its status-area menu and mute rules current", async () => {
+    bridge = installFakeBridge();
+    bridge.answers.set("get_mute_state", { muted: false, reason: "none", cue: false });
+    render(<MainInterface />);
+    await act(async () => {});
+    expect(screen.getByRole("status").textContent).toBe("ONLINE");
+    act(() => bridge!.hostEmit("mute-state", { muted: true, reason: "fullscreen", cue: false }));
+    expect(screen.getByRole("status").textContent).toBe("AUTO-MUTED");
+    act(() => bridge!.hostEmit("mute-state", { muted: true, reason: "user", cue: true }));
+    expect(screen.getByRole("status").textContent).toBe("MUTED");
+
+    expect(bridge.calls("set_mute_shortcut")).toEqual([{ shortcut: "Ctrl+Alt+KeyM" }]);
+    expect(bridge.calls("set_auto_mute_full_screen")).toEqual([{ enabled: false }]);
+    expect(bridge.calls("set_auto_mute_apps")).toEqual([{ apps: [] }]);
+    const profiles = bridge.calls("set_status_profiles").at(-1)?.profiles as Array<{ id: string }>;
+    expect(profiles.map((profile) => profile.id)).toContain("tabla");
+    expect(bridge.calls("set_status_active_profile")).toEqual([{ profile: DEFAULT_AUDIO_SETTINGS.activeProfile }]);
+
+    // A pick in the icon's menu chooses the profile; an unknown one changes nothing.
+    act(() => bridge!.hostEmit("profile-chosen", { id: "tabla" }));
+    act(() => bridge!.hostEmit("profile-chosen", { id: "no-such-profile" }));
+    expect(useAudioSettings.getState().settings.activeProfile).toBe("tabla");
+    expect(bridge.calls("set_status_active_profile").at(-1)).toEqual({ profile: "tabla" });
+  });
+
   it("without a bridge there are no window buttons and nothing is sent", () => {
     render(<MainInterface />);
     expect(screen.queryByLabelText("Close")).toBeNull();

@@ -11,8 +11,8 @@ import { SettingsPanel } from "./settings/SettingsPanel";
 import { TabBar } from "./TabBar";
 import { INITIAL_TAB, type TabId } from "./tabs";
 import { TitleBar } from "./TitleBar";
+import { useDesktopControls } from "./useDesktopControls";
 import { useHostUpkeep } from "./useHostUpkeep";
-import { useWindowFocused } from "./useWindowFocused";
 import { VisualPanel } from "./visual-panel/VisualPanel";
 import "./frame.css";
 
@@ -26,12 +26,12 @@ export const BOOT_DELAY_MS = 100;
 export function MainInterface() {
   const { settings, updateSettings, loaded } = useAudioSettings();
   const visual = useVisualSettings((state) => state.visual);
-  const { lastKey, pressedCodes, totalKeystrokes, keysPerMinute, presses } = useBrimtone(settings);
+  // Presses redraw only what shows them (the monitor subscribes): the frame stays as it is.
+  const { figures, presses } = useBrimtone(settings);
   const api = useMemo(() => getDesktopAPI(), []);
   const [activeTab, setActiveTab] = useState<TabId>(INITIAL_TAB);
   const [booted, setBooted] = useState(false);
   const [settled, setSettled] = useState(false);
-  const windowFocused = useWindowFocused();
 
   useEffect(() => {
     if (!loaded) return;
@@ -43,6 +43,12 @@ export function MainInterface() {
     globalCapture: settings.globalCapture,
     miniKeyboard: visual.miniKeyboard,
     keepMiniKeyboardOnClose: settings.keepMiniKeyboardOnClose,
+  });
+  useDesktopControls(api, {
+    muteShortcut: settings.muteShortcut,
+    autoMuteFullScreen: settings.autoMuteFullScreen,
+    autoMuteApps: settings.autoMuteApps,
+    activeProfile: settings.activeProfile,
   });
 
   const { alpha, numeric, enter } = visual.categoryColors;
@@ -56,7 +62,6 @@ export function MainInterface() {
     visual.scanlines && "scanlines",
     booted ? "boot-in" : "is-waiting",
     settled && "is-settled",
-    !windowFocused && "window-unfocused",
   ]
     .filter(Boolean)
     .join(" ");
@@ -82,10 +87,7 @@ export function MainInterface() {
         <main className="main-panel" data-panel={activeTab}>
           {activeTab === "visualizer" && (
             <MonitorPanel
-              lastKey={lastKey}
-              pressedCodes={pressedCodes}
-              totalKeystrokes={totalKeystrokes}
-              keysPerMinute={keysPerMinute}
+              figures={figures}
               presses={presses}
               settings={settings}
               updateSettings={updateSettings}

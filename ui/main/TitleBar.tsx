@@ -1,6 +1,7 @@
 import { memo, type CSSProperties } from "react";
 import { Minus, Square, X } from "lucide-react";
 import type { DesktopAPI } from "../shell/desktopAPI";
+import { TitleStatus } from "./TitleStatus";
 
 interface TitleBarProps {
   /** The bridge client; the window buttons exist only with one. */
@@ -26,10 +27,7 @@ export const TitleBar = memo(function TitleBar({ api, keepMiniKeyboardOpen }: Ti
       <span className="title-text">{TITLE}</span>
       <span className="title-version">{VERSION}</span>
       <span className="title-filler" aria-hidden="true" />
-      <span className="title-status">
-        <span className="title-status-dot animate-pulse" aria-hidden="true" />
-        ONLINE
-      </span>
+      <TitleStatus />
       {api && (
         <div className="window-buttons">
           {WINDOW_BUTTONS.map(({ action, label, color, icon: Icon, iconSize }) => (

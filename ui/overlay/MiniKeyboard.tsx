@@ -24,10 +24,12 @@ interface MiniKeyboardProps {
   held: ReadonlySet<string>;
   left: number;
   top: number;
+  /** "MUTED" or "AUTO-MUTED" while Sonitap is silent. */
+  muted?: string | null;
 }
 
 /** The floating keyboard: five rows of mini keys on a translucent panel. */
-export function MiniKeyboard({ visual, held, left, top }: MiniKeyboardProps) {
+export function MiniKeyboard({ visual, held, left, top, muted = null }: MiniKeyboardProps) {
   const { categoryColors, keyShape, glowIntensity, keyBaseColor, keyBorderColor } = visual;
   // Colours change only with the palette, not with every key press.
   const colors = useMemo(
@@ -41,6 +43,7 @@ export function MiniKeyboard({ visual, held, left, top }: MiniKeyboardProps) {
 
   return (
     <div className="mini-keyboard" aria-hidden="true" data-testid="mini-keyboard" style={panelStyle}>
+      {muted && <span className="mini-keyboard-muted">{muted}</span>}
       {MINI_LAYOUT.map((row, rowIndex) => (
         <div className="mini-keyboard-row" key={rowIndex}>
           {row.map((key, keyIndex) => (

@@ -3,6 +3,7 @@ import { useVisualSettings } from "../visual/useVisualSettings";
 import { MiniKeyboard } from "./MiniKeyboard";
 import { placeMiniKeyboard } from "./placement";
 import { useHeldKeys } from "./useHeldKeys";
+import { useMuteBadge } from "./useMuteBadge";
 import { useOverlayPointer } from "./useOverlayPointer";
 import "./overlay.css";
 
@@ -48,6 +49,7 @@ export function OverlayPage() {
   const enabled = loaded && visual.miniKeyboard;
   const held = useHeldKeys(enabled);
   const pointer = useOverlayPointer(enabled);
+  const muted = useMuteBadge(enabled);
   const { width, height } = useWindowSize();
 
   if (!enabled) return <div data-testid="overlay-page" hidden />;
@@ -55,7 +57,7 @@ export function OverlayPage() {
   const { left, top } = placeMiniKeyboard(pointer.x, pointer.y, width, height);
   return (
     <div className="overlay-layer" data-testid="overlay-page">
-      <MiniKeyboard visual={visual} held={held} left={left} top={top} />
+      <MiniKeyboard visual={visual} held={held} left={left} top={top} muted={muted} />
     </div>
   );
 }

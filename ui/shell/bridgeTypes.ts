@@ -29,6 +29,30 @@ export interface GlobalCaptureStatePayload {
   running: boolean;
 }
 
+/** Why Sonitap is silent: the user's own mute, or an automatic one. */
+export type MuteReason = "none" | "user" | "fullscreen" | "app";
+
+/** Payload of "mute-state" and the answer of "get_mute_state": the desktop's mute switch. */
+export interface MuteStatePayload {
+  muted: boolean;
+  reason: MuteReason;
+  /** The user switched it (shortcut, status-area icon, command line, page): play the cue. */
+  cue: boolean;
+}
+
+/** A program with a window open, as "list_running_apps" names it. */
+export interface RunningApp {
+  /** Its WM_CLASS class name, the name the auto-mute list keeps. */
+  app: string;
+  title: string;
+}
+
+/** A sound profile as the status-area icon's menu lists it. */
+export interface StatusProfile {
+  id: string;
+  name: string;
+}
+
 /** Payload of "window-state-change". */
 export interface WindowStatePayload {
   minimized: boolean;

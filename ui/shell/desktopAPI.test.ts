@@ -75,6 +75,15 @@ describe("bridge client", () => {
     expect(bridge.calls("set_start_with_desktop")).toEqual([{ enabled: false }, { enabled: true }]);
   });
 
+  it("asks the host whether a sound card is there", async () => {
+    bridge = installFakeBridge();
+    const api = getDesktopAPI()!;
+    bridge.answers.set("get_sound_card_present", true);
+    await expect(api.getSoundCardPresent()).resolves.toBe(true);
+    bridge.answers.set("get_sound_card_present", false);
+    await expect(api.getSoundCardPresent()).resolves.toBe(false);
+  });
+
   it("hands subscribers the payload alone until they unsubscribe", async () => {
     bridge = installFakeBridge();
     const api = getDesktopAPI()!;

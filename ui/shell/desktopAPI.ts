@@ -1,4 +1,7 @@
 import type {
+  MuteStatePayload,
+  RunningApp,
+  StatusProfile,
   GlobalCaptureStatePayload,
   GlobalKeyPayload,
   GlobalMousePayload,
@@ -22,6 +25,8 @@ export interface DesktopAPI {
   getStartWithDesktop(): Promise<boolean>;
   /** Writes or removes the autostart entry; resolves with the state the file now gives. */
   setStartWithDesktop(enabled: boolean): Promise<boolean>;
+  /** Whether the machine has a sound card to play through without a sound server. */
+  getSoundCardPresent(): Promise<boolean>;
   onWindowStateChange(callback: (payload: WindowStatePayload) => void): Unsubscribe;
   onGlobalKey(callback: (payload: GlobalKeyPayload) => void): Unsubscribe;
   onGlobalMouse(callback: (payload: GlobalMousePayload) => void): Unsubscribe;
@@ -42,6 +47,22 @@ export interface DesktopAPI {
   onPacksChanged(callback: (payload: unknown) => void): Unsubscribe;
   /** How far the running import has come: {"source", "percent"}. */
   onPackImportProgress(callback: (payload: unknown) => void): Unsubscribe;
+  /** The desktop's mute switch, shared with the shortcut, the status-area icon and auto-mute. */
+  getMuteState(): Promise<MuteStatePayload>;
+  setMuted(muted: boolean): void;
+  onMuteState(callback: (payload: MuteStatePayload) => void): Unsubscribe;
+  /** Rejects with the host's message when the combination cannot be a shortcut. */
+  setMuteShortcut(shortcut: string): Promise<unknown>;
+  setAutoMuteFullScreen(enabled: boolean): void;
+  setAutoMuteApps(apps: string[]): void;
+  listRunningApps(): Promise<RunningApp[]>;
+  /** The profiles the status-area icon's menu offers, and the one that plays. */
+  setStatusProfiles(profiles: StatusProfile[]): void;
+  setStatusActiveProfile(profile: string): void;
+  /** The user picked a profile in the status-area icon's menu. */
+  onProfileChosen(callback: (payload: { id: string }) => void): Unsubscribe;
+  /** Start with Desktop was switched in the status-area icon's menu. */
+  onStartWithDesktopChanged(callback: (payload: { enabled: boolean }) => void): Unsubscribe;
 }
 
 export const SHELL_PROTOCOL = "sonitap:";
@@ -160,6 +181,7 @@ function createDesktopAPI(): DesktopAPI {
     getResourcesPath: async () => "/sounds",
     getStartWithDesktop: async () => (await askHost("get_start_with_desktop")) === true,
     setStartWithDesktop: async (enabled) => (await askHost("set_start_with_desktop", { enabled })) === true,
+    getSoundCardPresent: async () => (await askHost("get_sound_card_present")) === true,
     onWindowStateChange: (callback) => onHostEvent("window-state-change", callback),
     onGlobalKey: (callback) => onHostEvent("global-key", callback),
     onGlobalMouse: (callback) => onHostEvent("global-mouse", callback),
@@ -174,6 +196,17 @@ function createDesktopAPI(): DesktopAPI {
     cancelPackImport: () => askHost("cancel_pack_import"),
     onPacksChanged: (callback) => onHostEvent(PACKS_CHANGED_EVENT, callback),
     onPackImportProgress: (callback) => onHostEvent(PACK_IMPORT_PROGRESS_EVENT, callback),
+    getMuteState: async () => (await askHost("get_mute_state")) as MuteStatePayload,
+    setMuted: (muted) => fireCommand("set_muted", { muted }),
+    onMuteState: (callback) => onHostEvent("mute-state", callback),
+    setMuteShortcut: (shortcut) => askHost("set_mute_shortcut", { shortcut }),
+    setAutoMuteFullScreen: (enabled) => fireCommand("set_auto_mute_full_screen", { enabled }),
+    setAutoMuteApps: (apps) => fireCommand("set_auto_mute_apps", { apps }),
+    listRunningApps: async () => (await askHost("list_running_apps")) as RunningApp[],
+    setStatusProfiles: (profiles) => fireCommand("set_status_profiles", { profiles }),
+    setStatusActiveProfile: (profile) => fireCommand("set_status_active_profile", { profile }),
+    onProfileChosen: (callback) => onHostEvent("profile-chosen", callback),
+    onStartWithDesktopChanged: (callback) => onHostEvent("start-with-desktop-changed", callback),
   };
 }
 

@@ -41,4 +41,21 @@ describe("frame throttle", () => {
     vi.advanceTimersByTime(500);
     expect(callback).toHaveBeenCalledTimes(2);
   });
+
+  it("can run a frame later than asked, beside a drawing asked for at the same time", () => {
+    const order: string[] = [];
+    const now = createFrameThrottle(() => order.push("now"));
+    const later = createFrameThrottle(() => order.push("later"), { laterFrames: 1 });
+    later.request();
+    now.request();
+    vi.advanceTimersByTime(17);
+    expect(order).toEqual(["now"]);
+    vi.advanceTimersByTime(17);
+    expect(order).toEqual(["now", "later"]);
+
+    later.request();
+    later.cancel();
+    vi.advanceTimersByTime(100);
+    expect(order).toEqual(["now", "later"]);
+  });
 });

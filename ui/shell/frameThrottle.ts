@@ -4,7 +4,10 @@
  * the frame comes. Frames stop while the page is hidden (minimised or hidden
  * window), so requested work waits until the page is shown again instead of
  * being done for nobody. `minIntervalMs` spaces the runs further apart, for
- * drawings that need not follow every frame.
+ * drawings that need not follow every frame. `laterFrames` runs it that many frames
+ * after the one it would take: a large drawing then does not share its frame with
+ * the small ones the same input causes (the web view paints one frame's changed boxes
+ * as their bounding box when they fill most of it).
  */
 export interface FrameThrottle {
   request(): void;
@@ -13,15 +16,23 @@ export interface FrameThrottle {
 
 export interface FrameThrottleOptions {
   minIntervalMs?: number;
+  laterFrames?: number;
 }
 
-export function createFrameThrottle(callback: () => void, { minIntervalMs = 0 }: FrameThrottleOptions = {}): FrameThrottle {
+export function createFrameThrottle(
+  callback: () => void,
+  { minIntervalMs = 0, laterFrames = 0 }: FrameThrottleOptions = {},
+): FrameThrottle {
   let frame: number | null = null;
   let timer: ReturnType<typeof setTimeout> | null = null;
   let lastRun = -Infinity;
 
-  const inFrame = () => {
+  const inFrame = (framesLeft = laterFrames) => {
     frame = requestAnimationFrame(() => {
+      if (framesLeft > 0) {
+        inFrame(framesLeft - 1);
+        return;
+      }
       frame = null;
       lastRun = performance.now();
       callback();

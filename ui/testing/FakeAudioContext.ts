@@ -90,7 +90,9 @@ export class FakeAudioBuffer {
 export class FakeBufferSourceNode extends FakeAudioNode {
   buffer: FakeAudioBuffer | null = null;
   readonly playbackRate = new FakeAudioParam(1);
+  loop = false;
   startedAt: number | null = null;
+  stoppedAt: number | null = null;
   /** The region asked for at start (seconds), when one was given. */
   offset: number | undefined;
   duration: number | undefined;
@@ -100,7 +102,9 @@ export class FakeBufferSourceNode extends FakeAudioNode {
     this.offset = offset;
     this.duration = duration;
   }
-  stop() {}
+  stop(when = 0) {
+    this.stoppedAt = when;
+  }
 }
 
 export class FakeOscillatorNode extends FakeAudioNode {

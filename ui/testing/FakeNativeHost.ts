@@ -27,6 +27,7 @@ import {
 type HostNode = FakeAudioNode & {
   buffer?: FakeAudioBuffer | null;
   normalize?: boolean;
+  loop?: boolean;
   type?: OscillatorType;
   start?(when: number, offset?: number, duration?: number): void;
   stop?(when: number): void;
@@ -196,6 +197,9 @@ export class FakeNativeHost implements AudioChannel {
         break;
       case "waveform":
         node.type = a as OscillatorType;
+        break;
+      case "loop":
+        node.loop = a === "1";
         break;
       case "start":
         // A region (offset, then duration) follows the delay when the page gave one.

@@ -1,10 +1,13 @@
 import { memo, type CSSProperties } from "react";
+import { useStore } from "zustand";
+import type { HeldKeysStore } from "../input/pressFigures";
 import type { VisualSettings } from "../visual/visualSettings";
 import type { KeyDef } from "./layout";
 import {
   heldKeyShadow,
   keyGapPx,
   keyHeightPx,
+  keyLegends,
   keyShapeStyle,
   keyWidthPx,
   legendSizePx,
@@ -13,11 +16,19 @@ import {
 
 export interface KeyCapProps {
   def: KeyDef;
-  held: boolean;
+  /** The held keys; each key follows only whether it is held itself (and Shift, if it has a shifted legend). */
+  heldKeys: HeldKeysStore;
   /** Highlight colour as "#rrggbb". */
   color: string;
-  legend: string;
-  secondary?: string;
+  /** The legend while Shift is held, if it has one. */
+  shiftedLabel?: string;
+  visual: VisualSettings;
+}
+
+interface CapLook {
+  def: KeyDef;
+  held: boolean;
+  color: string;
   visual: VisualSettings;
 }
 
@@ -25,7 +36,7 @@ const IDLE_LIP = "inset 0 -2px 0 rgba(0,0,0,0.4)";
 // Only the release fades; a press shows at once so the key never lags the finger.
 const RELEASE_TRANSITION = "border-color 0.08s ease-out, box-shadow 0.08s ease-out";
 
-function capStyle({ def, held, color, visual }: KeyCapProps): CSSProperties {
+function capStyle({ def, held, color, visual }: CapLook): CSSProperties {
   const size = visual.keySize;
   const base: CSSProperties = {
     width: keyWidthPx(def.w ?? 1, size),
@@ -54,11 +65,16 @@ function capStyle({ def, held, color, visual }: KeyCapProps): CSSProperties {
 }
 
 /** One key of the visualizer; redrawn only when one of its own inputs changes. */
-export const KeyCap = memo(function KeyCap(props: KeyCapProps) {
-  const { def, held, color, legend, secondary, visual } = props;
+export const KeyCap = memo(function KeyCap({ def, heldKeys, color, shiftedLabel, visual }: KeyCapProps) {
+  const held = useStore(heldKeys, (keys) => keys.pressedCodes.has(def.code));
+  const shiftHeld = useStore(
+    heldKeys,
+    (keys) => shiftedLabel !== undefined && (keys.pressedCodes.has("ShiftLeft") || keys.pressedCodes.has("ShiftRight")),
+  );
+  const { legend, secondary } = keyLegends(def, shiftHeld, shiftedLabel);
   const shape = keyShapeStyle(visual.keyShape);
   return (
-    <div className="vkey" data-code={def.code} data-held={held || undefined} style={capStyle(props)}>
+    <div className="vkey" data-code={def.code} data-held={held || undefined} style={capStyle({ def, held, color, visual })}>
       {held && visual.showRipple && (
         <span className="vkey-ripple key-ripple" style={{ borderRadius: shape.borderRadius, background: `${color}44` }} />
       )}

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
-import { render } from "@testing-library/react";
+import { act, render } from "@testing-library/react";
+import { createPressFigures } from "../input/pressFigures";
 import { DEFAULT_VISUAL_SETTINGS, type VisualSettings } from "../visual/visualSettings";
 import * as keyLook from "./keyLook";
 import { KeyboardVisualizer } from "./KeyboardVisualizer";
@@ -15,7 +16,8 @@ const keyDraws = () => vi.mocked(keyLook.keyShapeStyle).mock.calls.length / 2;
 
 describe("keyboard visualizer redraws", () => {
   it("redraws only the keys whose inputs changed and builds the colour map once per palette", () => {
-    const { rerender, container } = render(<KeyboardVisualizer pressedCodes={new Set()} visual={visual} />);
+    const heldKeys = createPressFigures();
+    const { rerender, container } = render(<KeyboardVisualizer heldKeys={heldKeys} visual={visual} />);
     expect(container.querySelectorAll(".vkey")).toHaveLength(104);
     expect(keyLook.buildKeyColorMap).toHaveBeenCalledTimes(1);
 
@@ -29,12 +31,13 @@ describe("keyboard visualizer redraws", () => {
     ];
     for (const [step, pressed, settings, redraws] of steps) {
       vi.mocked(keyLook.keyShapeStyle).mockClear();
-      rerender(<KeyboardVisualizer pressedCodes={pressed} visual={settings} />);
+      act(() => heldKeys.setState({ pressedCodes: pressed }));
+      rerender(<KeyboardVisualizer heldKeys={heldKeys} visual={settings} />);
       expect(keyDraws(), step).toBe(redraws);
     }
     expect(keyLook.buildKeyColorMap).toHaveBeenCalledTimes(1);
 
-    rerender(<KeyboardVisualizer pressedCodes={new Set()} visual={{ ...visual, categoryColors: { alpha: "#ff0000" } }} />);
+    rerender(<KeyboardVisualizer heldKeys={heldKeys} visual={{ ...visual, categoryColors: { alpha: "#ff0000" } }} />);
     expect(keyLook.buildKeyColorMap).toHaveBeenCalledTimes(2);
   });
 });

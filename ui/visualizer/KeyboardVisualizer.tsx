@@ -1,9 +1,10 @@
 import { memo, useMemo } from "react";
 import { getKeyCategory } from "../audio/keyMaps";
 import { SHIFTED_KEY_LABELS } from "../input/keyLabels";
+import type { HeldKeysStore } from "../input/pressFigures";
 import type { VisualSettings } from "../visual/visualSettings";
 import { KeyCap } from "./KeyCap";
-import { buildKeyColorMap, FALLBACK_KEY_COLOR, keyLegends } from "./keyLook";
+import { buildKeyColorMap, FALLBACK_KEY_COLOR } from "./keyLook";
 import {
   ALL_KEYS,
   ARROW_CLUSTER,
@@ -18,34 +19,30 @@ import "./visualizer.css";
 const ALL_CODES = ALL_KEYS.map((def) => def.code);
 
 export interface KeyboardVisualizerProps {
-  pressedCodes: ReadonlySet<string>;
+  /** The held keys (`pressedCodes`): each key subscribes to its own part, so a press redraws that key alone. */
+  heldKeys: HeldKeysStore;
   visual: VisualSettings;
 }
 
 /** A full-size keyboard whose held keys light up in their category colours. */
-export const KeyboardVisualizer = memo(function KeyboardVisualizer({ pressedCodes, visual }: KeyboardVisualizerProps) {
+export const KeyboardVisualizer = memo(function KeyboardVisualizer({ heldKeys, visual }: KeyboardVisualizerProps) {
   const colors = useMemo(
     () => buildKeyColorMap(ALL_CODES, visual.categoryColors, getKeyCategory),
     [visual.categoryColors],
   );
-  const shiftHeld = pressedCodes.has("ShiftLeft") || pressedCodes.has("ShiftRight");
 
   const row = (keys: KeyRow, index: number) => (
     <div className="vkb-row" key={index}>
-      {keys.map((def) => {
-        const { legend, secondary } = keyLegends(def, shiftHeld, SHIFTED_KEY_LABELS[def.code]);
-        return (
-          <KeyCap
-            key={def.code}
-            def={def}
-            held={pressedCodes.has(def.code)}
-            color={colors.get(def.code) ?? FALLBACK_KEY_COLOR}
-            legend={legend}
-            secondary={secondary}
-            visual={visual}
-          />
-        );
-      })}
+      {keys.map((def) => (
+        <KeyCap
+          key={def.code}
+          def={def}
+          heldKeys={heldKeys}
+          color={colors.get(def.code) ?? FALLBACK_KEY_COLOR}
+          shiftedLabel={SHIFTED_KEY_LABELS[def.code]}
+          visual={visual}
+        />
+      ))}
     </div>
   );
 

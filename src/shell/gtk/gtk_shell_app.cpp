@@ -65,6 +65,32 @@ void GtkShellApp::exit(int code) {
   });
 }
 
+bool GtkShellApp::post(std::function<void()> task) { return main_thread_.post(std::move(task)); }
+
+std::pair<std::string, std::string> GtkShellApp::status_icon_source() const {
+  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), config_.identifier.c_str()) || !config_.icon)
+    return {config_.identifier, {}};
+  // Run from the build folder: the picture built into the program, written where the status
+  // area can read it.
+  const std::string folder = std::string(g_get_user_runtime_dir()) + "/sonitap-icons";
+  const std::string file = folder + "/" + config_.identifier + ".png";
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0 ||
+      !g_file_set_contents(file.c_str(), config_.icon->body.data(), static_cast<gssize>(config_.icon->body.size()),
+                           nullptr))
+    return {config_.identifier, {}};
+  return {config_.identifier, folder};
+}
+
+void GtkShellApp::set_status_icon(const StatusIconState& state) {
+  if (!status_icon_) {
+    const auto [name, folder] = status_icon_source();
+    status_icon_ = std::make_unique<StatusIcon>(config_.identifier, name, folder, [this](std::string_view item) {
+      if (config_.on_status_menu) config_.on_status_menu(*this, item);
+    });
+  }
+  status_icon_->show(state);
+}
+
 void GtkShellApp::release_guard() {
   if (hand_over_source_ != 0) g_source_remove(hand_over_source_);
   hand_over_source_ = 0;
@@ -79,6 +105,7 @@ void GtkShellApp::deliver(std::string_view event, std::string_view payload) {
   script += payload.empty() ? std::string_view("null") : payload;
   script += ')';
   for (auto& w : windows_) {
+    if (w->withholds(event, payload)) continue;
     webkit_web_view_evaluate_javascript(w->view(), script.data(),
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
@@ -93,7 +120,8 @@ Reply GtkShellApp::run_command(Window& caller, std::string_view command, std::st
 gboolean GtkShellApp::on_hand_over(gint, GIOCondition, gpointer self) {
   auto* app = static_cast<GtkShellApp*>(self);
   guarded("second start", [app] {
-    if (app->guard_.accept_hand_over() && app->config_.on_second_instance) app->config_.on_second_instance(*app);
+    const auto message = app->guard_.accept_hand_over();
+    if (message && app->config_.on_second_instance) app->config_.on_second_instance(*app, *message);
   });
   return G_SOURCE_CONTINUE;
 }
@@ -192,7 +220,13 @@ RunResult run(Configuration configuration) {
   std::string key = configuration.identifier;
   if (!configuration.diagnostics.instance_key.empty())
     key += "-" + configuration.diagnostics.instance_key;
-  auto acquired = SingleInstance::acquire(key);
+  if (configuration.hand_over_only) {
+    const auto sent = SingleInstance::send_to_running(key, configuration.hand_over_message);
+    if (auto* error = std::get_if<SingleInstance::Error>(&sent)) return {1, error->message};
+    if (std::holds_alternative<SingleInstance::NotRunning>(sent)) return {1, std::nullopt, true};
+    return {0, std::nullopt};
+  }
+  auto acquired = SingleInstance::acquire(key, configuration.hand_over_message);
   if (std::holds_alternative<SingleInstance::HandedOver>(acquired)) return {0, std::nullopt};
   if (auto* error = std::get_if<SingleInstance::Error>(&acquired)) return {1, error->message};
 

@@ -17,6 +17,7 @@
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/gtk_shell_window.hpp"
 #include "shell/gtk/main_thread_queue.hpp"
+#include "shell/gtk/status_icon.hpp"
 #include "shell/shell.hpp"
 #include "shell/single_instance.hpp"
 
@@ -36,6 +37,8 @@ class GtkShellApp final : public App {
   Window* window(std::string_view label) override;
   bool emit(std::string_view event, std::string payload) override;
   void exit(int code) override;
+  bool post(std::function<void()> task) override;
+  void set_status_icon(const StatusIconState& state) override;
 
   // Main thread: to every page in window order.
   void deliver(std::string_view event, std::string_view payload);
@@ -53,6 +56,8 @@ class GtkShellApp final : public App {
  private:
   static gboolean on_hand_over(gint fd, GIOCondition, gpointer self);
   void set_default_icon();
+  // The icon's name for the status area, and the folder holding it when the theme has none.
+  std::pair<std::string, std::string> status_icon_source() const;
   void release_guard();
   void close_windows();
 
@@ -64,6 +69,7 @@ class GtkShellApp final : public App {
   GraphicsFacts graphics_;
   std::vector<std::unique_ptr<GtkShellWindow>> windows_;
   std::optional<int> exit_code_;
+  std::unique_ptr<StatusIcon> status_icon_;
 };
 
 }  // namespace sonitap::shell

@@ -2,6 +2,8 @@
 
 #include <gdk/gdkx.h>
 
+#include <memory>
+
 #include "shell/gtk/callback_guard.hpp"
 #include "shell/gtk/bridge_script.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
@@ -13,8 +15,13 @@ namespace {
 
 GdkRGBA to_gdk(Rgba c) { return GdkRGBA{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0}; }
 
+// A user script is a boxed type with its own reference count, not a GObject.
+struct UserScriptDeleter {
+  void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
+};
+
 void add_document_start_script(WebKitUserContentManager* content, const char* source) {
-  GObjectPtr<WebKitUserScript> script(
+  std::unique_ptr<WebKitUserScript, UserScriptDeleter> script(
       webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   webkit_user_content_manager_add_script(content, script.get());
@@ -24,7 +31,7 @@ void add_document_start_script(WebKitUserContentManager* content, const char* so
 
 GtkShellWindow::GtkShellWindow(GtkShellApp& app, const WindowDefinition& def,
                                WebKitWebView* related)
-    : app_(app), label_(def.label) {
+    : app_(app), label_(def.label), withheld_(def.withheld_events) {
   const Configuration& config = app.config();
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* win = GTK_WINDOW(window_);

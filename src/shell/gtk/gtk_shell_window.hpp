@@ -74,6 +74,10 @@ class GtkShellWindow final : public Window {
   }
 
   WebKitWebView* view() const { return view_; }
+  // Whether its page is not sent this host event now (see WindowDefinition).
+  bool withholds(std::string_view event, std::string_view payload) const {
+    return shell::withholds(withheld_, event, payload, gtk_widget_get_visible(window_) != FALSE);
+  }
   GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
   void load(const std::string& uri) { webkit_web_view_load_uri(view_, uri.c_str()); }
 
@@ -92,6 +96,7 @@ class GtkShellWindow final : public Window {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool ignore_cursor_ = false;
+  std::vector<WithheldEvent> withheld_;
   std::function<void()> close_handler_;
   std::unique_ptr<PageBridge> bridge_;
   std::unique_ptr<DragEmulation> drag_;

@@ -588,12 +588,15 @@ export class NativeAudioBufferSourceNode extends NativeScheduledSourceNode {
   }
 
   protected beforeStart(): void {
-    // The contents are taken when the sound starts, as Web Audio does.
+    // The contents are taken when the sound starts, as Web Audio does. A loop repeats the
+    // whole buffer (loopStart and loopEnd are not carried over).
     if (this.source) this.context.send(protocolLine("buffer", this.id, this.source.hostIdFor(this.context)));
+    if (this.loop) this.context.send(protocolLine("loop", this.id, 1));
   }
 
   protected naturalLength(): number {
     if (!this.source) return 0;
+    if (this.loop) return Infinity;
     const rate = Math.abs(this.playbackRate.value * 2 ** (this.detune.value / 1200));
     const remaining = Math.min(Math.max(0, this.source.duration - this.offset), this.duration);
     return rate > 0 ? remaining / rate : Infinity;

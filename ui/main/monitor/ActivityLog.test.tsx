@@ -1,35 +1,30 @@
 import { act, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_AUDIO_SETTINGS } from "../../audio/audioSettings";
-import { soundEngine } from "../../audio/SoundEngine";
 import { createPressFeed } from "../../input/pressFeed";
+import { usePressFigure } from "../../input/pressFigures";
 import { useBrimtone } from "../../input/useBrimtone";
-import { installFakeBridge, type FakeBridge } from "../../testing/fakeBridge";
+import type { FakeBridge } from "../../testing/fakeBridge";
+import { installQuietRouting } from "../../testing/quietRouting";
 import { ActivityLog, LOG_FLUSH_MS } from "./ActivityLog";
 import type { KeyPress } from "./keyPress";
 
 vi.mock("../../audio/loadProfileSounds", () => ({ loadProfileSounds: vi.fn(async () => {}) }));
 
+let routing: ReturnType<typeof installQuietRouting>;
 let bridge: FakeBridge;
 
 beforeEach(() => {
-  vi.useFakeTimers();
-  vi.spyOn(console, "log").mockImplementation(() => {});
-  for (const method of ["play", "playMouse", "markUserGestureReceived", "init", "resumeForBackground"] as const) {
-    vi.spyOn(soundEngine, method).mockResolvedValue(undefined);
-  }
-  vi.spyOn(soundEngine, "updateSettings").mockImplementation(() => {});
-  bridge = installFakeBridge();
+  routing = installQuietRouting();
+  bridge = routing.bridge;
 });
 
-afterEach(() => {
-  bridge.uninstall();
-  vi.useRealTimers();
-});
+afterEach(() => routing.uninstall());
 
 /** The routing and the log as the monitor wires them, with the keystroke counter beside. */
 function Monitor() {
-  const { totalKeystrokes, presses } = useBrimtone(DEFAULT_AUDIO_SETTINGS);
+  const { figures, presses } = useBrimtone(DEFAULT_AUDIO_SETTINGS);
+  const totalKeystrokes = usePressFigure(figures, (f) => f.totalKeystrokes);
   return (
     <>
       <span data-testid="count">{totalKeystrokes}</span>

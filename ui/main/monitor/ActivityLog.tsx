@@ -1,9 +1,9 @@
-import { memo, useLayoutEffect, useRef, useState } from "react";
+import { memo, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type RefObject } from "react";
 import { createFrameThrottle } from "../../shell/frameThrottle";
 import { formatClock } from "./timeFormat";
 import type { KeyPress, KeyPresses } from "./keyPress";
 import { logColor } from "./monitorColors";
-import { logRowOpacity, MAX_LOG_ROWS, mergeLog } from "./logEntries";
+import { LOG_ROW_PITCH_PX, logFadeClass, MAX_LOG_ROWS, mergeLog, visibleRowRange } from "./logEntries";
 
 interface LogEntry extends KeyPress {
   id: number;
@@ -15,34 +15,53 @@ let nextEntryId = 0;
 const entryOf = (press: KeyPress): LogEntry => ({ ...press, id: nextEntryId++ });
 
 /** The log redraws at most this often however fast keys come. */
-export const LOG_FLUSH_MS = 125;
+export const LOG_FLUSH_MS = 250;
 
+/**
+ * A row's own look (its colours) never changes; as it ages only its place and its fade
+ * class do, so the stylesheet does the rest.
+ */
 const LogRow = memo(function LogRow({ entry, index }: { entry: LogEntry; index: number }) {
   const color = logColor(entry.category);
-  const newest = index === 0;
+  const style = { top: index * LOG_ROW_PITCH_PX, "--log-color": color, "--log-tint": `${color}11` } as CSSProperties;
   return (
-    <li
-      className="log-row"
-      data-newest={newest || undefined}
-      style={{
-        opacity: logRowOpacity(index),
-        background: newest ? `${color}11` : "transparent",
-        borderLeftColor: newest ? color : "transparent",
-      }}
-    >
+    <li className={`log-row ${logFadeClass(index)}${index === 0 ? " is-newest" : ""}`} data-newest={index === 0 || undefined} style={style}>
       <span className="log-time">{formatClock(entry.timestamp)}</span>
-      <span className="log-label" style={{ color }}>
-        {entry.label}
-      </span>
+      <span className="log-label">{entry.label}</span>
       {entry.category && <span className="log-category">{entry.category}</span>}
     </li>
   );
 });
 
+/** Which rows the scrolled viewport can show; only those exist in the document. */
+function useVisibleRows(viewport: RefObject<HTMLDivElement | null>, count: number) {
+  const [view, setView] = useState({ scrollTop: 0, height: 0 });
+  useEffect(() => {
+    const element = viewport.current;
+    if (!element) return;
+    const measure = () =>
+      setView((shown) =>
+        shown.scrollTop === element.scrollTop && shown.height === element.clientHeight
+          ? shown
+          : { scrollTop: element.scrollTop, height: element.clientHeight },
+      );
+    measure();
+    element.addEventListener("scroll", measure, { passive: true });
+    const resize = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : undefined;
+    resize?.observe(element);
+    return () => {
+      element.removeEventListener("scroll", measure);
+      resize?.disconnect();
+    };
+  }, [viewport]);
+  return visibleRowRange(view.scrollTop, view.height, count);
+}
+
 /**
  * One row per accepted press, newest first. Presses are collected as they are
  * accepted and drawn together at the next flush, so none is lost when several
  * arrive between two drawings. A log created later starts with the latest press.
+ * Rows have one fixed height, so only those in view are drawn.
  */
 export function ActivityLog({ presses }: { presses: KeyPresses }) {
   const [entries, setEntries] = useState<LogEntry[]>(() => {
@@ -50,6 +69,8 @@ export function ActivityLog({ presses }: { presses: KeyPresses }) {
     return latest ? [entryOf(latest)] : [];
   });
   const pending = useRef<LogEntry[]>([]);
+  const viewport = useRef<HTMLDivElement>(null);
+  const { first, end } = useVisibleRows(viewport, entries.length);
 
   // Subscribed in the same task as the first drawing, so no press falls between the two.
   useLayoutEffect(() => {
@@ -59,7 +80,9 @@ export function ActivityLog({ presses }: { presses: KeyPresses }) {
         pending.current = [];
         if (arrived.length > 0) setEntries((shown) => mergeLog(arrived, shown));
       },
-      { minIntervalMs: LOG_FLUSH_MS },
+      // Its repaint, the size of the log, goes in a frame of its own, after the key,
+      // the counters and the last key the same press changed.
+      { minIntervalMs: LOG_FLUSH_MS, laterFrames: 1 },
     );
     const unsubscribe = presses.subscribe((press) => {
       pending.current.unshift(entryOf(press));
@@ -73,14 +96,22 @@ export function ActivityLog({ presses }: { presses: KeyPresses }) {
     };
   }, [presses]);
 
-  if (entries.length === 0) {
-    return <p className="log-empty">Press any key...</p>;
-  }
   return (
-    <ol className="log-list" data-testid="activity-log">
-      {entries.map((entry, index) => (
-        <LogRow key={entry.id} entry={entry} index={index} />
-      ))}
-    </ol>
+    <div className="log-body" ref={viewport}>
+      {entries.length === 0 ? (
+        <p className="log-empty">Press any key...</p>
+      ) : (
+        <ol
+          className="log-list"
+          data-testid="activity-log"
+          data-entries={entries.length}
+          style={{ height: entries.length * LOG_ROW_PITCH_PX - 1 }}
+        >
+          {entries.slice(first, end).map((entry, offset) => (
+            <LogRow key={entry.id} entry={entry} index={first + offset} />
+          ))}
+        </ol>
+      )}
+    </div>
   );
 }

@@ -1,17 +1,19 @@
 import { memo, type CSSProperties } from "react";
 import { Volume2 } from "lucide-react";
 import { CATEGORY_LABELS, type KeyCategory } from "../../audio/keyMaps";
-import type { KeyPress } from "./keyPress";
+import { usePressFigure, type PressFiguresStore } from "../../input/pressFigures";
 import { formatPercent } from "../../controls/valueFormats";
 import { lastKeyColor } from "./monitorColors";
 
 interface LastKeyBarProps {
-  lastKey: KeyPress | null | undefined;
+  /** The routing's figures, of which the bar follows the last key alone. */
+  figures: PressFiguresStore;
   volume: number;
   onVolume: (volume: number) => void;
 }
 
-export const LastKeyBar = memo(function LastKeyBar({ lastKey, volume, onVolume }: LastKeyBarProps) {
+export const LastKeyBar = memo(function LastKeyBar({ figures, volume, onVolume }: LastKeyBarProps) {
+  const lastKey = usePressFigure(figures, (f) => f.lastKey);
   const color = lastKeyColor(lastKey?.category);
   const category = lastKey?.category ? (lastKey.category as KeyCategory) : undefined;
   const categoryLabel = category ? CATEGORY_LABELS[category] : undefined;

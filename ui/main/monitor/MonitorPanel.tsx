@@ -1,18 +1,17 @@
 import { useCallback } from "react";
 import type { AudioSettings } from "../../audio/audioSettings";
+import type { PressFiguresStore } from "../../input/pressFigures";
 import { KeyboardVisualizer } from "../../visualizer/KeyboardVisualizer";
 import type { VisualSettings } from "../../visual/visualSettings";
 import { ActivityLog } from "./ActivityLog";
-import type { KeyPress, KeyPresses } from "./keyPress";
+import type { KeyPresses } from "./keyPress";
 import { LastKeyBar } from "./LastKeyBar";
 import { StatCards } from "./StatCards";
 import "./monitor.css";
 
 export interface MonitorPanelProps {
-  lastKey: KeyPress | null | undefined;
-  pressedCodes: ReadonlySet<string>;
-  totalKeystrokes: number;
-  keysPerMinute: number;
+  /** The routing's `lastKey`, `pressedCodes`, `totalKeystrokes` and `keysPerMinute`, each followed where it is drawn. */
+  figures: PressFiguresStore;
   presses: KeyPresses;
   settings: Pick<AudioSettings, "enabled" | "volume">;
   updateSettings: (changes: Partial<AudioSettings>) => void;
@@ -21,10 +20,7 @@ export interface MonitorPanelProps {
 
 /** The "MONITOR" tab: statistics, the last key, the live keyboard and the activity log. */
 export function MonitorPanel({
-  lastKey,
-  pressedCodes,
-  totalKeystrokes,
-  keysPerMinute,
+  figures,
   presses,
   settings,
   updateSettings,
@@ -36,25 +32,18 @@ export function MonitorPanel({
 
   return (
     <div className="monitor" data-testid="monitor-panel">
-      <StatCards
-        totalKeystrokes={totalKeystrokes}
-        keysPerMinute={keysPerMinute}
-        soundEnabled={enabled}
-        onToggleSound={toggleSound}
-      />
-      <LastKeyBar lastKey={lastKey} volume={settings.volume} onVolume={setVolume} />
+      <StatCards figures={figures} soundEnabled={enabled} onToggleSound={toggleSound} />
+      <LastKeyBar figures={figures} volume={settings.volume} onVolume={setVolume} />
       <div className="monitor-grid">
         <section className="visualizer-box">
           <h2 className="visualizer-title">KEYBOARD VISUALIZER</h2>
           <div className="visualizer-body">
-            <KeyboardVisualizer pressedCodes={pressedCodes} visual={visual} />
+            <KeyboardVisualizer heldKeys={figures} visual={visual} />
           </div>
         </section>
         <section className="log-box">
           <h2 className="log-title">ACTIVITY LOG</h2>
-          <div className="log-body">
-            <ActivityLog presses={presses} />
-          </div>
+          <ActivityLog presses={presses} />
         </section>
       </div>
     </div>

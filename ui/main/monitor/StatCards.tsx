@@ -1,6 +1,7 @@
 import { memo, useEffect, useState, type CSSProperties, type ReactNode } from "react";
 import { Activity, Clock, Volume2, VolumeX, Zap, type LucideIcon } from "lucide-react";
 import { useOutputNotice } from "../../audio/useOutputNotice";
+import { usePressFigure, type PressFiguresStore } from "../../input/pressFigures";
 import { usePageVisible } from "../../shell/usePageVisible";
 import { formatElapsed } from "./timeFormat";
 
@@ -67,27 +68,30 @@ function SessionCard() {
 
 const numberFormat = new Intl.NumberFormat();
 
+/** The counters follow their own figure: a press redraws the value, not the cards. */
+function TotalKeystrokes({ figures }: { figures: PressFiguresStore }) {
+  return <>{numberFormat.format(usePressFigure(figures, (f) => f.totalKeystrokes))}</>;
+}
+
+function KeysPerMinute({ figures }: { figures: PressFiguresStore }) {
+  return <>{usePressFigure(figures, (f) => f.keysPerMinute)}</>;
+}
+
 interface StatCardsProps {
-  totalKeystrokes: number;
-  keysPerMinute: number;
+  figures: PressFiguresStore;
   soundEnabled: boolean;
   onToggleSound: () => void;
 }
 
-export const StatCards = memo(function StatCards({
-  totalKeystrokes,
-  keysPerMinute,
-  soundEnabled,
-  onToggleSound,
-}: StatCardsProps) {
+export const StatCards = memo(function StatCards({ figures, soundEnabled, onToggleSound }: StatCardsProps) {
   const outputNotice = useOutputNotice();
   return (
     <div className="stat-cards">
       <StatCard label="KEYSTROKES" icon={Zap} color="#00f5ff" testId="stat-keystrokes">
-        {numberFormat.format(totalKeystrokes)}
+        <TotalKeystrokes figures={figures} />
       </StatCard>
       <StatCard label="KEYS/MIN" icon={Activity} color="#ff00aa" testId="stat-kpm">
-        {keysPerMinute}
+        <KeysPerMinute figures={figures} />
       </StatCard>
       <SessionCard />
       <StatCard

@@ -1,4 +1,4 @@
-import { Music, Radio, Volume2 } from "lucide-react";
+import { Music, Radio, Volume2, VolumeX } from "lucide-react";
 import { PanelBody } from "../../controls/PanelBody";
 import { SectionHeader } from "../../controls/SectionHeader";
 import { GroupBox } from "../../controls/GroupBox";
@@ -11,18 +11,25 @@ import { sliderBounds } from "../../storage/storedRecord";
 import { OM_LOOP_VARIANTS, type OmLoopVariant } from "../../audio/omLoop";
 import { getDesktopAPI } from "../../shell/desktopAPI";
 import { useHookState } from "../useHookState";
+import { AboutSection } from "./AboutSection";
 import { CaptureListenerRow } from "./CaptureListenerRow";
 import { useStartWithDesktop } from "./useStartWithDesktop";
+import { muteDescription, useMuteState } from "../../audio/muteState";
+import { AutoMuteAppsRow } from "./AutoMuteAppsRow";
+import { MuteShortcutRow } from "./MuteShortcutRow";
+import "./desktopControls.css";
 
 const OM_OPTIONS = OM_LOOP_VARIANTS.map((variant) => ({ value: variant.value, label: variant.label }));
 
-/** The "SETTINGS" tab: sound switches, levels, effects and the Om loop. */
+/** The "SETTINGS" tab: sound switches, levels, effects, the Om loop, and about the program. */
 export function SettingsPanel() {
   const settings = useAudioSettings((state) => state.settings);
   const update = useAudioSettings((state) => state.updateSettings);
   const resetSettings = useAudioSettings((state) => state.resetSettings);
   const hookState = useHookState();
-  const startWithDesktop = useStartWithDesktop(getDesktopAPI());
+  const api = getDesktopAPI();
+  const startWithDesktop = useStartWithDesktop(api);
+  const mute = useMuteState();
 
   const setGlobalCapture = (enabled: boolean) => {
     update({ globalCapture: enabled });
@@ -124,6 +131,59 @@ export function SettingsPanel() {
             ]}
           />
         </GroupBox>
+      )}
+
+      {api?.setMuted && (
+        <>
+          <SectionHeader id="settings-desktop" icon={VolumeX} title="MUTE" color="#ffe600" />
+          <GroupBox labelledBy="settings-desktop">
+            <RowList
+              rows={[
+                {
+                  kind: "toggle",
+                  key: "muted",
+                  label: "Mute Sonitap",
+                  description: "Silence every key, mouse and Om sound; the shortcut and the status-area icon do the same",
+                  hint: mute.reason === "fullscreen" || mute.reason === "app" ? muteDescription(mute) : undefined,
+                  color: "#ffe600",
+                  checked: mute.muted,
+                  onChange: (muted) => api.setMuted(muted),
+                },
+                {
+                  kind: "custom",
+                  key: "muteShortcut",
+                  render: () => (
+                    <MuteShortcutRow
+                      api={api}
+                      shortcut={settings.muteShortcut}
+                      onChange={(muteShortcut) => update({ muteShortcut })}
+                    />
+                  ),
+                },
+                {
+                  kind: "toggle",
+                  key: "autoMuteFullScreen",
+                  label: "Mute in Full Screen",
+                  description: "Silence Sonitap while a full-screen window (a game, a film) has the focus",
+                  color: "#ffe600",
+                  checked: settings.autoMuteFullScreen,
+                  onChange: (autoMuteFullScreen) => update({ autoMuteFullScreen }),
+                },
+                {
+                  kind: "custom",
+                  key: "autoMuteApps",
+                  render: () => (
+                    <AutoMuteAppsRow
+                      api={api}
+                      apps={settings.autoMuteApps}
+                      onChange={(autoMuteApps) => update({ autoMuteApps })}
+                    />
+                  ),
+                },
+              ]}
+            />
+          </GroupBox>
+        </>
       )}
 
       <SectionHeader id="settings-effects" icon={Radio} title="EFFECTS" color="#bf00ff" />
@@ -230,6 +290,8 @@ export function SettingsPanel() {
       </GroupBox>
 
       <ResetButton label="RESET TO DEFAULTS" onClick={resetSettings} />
+
+      <AboutSection />
     </PanelBody>
   );
 }

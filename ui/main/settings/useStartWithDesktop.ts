@@ -28,8 +28,14 @@ export function useStartWithDesktop(api: DesktopAPI | undefined) {
       (enabled) => request === latest.current && setState({ enabled }),
       (error) => request === latest.current && setState({ enabled: false, message: messageOf(error) }),
     );
+    // Switched in the status-area icon's menu meanwhile.
+    const off = api.onStartWithDesktopChanged?.(({ enabled }) => {
+      latest.current++;
+      setState({ enabled: enabled === true });
+    });
     return () => {
       latest.current++;
+      off?.();
     };
   }, [api]);
 

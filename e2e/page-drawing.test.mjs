@@ -1,0 +1,195 @@
+// How cheaply the main window's page draws, in the real web view.
+//
+// What one change repaints. The page is laid out so that no content change moves or
+// resizes anything else: a tick of the SESSION clock repaints the clock's value, and a
+// single key press the pressed key, the counters, the last-key bar and the log, and
+// nothing of the rest of the window. Read from the X server's DAMAGE extension, which
+// reports the bounding box of all that the web view pushes in one frame: so each change
+// of a press is watched on its own, with the monitor's other changing parts taken out,
+// and every rectangle drawn must lie within the bounding box of the boxes that change
+// (each grown by what its glow reaches). Something must be drawn.
+//
+// The decorative scanlines, drawn from one small tile, are the pixels of the striped
+// gradient they replace.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { appWindow, isMapped, startApp, startDesktop, waitFor, xdotool } from "./harness.mjs";
+import { watchDamage } from "./program-support/damage.mjs";
+import { focusWindow, startOtherApp } from "./program-support/session.mjs";
+
+const LONG = 120_000;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// One row per change: what is done, what is hidden meanwhile, and the boxes that may
+// repaint, as selectors with the margin their glow reaches. The main window stays in the
+// background, where the status dot rests.
+// Held long enough to be drawn lit.
+const press = (key) => async () => {
+  await xdotool(desktop, "keydown", key);
+  await sleep(250);
+  await xdotool(desktop, "keyup", key);
+};
+const CHANGES = [
+  {
+    name: "a tick of the SESSION clock",
+    act: async () => {},
+    hidden: [],
+    boxes: [['[data-testid="stat-session"] .stat-value', 0]],
+  },
+  {
+    // The key with its glow and ripple; the engine also redraws a thin strip along the
+    // top of the keyboard's scrolling area when a key's layer comes and goes.
+    name: "a press lighting its key",
+    act: press("a"),
+    hidden: [".stat-cards", ".last-key-bar", ".log-box"],
+    boxes: [['.vkey[data-code="KeyA"]', 16], [".visualizer-body", 0]],
+  },
+  {
+    name: "a press lighting a wider key",
+    act: press("Tab"),
+    hidden: [".stat-cards", ".last-key-bar", ".log-box"],
+    boxes: [['.vkey[data-code="Tab"]', 16], [".visualizer-body", 0]],
+  },
+  {
+    // Two texts changing in one frame, each in its own contained box, still make the web
+    // engine lay out and repaint the whole panel.
+    todo: "the counter and the last key drawn in one frame repaint the panel",
+    name: "a press counted and shown as the last key",
+    act: press("k"),
+    hidden: ['[data-testid="stat-session"]', ".visualizer-box", ".log-box"],
+    boxes: [
+      ['[data-testid="stat-keystrokes"] .stat-value', 0],
+      ['[data-testid="stat-kpm"] .stat-value', 0],
+      ['[data-testid="last-key-bar"]', 2],
+    ],
+  },
+  {
+    name: "a press logged",
+    act: press("l"),
+    hidden: [".stat-cards", ".last-key-bar", ".visualizer-box"],
+    boxes: [[".log-body", 0]],
+  },
+];
+const WATCH_MS = 1_200;
+
+// The bounding box of the boxes, in window coordinates.
+const BOUNDS_OF = (boxes) => `(() => {
+  const found = ${JSON.stringify(boxes)}.map(([selector, margin]) => {
+    const el = document.querySelector(selector);
+    if (!el) return null;
+    const r = el.getBoundingClientRect();
+    return { left: r.left - margin, top: r.top - margin, right: r.right + margin, bottom: r.bottom + margin };
+  });
+  if (found.includes(null)) return null;
+  return {
+    left: Math.min(...found.map((b) => b.left)), top: Math.min(...found.map((b) => b.top)),
+    right: Math.max(...found.map((b) => b.right)), bottom: Math.max(...found.map((b) => b.bottom)),
+  };
+})()`;
+
+// Hidden parts still repaint their boxes (unseen), so they are taken out of the layout.
+const hideOnly = (selectors) =>
+  app.evaluate(
+    "main",
+    `(async () => {
+      let style = document.getElementById("hidden-for-test");
+      if (!style) { style = document.createElement("style"); style.id = "hidden-for-test"; document.head.append(style); }
+      style.textContent = ${JSON.stringify(selectors.map((s) => `${s} { display: none !important; }`).join("\n"))};
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      return true;
+    })()`,
+  );
+
+// Device pixels are whole: a box's edge may round outwards by one.
+const inside = (rect, box) =>
+  rect.x >= Math.floor(box.left) - 1 &&
+  rect.y >= Math.floor(box.top) - 1 &&
+  rect.x + rect.width <= Math.ceil(box.right) + 1 &&
+  rect.y + rect.height <= Math.ceil(box.bottom) + 1;
+
+let desktop, app, main, other, damage;
+before(async () => {
+  desktop = await startDesktop({ compositor: false, audio: false, width: 1400, height: 900 });
+  app = await startApp(desktop);
+  await app.waitForRendererReady(LONG);
+  main = await appWindow(desktop, app, "main", LONG);
+  await waitFor(() => isMapped(desktop, main), LONG);
+  // Booted, the boot-in played, the fonts in: from here on only changes repaint.
+  await waitFor(
+    () =>
+      app.evaluate(
+        "main",
+        `document.fonts.ready.then(() => !!document.querySelector('.main-frame.is-settled [data-testid="monitor-panel"]'))`,
+        LONG,
+      ),
+    LONG,
+    250,
+  );
+  other = await startOtherApp(desktop, { x: 1230, y: 700, width: 160, height: 180 });
+  await focusWindow(desktop, other.id);
+  await xdotool(desktop, "mousemove", "--sync", 1399, 899);
+  await sleep(1_000);
+  damage = await watchDamage(desktop, main);
+});
+after(async () => {
+  await damage?.stop();
+  await other?.stop();
+  await app?.stop();
+  await desktop?.stop();
+});
+
+for (const change of CHANGES) {
+  test(`${change.name} repaints only the boxes that change`, { todo: change.todo }, async () => {
+    await hideOnly(change.hidden);
+    await sleep(600);
+    const bounds = await app.evaluate("main", BOUNDS_OF(change.boxes));
+    assert.ok(bounds, "every box is on the page");
+    const mark = damage.mark();
+    await change.act();
+    await sleep(WATCH_MS);
+    const rects = damage.since(mark);
+    assert.ok(rects.length > 0, "something was drawn");
+    const outside = rects.filter((rect) => !inside(rect, bounds));
+    const box = `${Math.round(bounds.right - bounds.left)}x${Math.round(bounds.bottom - bounds.top)}+${Math.round(bounds.left)}+${Math.round(bounds.top)}`;
+    assert.deepEqual(
+      outside.map(({ x, y, width, height }) => `${width}x${height}+${x}+${y}`),
+      [],
+      `repainted outside ${box}`,
+    );
+  });
+}
+
+// The stripes as first drawn: a repeating gradient, evaluated per pixel wherever the page
+// repaints. Only the decorative layers are shown, nothing moving.
+const STRIPED_GRADIENT =
+  ".scanlines::before { background: repeating-linear-gradient(180deg, transparent 0, transparent 2px, rgba(0,0,0,.08) 0, rgba(0,0,0,.08) 4px) !important; }";
+const LAYERS_ONLY =
+  ".title-bar, .main-content { visibility: hidden !important; } *, *::before, *::after { animation: none !important; transition: none !important; }";
+const addStyle = (css) =>
+  app.evaluate(
+    "main",
+    `(async () => { const style = document.createElement("style"); style.textContent = ${JSON.stringify(css)}; document.head.append(style);
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))); return getComputedStyle(document.querySelector(".main-frame"), "::before").backgroundImage; })()`,
+  );
+
+test("the scanlines drawn from a tile are the striped gradient, pixel for pixel", async (t) => {
+  await hideOnly([]);
+  const folder = mkdtempSync(join(tmpdir(), "sonitap-scanlines-"));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  const shot = async (name) => {
+    const path = join(folder, `${name}.png`);
+    await sleep(300);
+    const { code, stderr } = await desktop.run("import", ["-window", String(main), path]);
+    assert.equal(code, 0, stderr);
+    return path;
+  };
+  assert.match(await addStyle(LAYERS_ONLY), /^linear-gradient/);
+  const tiled = await shot("tiled");
+  assert.match(await addStyle(STRIPED_GRADIENT), /^repeating-linear-gradient/);
+  const striped = await shot("striped");
+  const { stderr } = await desktop.run("compare", ["-metric", "AE", tiled, striped, "null:"]);
+  assert.equal(stderr.trim(), "0", "pixels that differ");
+});

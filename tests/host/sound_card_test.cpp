@@ -1,0 +1,51 @@
+// Whether the kernel lists a sound card the web view could play through without a server.
+
+#include "sound_card.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "commands.hpp"
+#include "fake_shell.hpp"
+
+namespace sonitap {
+namespace {
+
+TEST(SoundCard, PresentOnlyWithAPlaybackDevice) {
+  struct Case {
+    const char* pcm_list;  // null: no list at all (no sound driver)
+    bool present;
+  };
+  const Case cases[] = {
+      {"00-00: ALC257 Analog : ALC257 Analog : playback 1 : capture 1\n"
+       "00-03: HDMI 0 : HDMI 0 : playback 1\n",
+       true},
+      {"01-00: USB Audio : USB Audio : playback 1\n", true},
+      {"00-00: Webcam Mic : USB Audio : capture 1\n", false},
+      {"", false},
+      {nullptr, false},
+  };
+  const auto list = std::filesystem::path(::testing::TempDir()) /
+                    ("sonitap-pcm-" + std::to_string(::getpid()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pcm_list ? c.pcm_list : "(no list)");
+    std::filesystem::remove(list);
+    if (c.pcm_list) std::ofstream(list) << c.pcm_list;
+    EXPECT_EQ(sound_card_present(list), c.present);
+  }
+  std::filesystem::remove(list);
+}
+
+TEST(SoundCard, ThePageAsksThroughACommand) {
+  testing::FakeApp app;
+  EXPECT_EQ(run_command(app, app.main(), nullptr, "get_sound_card_present", "{}"),
+            shell::Reply::value(sound_card_present() ? "true" : "false"));
+}
+
+}  // namespace
+}  // namespace sonitap

@@ -1,0 +1,91 @@
+import { act, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { DEFAULT_AUDIO_SETTINGS } from "../../audio/audioSettings";
+import { useBrimtone } from "../../input/useBrimtone";
+import type { FakeBridge } from "../../testing/fakeBridge";
+import { installQuietRouting } from "../../testing/quietRouting";
+import * as keyLook from "../../visualizer/keyLook";
+import { DEFAULT_VISUAL_SETTINGS } from "../../visual/visualSettings";
+import * as monitorColors from "./monitorColors";
+import { MonitorPanel } from "./MonitorPanel";
+import * as timeFormat from "./timeFormat";
+
+vi.mock("../../audio/loadProfileSounds", () => ({ loadProfileSounds: vi.fn(async () => {}) }));
+// Each drawing of a key asks for its shape twice, of the last-key bar for its colour once,
+// of the SESSION card for its time once: counting those calls counts redraws.
+vi.mock("../../visualizer/keyLook", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../../visualizer/keyLook")>();
+  return { ...actual, keyShapeStyle: vi.fn(actual.keyShapeStyle) };
+});
+vi.mock("./monitorColors", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("./monitorColors")>();
+  return { ...actual, lastKeyColor: vi.fn(actual.lastKeyColor) };
+});
+vi.mock("./timeFormat", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("./timeFormat")>();
+  return { ...actual, formatElapsed: vi.fn(actual.formatElapsed) };
+});
+
+let routing: ReturnType<typeof installQuietRouting>;
+let bridge: FakeBridge;
+let frameRenders = 0;
+
+beforeEach(() => {
+  routing = installQuietRouting();
+  bridge = routing.bridge;
+});
+
+afterEach(() => routing.uninstall());
+
+/** The routing and the monitor as the main interface wires them. */
+function Frame() {
+  frameRenders++;
+  const { figures, presses } = useBrimtone(DEFAULT_AUDIO_SETTINGS);
+  return (
+    <MonitorPanel
+      figures={figures}
+      presses={presses}
+      settings={DEFAULT_AUDIO_SETTINGS}
+      updateSettings={() => {}}
+      visual={DEFAULT_VISUAL_SETTINGS}
+    />
+  );
+}
+
+const key = (type: "keydown" | "keyup", code: string) =>
+  act(() => bridge.hostEmit("global-key", { type, code, keycode: -1, rawcode: -1 }));
+const nextFrame = () => act(() => void vi.advanceTimersByTime(20));
+
+describe("what a press redraws", () => {
+  it("redraws the pressed key, the counter and the last-key bar, not the frame, the other keys or the clock", async () => {
+    render(<Frame />);
+    await act(async () => {});
+    const draws = () => ({
+      frame: frameRenders,
+      keys: vi.mocked(keyLook.keyShapeStyle).mock.calls.length / 2,
+      lastKeyBar: vi.mocked(monitorColors.lastKeyColor).mock.calls.length,
+      clock: vi.mocked(timeFormat.formatElapsed).mock.calls.length,
+    });
+    const redraws = (before: ReturnType<typeof draws>) => {
+      const after = draws();
+      return {
+        frame: after.frame - before.frame,
+        keys: after.keys - before.keys,
+        lastKeyBar: after.lastKeyBar - before.lastKeyBar,
+        clock: after.clock - before.clock,
+      };
+    };
+
+    let before = draws();
+    key("keydown", "KeyA");
+    nextFrame();
+    expect(redraws(before)).toEqual({ frame: 0, keys: 1, lastKeyBar: 1, clock: 0 });
+    expect(screen.getByTestId("stat-keystrokes").textContent).toContain("1");
+    expect(screen.getByTestId("last-key-label").textContent).toBe("A");
+
+    before = draws();
+    key("keyup", "KeyA");
+    nextFrame();
+    expect(redraws(before)).toEqual({ frame: 0, keys: 1, lastKeyBar: 0, clock: 0 });
+  });
+});

@@ -1,0 +1,86 @@
+import { useCallback, useEffect, useId, useState } from "react";
+import { RefreshCw, X } from "lucide-react";
+import { RowText } from "../../controls/RowText";
+import type { RunningApp } from "../../shell/bridgeTypes";
+import type { DesktopAPI } from "../../shell/desktopAPI";
+
+interface AutoMuteAppsRowProps {
+  api: DesktopAPI;
+  apps: readonly string[];
+  onChange: (apps: string[]) => void;
+}
+
+/**
+ * The programs that mute Sonitap while one of their windows has the focus: picked from the
+ * programs with a window open now, kept by their WM_CLASS name.
+ */
+export function AutoMuteAppsRow({ api, apps, onChange }: AutoMuteAppsRowProps) {
+  const id = useId();
+  const [running, setRunning] = useState<RunningApp[]>([]);
+  const [choice, setChoice] = useState("");
+
+  const refresh = useCallback(() => {
+    api.listRunningApps().then(
+      (list) => setRunning(Array.isArray(list) ? list.filter((app) => typeof app?.app === "string") : []),
+      () => setRunning([]),
+    );
+  }, [api]);
+  useEffect(refresh, [refresh]);
+
+  const offered = running.filter((app) => !apps.some((listed) => listed.toLowerCase() === app.app.toLowerCase()));
+  const picked = offered.some((app) => app.app === choice) ? choice : (offered[0]?.app ?? "");
+
+  return (
+    <div className="ctl-row auto-mute-apps" role="group" aria-labelledby={`${id}-label`}>
+      <RowText
+        labelId={`${id}-label`}
+        label="Mute for These Programs"
+        descriptionId={`${id}-desc`}
+        description="Silence Sonitap while one of these programs has the focus (a call, a game)"
+      />
+      {apps.length > 0 && (
+        <ul className="auto-mute-apps-list" aria-label="Programs that mute Sonitap">
+          {apps.map((app) => (
+            <li key={app} className="auto-mute-app">
+              <span>{app}</span>
+              <button
+                type="button"
+                aria-label={`Remove ${app}`}
+                onClick={() => onChange(apps.filter((listed) => listed !== app))}
+              >
+                <X size={10} aria-hidden="true" />
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+      <div className="auto-mute-apps-add">
+        <select
+          className="ctl-field ctl-select"
+          aria-label="Program with a window open"
+          value={picked}
+          disabled={offered.length === 0}
+          onChange={(event) => setChoice(event.currentTarget.value)}
+        >
+          {offered.length === 0 && <option value="">No other program has a window open</option>}
+          {offered.map((app) => (
+            <option key={app.app} value={app.app}>
+              {app.title ? `${app.app} — ${app.title}` : app.app}
+            </option>
+          ))}
+        </select>
+        <button type="button" className="auto-mute-apps-button" aria-label="Look for programs again" onClick={refresh}>
+          <RefreshCw size={12} aria-hidden="true" />
+        </button>
+        <button
+          type="button"
+          className="auto-mute-apps-button"
+          disabled={!picked}
+          onClick={() => picked && onChange([...apps, picked])}
+        >
+          ADD
+        </button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,97 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { installFakeBridge, type FakeBridge } from "../../testing/fakeBridge";
+import { SettingsPanel } from "./SettingsPanel";
+import { useAudioSettings } from "../../audio/useAudioSettings";
+import { mergeStoredSettings } from "../../audio/useAudioSettings";
+import { useMuteState } from "../../audio/muteState";
+import { shortcutFromKey, shortcutLabel } from "./muteShortcutText";
+
+const settle = () => act(async () => {});
+const press = (
+  code: string,
+  modifiers: Partial<Record<"ctrlKey" | "altKey" | "shiftKey" | "metaKey", boolean>> = {},
+  key = code.replace(/^Key/, "").toLowerCase(),
+) => act(() => void fireEvent.keyDown(window, { code, key, ...modifiers }));
+
+describe("mute settings", () => {
+  let bridge: FakeBridge;
+  beforeEach(() => {
+    useAudioSettings.getState().resetSettings();
+    useMuteState.setState({ muted: false, reason: "none" });
+    bridge = installFakeBridge();
+    bridge.answers.set("list_running_apps", [
+      { app: "XTerm", title: "bash" },
+      { app: "zoom", title: "Meeting" },
+    ]);
+  });
+  afterEach(() => bridge.uninstall());
+
+  it("records a new shortcut the host accepts, and keeps the old one when it refuses", async () => {
+    render(<SettingsPanel />);
+    await settle();
+    const button = screen.getByRole("button", { name: /Change the mute shortcut, now Ctrl \+ Alt \+ M/ });
+    fireEvent.click(button);
+    expect(button.textContent).toBe("PRESS KEYS…");
+    press("ControlLeft", { ctrlKey: true }, "Control");  // modifiers alone keep listening
+    press("F8", { ctrlKey: true, shiftKey: true });
+    await settle();
+    expect(bridge.calls("set_mute_shortcut")).toEqual([{ shortcut: "Ctrl+Shift+F8" }]);
+    expect(useAudioSettings.getState().settings.muteShortcut).toBe("Ctrl+Shift+F8");
+    expect(button.textContent).toBe("Ctrl + Shift + F8");
+
+    fireEvent.click(button);
+    press("KeyQ");  // no modifier: would swallow typing
+    await settle();
+    expect(screen.getByRole("alert").textContent).toBe("Hold Ctrl, Alt or Super together with the key.");
+
+    bridge.answers.set("set_mute_shortcut", new Error("refused by the host"));
+    fireEvent.click(button);
+    press("KeyK", { altKey: true });
+    await settle();
+    expect(screen.getByRole("alert").textContent).toBe("refused by the host");
+    expect(useAudioSettings.getState().settings.muteShortcut).toBe("Ctrl+Shift+F8");
+  });
+
+  it("offers the running programs for the auto-mute list and tells the switch state", async () => {
+    useAudioSettings.getState().updateSettings({ autoMuteApps: ["xterm"] });
+    render(<SettingsPanel />);
+    await settle();
+    // A program already listed (any case) is not offered again.
+    const list = screen.getByRole("combobox", { name: "Program with a window open" }) as HTMLSelectElement;
+    expect([...list.options].map((option) => option.textContent)).toEqual(["zoom — Meeting"]);
+    fireEvent.click(screen.getByRole("button", { name: "ADD" }));
+    expect(useAudioSettings.getState().settings.autoMuteApps).toEqual(["xterm", "zoom"]);
+    fireEvent.click(screen.getByRole("button", { name: "Remove xterm" }));
+    expect(useAudioSettings.getState().settings.autoMuteApps).toEqual(["zoom"]);
+
+    const muteSwitch = screen.getByRole("switch", { name: "Mute Sonitap" });
+    expect(muteSwitch.getAttribute("aria-checked")).toBe("false");
+    act(() => useMuteState.setState({ muted: true, reason: "fullscreen" }));
+    expect(muteSwitch.getAttribute("aria-checked")).toBe("true");
+    expect(muteSwitch.closest(".ctl-row")?.textContent).toContain("Muted while a full-screen window has the focus");
+    fireEvent.click(muteSwitch);
+    expect(bridge.calls("set_muted")).toEqual([{ muted: false }]);
+    expect(screen.getByRole("switch", { name: "Mute in Full Screen" }).getAttribute("aria-checked")).toBe("false");
+  });
+
+  it("keeps only program names from a stored list", () => {
+    expect(mergeStoredSettings({ autoMuteApps: ["a", 3, null, "b"] }).autoMuteApps).toEqual(["a", "b"]);
+    expect(mergeStoredSettings({ autoMuteApps: { a: 1 } }).autoMuteApps).toEqual([]);
+  });
+
+  it.each([
+    ["Ctrl+Alt+KeyM", "Ctrl + Alt + M"],
+    ["Super+Digit1", "Super + 1"],
+    ["", "None"],
+  ])("shows %s as %s", (shortcut, label) => expect(shortcutLabel(shortcut)).toBe(label));
+
+  it("turns key presses into shortcuts", () => {
+    const key = (code: string, key: string, mods = {}) =>
+      shortcutFromKey({ code, key, ctrlKey: false, altKey: false, shiftKey: false, metaKey: false, ...mods });
+    expect(key("KeyM", "m", { ctrlKey: true, altKey: true })).toBe("Ctrl+Alt+KeyM");
+    expect(key("AltLeft", "Alt", { altKey: true })).toBe("");
+    expect(key("MetaRight", "Meta", { metaKey: true })).toBe("");
+    expect(key("KeyM", "M", { shiftKey: true })).toBeNull();
+  });
+});

@@ -1,0 +1,89 @@
+import { useEffect, useId, useState } from "react";
+import { RowText } from "../../controls/RowText";
+import type { DesktopAPI } from "../../shell/desktopAPI";
+import { shortcutFromKey, shortcutLabel } from "./muteShortcutText";
+
+interface MuteShortcutRowProps {
+  api: DesktopAPI;
+  shortcut: string;
+  onChange: (shortcut: string) => void;
+}
+
+function messageOf(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+/**
+ * The global mute shortcut: the button shows it; pressed, it listens for the next
+ * combination (Escape cancels). The host checks the combination before it is kept.
+ */
+export function MuteShortcutRow({ api, shortcut, onChange }: MuteShortcutRowProps) {
+  const id = useId();
+  const [listening, setListening] = useState(false);
+  const [problem, setProblem] = useState<string | undefined>();
+
+  useEffect(() => {
+    if (!listening) return;
+    const onKey = (event: KeyboardEvent) => {
+      event.preventDefault();
+      event.stopPropagation();
+      if (event.code === "Escape" && !event.ctrlKey && !event.altKey && !event.metaKey) {
+        setListening(false);
+        return;
+      }
+      const next = shortcutFromKey(event);
+      if (next === "") return;
+      setListening(false);
+      if (next === null) {
+        setProblem("Hold Ctrl, Alt or Super together with the key.");
+        return;
+      }
+      api.setMuteShortcut(next).then(
+        () => {
+          setProblem(undefined);
+          onChange(next);
+        },
+        (error) => setProblem(messageOf(error)),
+      );
+    };
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, [api, listening, onChange]);
+
+  const clear = () => {
+    setListening(false);
+    setProblem(undefined);
+    api.setMuteShortcut("").then(() => onChange(""), (error) => setProblem(messageOf(error)));
+  };
+
+  return (
+    <div className="ctl-row ctl-row-head mute-shortcut" role="group" aria-labelledby={`${id}-label`}>
+      <RowText
+        labelId={`${id}-label`}
+        label="Mute Shortcut"
+        descriptionId={`${id}-desc`}
+        description="Mute or unmute from any program. The keys still reach the program you type in."
+        hintId={`${id}-hint`}
+        hint={problem}
+        hintIsProblem={problem !== undefined}
+      />
+      <div className="mute-shortcut-controls">
+        <button
+          type="button"
+          className="ctl-field mute-shortcut-keys"
+          aria-describedby={`${id}-desc`}
+          aria-label={listening ? "Press the new shortcut" : `Change the mute shortcut, now ${shortcutLabel(shortcut)}`}
+          data-listening={listening || undefined}
+          onClick={() => setListening((now) => !now)}
+        >
+          {listening ? "PRESS KEYS…" : shortcutLabel(shortcut)}
+        </button>
+        {shortcut && !listening && (
+          <button type="button" className="mute-shortcut-clear" aria-label="Turn the mute shortcut off" onClick={clear}>
+            ×
+          </button>
+        )}
+      </div>
+    </div>
+  );
+}
