@@ -6,13 +6,16 @@
 // (shown with the replacement character; the program goes on). A staging folder left by an
 // interrupted import is gone after the start, and only one file chooser opens at a time.
 // While a large pack imports, its card shows the progress and every key typed still sounds.
+// A version 2 pack dropped onto the window (through a real X drag from a stand-in file
+// manager) plays its variants and per-key releases; a broken pack placed in the packs
+// folder by hand shows greyed with its reason.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { execFileSync } from "node:child_process";
-import { appWindow, findWindows, startApp, startDesktop, waitFor, xdotool } from "./harness.mjs";
+import { dirname, join } from "node:path";
+import { execFileSync, spawn } from "node:child_process";
+import { appWindow, findWindows, productBinary, startApp, startDesktop, waitFor, windowGeometry, xdotool } from "./harness.mjs";
 import { recordMonitor } from "./program-support/monitor.mjs";
 import { LONG, clickElement, clickUntil, focusWindow, openTab, pageCondition, pointInto, startOtherApp } from "./program-support/session.mjs";
 import { RATE, dominantFrequency, monoWav, wav16 } from "./program-support/sound.mjs";
@@ -25,6 +28,14 @@ const TONE_A = 400;
 const TONE_S = 1200;
 const TONE_D = 700;
 const SLICE_MS = 300;
+const V2_TONES = {
+  "press/GENERIC_R0.wav": 400,
+  "press/GENERIC_R1.wav": 640,
+  "release/GENERIC.wav": 1000,
+  "press/ENTER.wav": 1500,
+  "release/ENTER.wav": 2200,
+};
+const SOURCE = { x: 1420, y: 420 };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** A 16-bit mono WAV of sine tones back to back, `ms` each, faded in and out. */
@@ -115,6 +126,25 @@ before(async () => {
     join(multi, "config.json"),
     JSON.stringify({ name: "Per Key", key_define_type: "multi", defines: { 32: "keys/d.wav", 30: null } }),
   );
+  // A version 2 pack: two press variants for keys without their own, a pack-wide release,
+  // Enter with its own press and release.
+  const v2 = join(work, "V2 Tones");
+  mkdirSync(join(v2, "press"), { recursive: true });
+  mkdirSync(join(v2, "release"));
+  for (const [file, tone] of Object.entries(V2_TONES)) writeFileSync(join(v2, file), tonesWav([tone], SLICE_MS));
+  writeFileSync(
+    join(v2, "config.json"),
+    JSON.stringify({
+      id: "v2-tones",
+      name: "V2 Tones",
+      version: 2,
+      key_define_type: "multi",
+      sound: "press/GENERIC_R{0-1}.wav",
+      soundup: "release/GENERIC.wav",
+      defines: { 28: "press/ENTER.wav", "28-up": "release/ENTER.wav" },
+    }),
+  );
+  execFileSync("zip", ["-qr", join(work, "v2-tones.zip"), "V2 Tones"], { cwd: work });
   mkdirSync(join(work, "broken"));
   writeFileSync(join(work, "broken", "config.json"), '{"name": "Broken", "key_define_type": "single"');
 
@@ -180,15 +210,18 @@ async function importThroughChooser(path) {
   }, LONG, 1000);
 }
 
-/** The dominant frequency of the sound the next press of `key` in the other application makes. */
-async function heardTone(key) {
+/**
+ * The dominant frequency of the sound the next `action` ("key": a press and release,
+ * "keydown", "keyup") of `key` in the other application makes.
+ */
+async function heardTone(key, action = "key") {
   await focusWindow(desktop, other.id);
   await pointInto(desktop, other);
   await monitor.waitForQuiet();
   const mark = monitor.position();
-  await xdotool(desktop, "key", key);
+  await xdotool(desktop, action, key);
   const onset = await monitor.waitForSound(mark, { withinMs: SOUND_WITHIN_MS });
-  assert.ok(onset >= 0, `${key}: no sound`);
+  assert.ok(onset >= 0, `${action} ${key}: no sound`);
   const length = Math.round(0.15 * RATE);
   await monitor.waitForAudio(onset, 200);
   return dominantFrequency(monitor.wave(onset + 500, onset + 500 + length));
@@ -276,4 +309,63 @@ test("while a large pack imports, its card shows the progress and every key type
   );
   assert.equal(outcome, "imported");
   assert.equal(await app.evaluate("main", `document.querySelectorAll(".importing-pack").length`, LONG), 0);
+});
+
+/** Drags `file` from a stand-in file manager and drops it onto the main window, with real pointer input. */
+async function dropOntoMain(file) {
+  const binary = join(dirname(productBinary()), "..", "tests", "sonitap-drag-source");
+  const source = spawn(binary, [String(SOURCE.x), String(SOURCE.y), file], { env: desktop.env, stdio: "ignore" });
+  const exited = new Promise((resolve) => source.once("exit", resolve));
+  try {
+    const [id] = await waitFor(() => findWindows(desktop, { name: "^Drag source$", visibleOnly: true }), LONG);
+    const from = await windowGeometry(desktop, id);
+    const to = await windowGeometry(desktop, main);
+    const [x0, y0] = [from.x + from.width / 2, from.y + from.height / 2];
+    const [x1, y1] = [to.x + to.width / 2, to.y + to.height / 2];
+    await xdotool(desktop, "mousemove", String(x0), String(y0));
+    await xdotool(desktop, "mousedown", "1");
+    for (let step = 1; step <= 12; step++) {
+      const t = step / 12;
+      await xdotool(desktop, "mousemove", String(Math.round(x0 + (x1 - x0) * t)), String(Math.round(y0 + (y1 - y0) * t)));
+      await sleep(60);
+    }
+    await sleep(300);
+    await xdotool(desktop, "mouseup", "1");
+    await sleep(500);
+  } finally {
+    if (source.exitCode === null && source.signalCode === null) source.kill("SIGTERM");
+    await exited;
+  }
+}
+
+test("a version 2 pack dropped onto the window plays its variants, its release and Enter's own", async () => {
+  await openTab(desktop, app, main, "profiles");
+  await dropOntoMain(join(work, "v2-tones.zip"));
+  const card = '.profile-card[data-profile="pack:v2-tones"]';
+  await pageCondition(app, "main", `!!document.querySelector('${card}')`);
+  await clickUntil(desktop, app, main, card, `!!document.querySelector('${card}.selected')`);
+  await app.waitForLine(/Sounds loaded for pack: pack:v2-tones/, LONG);
+  const variants = [V2_TONES["press/GENERIC_R0.wav"], V2_TONES["press/GENERIC_R1.wav"]];
+  const which = (heard) => variants.findIndex((tone) => Math.abs(heard - tone) < tone * 0.12);
+  // Two variants, never the same twice in a row: they alternate.
+  const first = which(await heardTone("k", "keydown"));
+  near(await heardTone("k", "keyup"), V2_TONES["release/GENERIC.wav"], "k up");
+  const second = which(await heardTone("k", "keydown"));
+  await heardTone("k", "keyup");
+  assert.ok(first >= 0 && second >= 0 && first !== second, `variants heard: ${first}, ${second}`);
+  near(await heardTone("Return", "keydown"), V2_TONES["press/ENTER.wav"], "Return down");
+  near(await heardTone("Return", "keyup"), V2_TONES["release/ENTER.wav"], "Return up");
+});
+
+test("a broken pack placed in the packs folder by hand shows greyed with its reason", async () => {
+  await openTab(desktop, app, main, "profiles");
+  const folder = join(home, ".local", "share", "sonitap", "packs", "Hand Placed");
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, "config.json"), JSON.stringify({ name: "Hand", key_define_type: "multi", defines: { 30: "gone.wav" } }));
+  const reason = await pageCondition(
+    app,
+    "main",
+    `document.querySelector('.broken-pack[data-profile="pack:Hand Placed"] .broken-pack-reason')?.textContent`,
+  );
+  assert.match(reason, /gone\.wav is missing/);
 });

@@ -123,7 +123,7 @@ shell::Reply running_apps_reply() {
   return shell::Reply::value(list.dump());
 }
 
-const std::array<Command, 22> kCommands{{
+const std::array<Command, 23> kCommands{{
     {"window_minimize",
      {},
      Needs::Nothing,
@@ -263,6 +263,15 @@ const std::array<Command, 22> kCommands{{
          return shell::Reply::error(
              error_text("remove_pack", {CommandError::Kind::NoSuchPack, "folder", folder.text}));
        return shell::Reply::value(c.packs->list_json());
+     },
+     Kind::String},
+    // Asks where to save the .zip and answers at once; the outcome arrives as the packs-changed event.
+    {"export_pack", "folder", Needs::Packs,
+     [](const Context& c, const Argument& folder) {
+       if (!c.packs->export_chosen(c.app, c.caller, folder.text))
+         return shell::Reply::error(
+             error_text("export_pack", {CommandError::Kind::NoSuchPack, "folder", folder.text}));
+       return shell::Reply::value("true");
      },
      Kind::String},
 }};

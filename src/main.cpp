@@ -23,6 +23,8 @@
 #include "diagnostics.hpp"
 #include "embedded_files.hpp"
 #include "pack_library.hpp"
+#include "shell/file_drop.hpp"
+#include "shell/folder_watch.hpp"
 #include "shell/file_chooser.hpp"
 #include "shell/shell.hpp"
 
@@ -121,7 +123,11 @@ int main(int argc, char** argv) {
                        {"Import sound pack", "Sound packs (.zip or config.json)", {"*.zip", "*.ZIP", "config.json"}},
                        std::move(done));
   };
-  auto* pack_library = new PackLibrary(packs::PackStore(packs::default_packs_root()), choose_pack);
+  auto save_pack = [](shell::Window& parent, const std::string& file_name,
+                      std::function<void(std::optional<std::string>)> done) {
+    shell::choose_save_file(parent, {"Export sound pack", file_name, "Sound packs (.zip)", {"*.zip"}}, std::move(done));
+  };
+  auto* pack_library = new PackLibrary(packs::PackStore(packs::default_packs_root()), choose_pack, save_pack);
   shell::Configuration config =
       make_configuration(state, start_capture, pages, {pack_library, controls, command_line.hidden});
   config.hand_over_message = hand_over_message(command_line);
@@ -132,6 +138,14 @@ int main(int argc, char** argv) {
     host_setup(app);
     pack_library->start();
     sound->start(app, pages, pack_library);
+    // A pack dropped onto the main window imports as IMPORT PACK does; packs copied into
+    // or deleted from the packs folder by hand show up at once.
+    if (shell::Window* main_window = app.window(shell::kMainWindow)) {
+      shell::accept_file_drops(*main_window, [&app, pack_library](std::vector<std::string> paths) {
+        pack_library->import_path(app, paths.front());  // one import at a time
+      });
+    }
+    shell::watch_folder(pack_library->root().string(), [&app, pack_library] { pack_library->refresh(app); });
   };
   apply_diagnostics(config);
 

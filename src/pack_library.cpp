@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "packs/display_text.hpp"
+#include "packs/pack_export.hpp"
 #include "packs/pack_folder.hpp"
 
 namespace sonitap {
@@ -54,7 +55,18 @@ PackLibrary::~PackLibrary() {
   if (worker_.joinable()) worker_.join();
 }
 
-std::string PackLibrary::list_json() const { return packs::packs_json(store_.list()); }
+std::string PackLibrary::list_json() const {
+  std::vector<packs::BrokenPack> broken;
+  auto usable = store_.list(&broken);
+  return packs::packs_json(usable, broken);
+}
+
+std::string PackLibrary::listed_now() {
+  std::string listed = list_json();
+  std::lock_guard lock(listed_mutex_);
+  last_listed_ = listed;
+  return listed;
+}
 
 bool PackLibrary::run_alone(std::function<void()> job) {
   if (busy_.exchange(true)) return false;
@@ -119,19 +131,44 @@ void PackLibrary::import_now(shell::App& app, const std::filesystem::path& path)
     result = packs::display_text(e.what(), 200);
   }
   if (auto* error = std::get_if<std::string>(&result); error && *error == packs::kStopped) {
-    app.emit(kPacksChangedEvent, changed_payload(list_json(), "cancelled", true));
+    app.emit(kPacksChangedEvent, changed_payload(listed_now(), "cancelled", true));
   } else if (error) {
-    app.emit(kPacksChangedEvent, changed_payload(list_json(), "error", "Pack not imported: " + *error));
+    app.emit(kPacksChangedEvent, changed_payload(listed_now(), "error", "Pack not imported: " + *error));
   } else {
     const std::string id = "pack:" + std::get<packs::InstalledPack>(result).folder;
-    app.emit(kPacksChangedEvent, changed_payload(list_json(), "imported", id));
+    app.emit(kPacksChangedEvent, changed_payload(listed_now(), "imported", id));
   }
 }
 
 bool PackLibrary::remove(shell::App& app, std::string_view folder) {
   if (!store_.remove(folder)) return false;
-  app.emit(kPacksChangedEvent, changed_payload(list_json(), "", nullptr));
+  app.emit(kPacksChangedEvent, changed_payload(listed_now(), "", nullptr));
   return true;
+}
+
+bool PackLibrary::export_chosen(shell::App& app, shell::Window& parent, std::string_view folder) {
+  if (!saver_ || !store_.file(folder, "config.json")) return false;
+  saver_(parent, std::string(folder) + ".zip", [this, &app, folder = std::string(folder)](std::optional<std::string> path) {
+    if (path) export_to(app, folder, *path);
+  });
+  return true;
+}
+
+void PackLibrary::export_to(shell::App& app, std::string_view folder, const std::string& zip) {
+  std::optional<std::string> error = "no installed pack " + packs::display_text(folder);
+  if (store_.file(folder, "config.json")) error = packs::export_zip(store_.root() / folder, std::string(folder), zip);
+  app.emit(kPacksChangedEvent, error ? changed_payload(listed_now(), "error", "Pack not exported: " + *error)
+                                     : changed_payload(listed_now(), "exported", packs::display_text(zip, 200)));
+}
+
+void PackLibrary::refresh(shell::App& app) {
+  const std::string listed = list_json();
+  {
+    std::lock_guard lock(listed_mutex_);
+    if (listed == last_listed_) return;
+    last_listed_ = listed;
+  }
+  app.emit(kPacksChangedEvent, changed_payload(listed, "", nullptr));
 }
 
 std::optional<std::vector<std::uint8_t>> PackLibrary::read(std::string_view request_path) const {

@@ -1,14 +1,16 @@
 #pragma once
 
 // The host's side of user sound packs: the page's pack commands (list, import through the
-// desktop's file chooser, cancel an import, remove) and the pack files served to the page
-// and to the native decoder under "/packs/<folder>/<file>". Only the host touches the packs
-// folder. Imports run one at a time on a thread of their own, so the interface and every
+// desktop's file chooser or a drop, cancel an import, remove, export as a .zip), the packs
+// folder's changes made by hand, and the pack files served to the page and to the native
+// decoder under "/packs/<folder>/<file>". Only the host touches the packs folder. Imports run one at a time on a thread of their own, so the interface and every
 // key sound go on meanwhile.
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +22,9 @@
 
 namespace sonitap {
 
-// Event sent to every page when the installed packs change or an import ends:
-// {"packs":[…], "imported": "pack:…"}, {"packs":[…], "error":"Pack not imported: …"} or
+// Event sent to every page when the installed packs change or an import or export ends:
+// {"packs":[…], "imported": "pack:…"}, {"packs":[…], "exported": "<path>"},
+// {"packs":[…], "error":"Pack not imported: …" | "Pack not exported: …"} or
 // {"packs":[…], "cancelled": true}.
 inline constexpr std::string_view kPacksChangedEvent = "packs-changed";
 // Event sent while an import runs: {"source": name of the chosen file, "percent": 0-100}.
@@ -34,7 +37,12 @@ class PackLibrary {
   using Chooser =
       std::function<void(shell::Window& parent, std::function<void(std::optional<std::string>)> done)>;
 
-  PackLibrary(packs::PackStore store, Chooser chooser) : store_(std::move(store)), chooser_(std::move(chooser)) {}
+  // Asks where to save `file_name` over `parent`; calls `done` with the path, or nothing.
+  using Saver = std::function<void(shell::Window& parent, const std::string& file_name,
+                                   std::function<void(std::optional<std::string>)> done)>;
+
+  PackLibrary(packs::PackStore store, Chooser chooser, Saver saver = {})
+      : store_(std::move(store)), chooser_(std::move(chooser)), saver_(std::move(saver)) {}
   ~PackLibrary();  // cancels a running import and waits for its end
   PackLibrary(const PackLibrary&) = delete;
   PackLibrary& operator=(const PackLibrary&) = delete;
@@ -42,7 +50,9 @@ class PackLibrary {
   // Removes, off the main thread, what an import interrupted by the end of the program left.
   void start();
 
-  // The installed packs as the page reads them.
+  const std::filesystem::path& root() const { return store_.root(); }
+
+  // The installed packs as the page reads them, the broken ones included.
   std::string list_json() const;
 
   // Asks for a pack with the file chooser and imports it. A chosen config.json stands for
@@ -59,8 +69,20 @@ class PackLibrary {
   // Waits until no import runs.
   void wait_idle();
 
-  // Removes a pack and emits kPacksChangedEvent. False when there is no such pack.
+  // Removes a pack, or a broken one, and emits kPacksChangedEvent. False when there is no
+  // such pack.
   bool remove(shell::App& app, std::string_view folder);
+
+  // Asks where to save the installed pack `folder` as a .zip, writes it and emits
+  // kPacksChangedEvent with the outcome. False when there is no such pack or no saver.
+  bool export_chosen(shell::App& app, shell::Window& parent, std::string_view folder);
+
+  // Writes the installed pack `folder` to `zip` and emits kPacksChangedEvent with the outcome.
+  void export_to(shell::App& app, std::string_view folder, const std::string& zip);
+
+  // Emits kPacksChangedEvent when the packs folder lists differently from what the pages
+  // last heard (a pack copied in or deleted by hand). Main thread.
+  void refresh(shell::App& app);
 
   // The bytes of "/packs/<folder>/<file>" (percent escapes decoded), or nothing when the
   // path does not name a file inside an installed pack.
@@ -70,9 +92,14 @@ class PackLibrary {
   // Starts `job` on the import thread unless one runs.
   bool run_alone(std::function<void()> job);
   void import_now(shell::App& app, const std::filesystem::path& path);
+  // The listing now, remembered as what the pages last heard. Any thread.
+  std::string listed_now();
 
   packs::PackStore store_;
   Chooser chooser_;
+  Saver saver_;
+  std::mutex listed_mutex_;
+  std::string last_listed_;
   std::thread worker_;
   std::atomic<bool> busy_{false};
   std::atomic<bool> cancel_{false};

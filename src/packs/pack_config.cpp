@@ -2,38 +2,57 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <map>
-#include <nlohmann/json.hpp>
+#include <unordered_set>
+
+#include "packs/pack_config_reading.hpp"
 
 namespace sonitap::packs {
 namespace {
 
-using nlohmann::json;
-
-std::optional<std::uint32_t> decimal_code(const std::string& text) {
-  std::uint32_t code = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, code);
-  if (ec != std::errc{} || ptr != end || text.empty()) return std::nullopt;
-  return code;
+// Calls `f` on every sound of the pack, const or not.
+template <typename Pack, typename F>
+void for_each_sound(Pack& pack, F f) {
+  f(pack.press);
+  f(pack.release);
+  for (auto& key : pack.keys) {
+    if (key.press) f(*key.press);
+    if (key.release) f(*key.release);
+  }
+  for (auto& entry : pack.mouse) f(entry.second);
 }
 
-bool is_millis(const json& v) { return v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= 0; }
-
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::optional<std::uint32_t> number(std::string_view digits) {
+  std::uint32_t value = 0;
+  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc{} || ptr != digits.data() + digits.size() || digits.empty()) return std::nullopt;
+  return value;
+}
 
 }  // namespace
 
 std::vector<std::string> PackConfig::files() const {
   std::vector<std::string> out;
-  auto add = [&out](const std::string& f) {
-    if (!f.empty() && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+  std::unordered_set<std::string_view> seen;
+  auto add = [&](const Sound& sound) {
+    for (const Clip& clip : sound)
+      if (seen.insert(clip.file).second) out.push_back(clip.file);
   };
-  add(sound);
-  add(soundup);
-  for (const KeySound& k : keys) add(k.file);
+  for_each_sound(*this, add);
   return out;
+}
+
+void PackConfig::drop_file(std::string_view file) {
+  if (file.empty()) return;
+  for_each_sound(*this, [file](Sound& sound) {
+    std::erase_if(sound, [file](const Clip& clip) { return clip.file == file; });
+  });
+}
+
+bool PackConfig::playable() const {
+  bool any = !press.empty() || !release.empty();
+  for (const KeySound& key : keys) any = any || (key.press && !key.press->empty());
+  for (const auto& [kind, sound] : mouse) any = any || !sound.empty();
+  return any;
 }
 
 bool is_safe_file_name(std::string_view name) {
@@ -50,67 +69,51 @@ bool is_safe_file_name(std::string_view name) {
   return true;
 }
 
+std::variant<std::vector<std::string>, std::string> expand_variants(std::string_view name) {
+  auto safe = [&](std::vector<std::string> names) -> std::variant<std::vector<std::string>, std::string> {
+    for (const std::string& n : names)
+      if (!is_safe_file_name(n)) return "file name leaves the pack folder: " + std::string(name);
+    return names;
+  };
+  const std::size_t open = name.find('{');
+  const std::size_t dash = name.find('-', open);
+  const std::size_t close = name.find('}', open);
+  if (open == std::string_view::npos || dash == std::string_view::npos || close == std::string_view::npos ||
+      dash > close)
+    return safe({std::string(name)});
+  const std::string_view first_text = name.substr(open + 1, dash - open - 1);
+  const std::string_view last_text = name.substr(dash + 1, close - dash - 1);
+  auto digits = [](std::string_view t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  // Braces around anything but a range are part of the name.
+  if (!digits(first_text) || !digits(last_text)) return safe({std::string(name)});
+  const auto first = number(first_text);
+  const auto last = number(last_text);
+  if (first && last && *last < *first) return std::string(name) + ": the range runs backwards";
+  if (!first || !last || *last - *first >= kMaxVariants)
+    return std::string(name) + ": a range may name at most " + std::to_string(kMaxVariants) + " files";
+  if (name.find('{', close) != std::string_view::npos) return std::string(name) + ": one range per file name";
+
+  const std::size_t width = first_text.size() > 1 && first_text.front() == '0' ? first_text.size() : 0;
+  std::vector<std::string> names;
+  for (std::uint32_t n = *first; n <= *last; ++n) {
+    std::string digits = std::to_string(n);
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    names.push_back(std::string(name.substr(0, open)) + digits + std::string(name.substr(close + 1)));
+  }
+  return safe(std::move(names));
+}
+
 std::variant<PackConfig, std::string> parse_pack_config(std::string_view text) {
-  const json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const reading::json root = reading::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (root.is_discarded()) return std::string("config.json is not valid JSON");
   if (!root.is_object()) return std::string("config.json is not a JSON object");
-
-  PackConfig pack;
-  auto optional_string = [&root](const char* field, std::string& out) -> std::optional<std::string> {
-    const auto it = root.find(field);
-    if (it == root.end() || it->is_null()) return std::nullopt;
-    if (!it->is_string()) return quoted(field) + " must be a string";
-    out = it->get<std::string>();
-    return std::nullopt;
-  };
-  for (auto [field, out] : {std::pair{"id", &pack.id}, {"name", &pack.name}, {"sound", &pack.sound},
-                            {"soundup", &pack.soundup}})
-    if (auto error = optional_string(field, *out)) return *error;
-
-  const auto type = root.find("key_define_type");
-  if (type == root.end() || !type->is_string() || (*type != "single" && *type != "multi"))
-    return std::string("\"key_define_type\" must be \"single\" or \"multi\"");
-  pack.multi = *type == "multi";
-  if (!pack.multi && pack.sound.empty()) return std::string("a \"single\" pack needs its \"sound\" file");
-  for (const std::string* f : {&pack.sound, &pack.soundup})
-    if (!f->empty() && !is_safe_file_name(*f)) return "file name leaves the pack folder: " + *f;
-
-  const auto defines = root.find("defines");
-  if (defines == root.end() || !defines->is_object()) return std::string("\"defines\" must be an object");
-  if (defines->size() > kMaxDefines)
-    return "too many defines (" + std::to_string(defines->size()) + ", at most " + std::to_string(kMaxDefines) + ")";
-
-  // In code order, so a key's own code wins over its navigation-block alternate.
-  std::map<std::uint32_t, const json*> by_code;
-  for (const auto& [name, value] : defines->items()) {
-    const auto code = decimal_code(name);
-    if (!code) continue;
-    const json* v = &value;
-    // Malformed values are refused even for codes the table does not know.
-    if (pack.multi) {
-      if (!v->is_null() && !v->is_string()) return "key " + name + ": expected a file name or null";
-      if (v->is_string() && !is_safe_file_name(v->get<std::string>()))
-        return "file name leaves the pack folder: " + v->get<std::string>();
-    } else if (!v->is_null() && !(v->is_array() && v->size() == 2 && is_millis((*v)[0]) && is_millis((*v)[1]))) {
-      return "key " + name + ": a slice must be [start_ms, duration_ms]";
-    }
-    by_code.emplace(*code, v);
-  }
-  for (const auto& [code, value] : by_code) {
-    const auto key = pack_key(code);
-    if (!key) continue;
-    const bool taken = std::any_of(pack.keys.begin(), pack.keys.end(),
-                                   [&](const KeySound& k) { return k.key.web_code == key->web_code; });
-    if (taken) continue;
-    KeySound sound{*key};
-    if (value->is_string()) sound.file = value->get<std::string>();
-    if (value->is_array()) {
-      sound.start_ms = (*value)[0].get<double>();
-      sound.duration_ms = (*value)[1].get<double>();
-    }
-    pack.keys.push_back(std::move(sound));
-  }
-  return pack;
+  auto parsed = root.contains("definitions") || root.contains("config_version") ? reading::parse_key_name_pack(root)
+                                                                                 : reading::parse_scan_code_pack(root);
+  if (auto* pack = std::get_if<PackConfig>(&parsed))
+    if (auto error = reading::check_file_count(*pack)) return *error;
+  return parsed;
 }
 
 }  // namespace sonitap::packs

@@ -1,5 +1,6 @@
 #include "packs/pack_folder.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,8 @@ namespace {
 
 constexpr std::uintmax_t kMaxConfigBytes = 1u * 1024 * 1024;
 constexpr double kSampleRate = 44100;
+constexpr std::uintmax_t kMaxIconBytes = 1u * 1024 * 1024;
+constexpr std::string_view kPictureExtensions[] = {".png", ".jpg", ".jpeg", ".svg", ".webp", ".gif"};
 
 std::optional<std::vector<std::uint8_t>> read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -22,6 +25,41 @@ std::optional<std::vector<std::uint8_t>> read_bytes(const fs::path& path) {
 }
 
 std::string seconds(double s) { return std::to_string(std::lround(s)) + " s"; }
+
+// A slice of `file` that starts after its end, named by its key.
+std::optional<std::string> slice_past_end(const PackConfig& pack, const std::string& file, double length_ms) {
+  auto past = [&](const Sound& sound) {
+    return std::any_of(sound.begin(), sound.end(), [&](const Clip& clip) {
+      return clip.file == file && clip.duration_ms > 0 && clip.start_ms >= length_ms;
+    });
+  };
+  const std::string shown = display_text(file);
+  for (const KeySound& key : pack.keys)
+    if ((key.press && past(*key.press)) || (key.release && past(*key.release)))
+      return "the slice of key " + key.web_code + " starts after the end of " + shown;
+  for (const auto& [kind, sound] : pack.mouse)
+    if (past(sound)) return "the slice of mouse " + kind + " starts after the end of " + shown;
+  return std::nullopt;
+}
+
+// The pack's icon is kept only when it is a picture the page can show.
+void check_icon(const fs::path& folder, PackConfig& pack) {
+  if (pack.icon.empty()) return;
+  const std::string extension = fs::path(pack.icon).extension().string();
+  const bool picture = std::any_of(std::begin(kPictureExtensions), std::end(kPictureExtensions),
+                                   [&](std::string_view e) { return e == extension; });
+  std::error_code ec;
+  const auto path = pack_file(folder, pack.icon);
+  if (!path) {
+    pack.problems.push_back(display_text(pack.icon) + " is missing");
+  } else if (!picture || fs::file_size(*path, ec) > kMaxIconBytes || ec) {
+    pack.problems.push_back(display_text(pack.icon) +
+                            " is not a picture of at most 1 MB (.png, .jpg, .svg, .webp, .gif)");
+  } else {
+    return;
+  }
+  pack.icon.clear();
+}
 
 }  // namespace
 
@@ -53,6 +91,18 @@ std::variant<PackConfig, std::string> check_pack_folder(const fs::path& folder, 
   if (auto* error = std::get_if<std::string>(&parsed)) return *error;
   PackConfig pack = std::get<PackConfig>(std::move(parsed));
 
+  // A missing file is silence where it was, noted on the pack; the pack is refused only
+  // when nothing of it could play.
+  for (const std::string& name : pack.files()) {
+    if (pack_file(folder, name)) continue;
+    pack.problems.push_back(display_text(name) + " is missing");
+    pack.drop_file(name);
+  }
+  if (!pack.playable()) {
+    return pack.problems.empty() ? std::string("the pack gives no key a sound") : pack.problems.front();
+  }
+  check_icon(folder, pack);
+
   // First every file's size and, for the full check, its header: the lengths the headers
   // declare count against the budgets before anything is decoded.
   const std::vector<std::string> files = pack.files();
@@ -67,7 +117,7 @@ std::variant<PackConfig, std::string> check_pack_folder(const fs::path& folder, 
   for (const std::string& name : files) {
     const std::string shown = display_text(name);
     const auto path = pack_file(folder, name);
-    if (!path) return "missing file or a link: " + shown;
+    if (!path) return "cannot read " + shown;
     const std::uintmax_t size = fs::file_size(*path, ec);
     if (ec) return "cannot read " + shown;
     if (size > kMaxFileBytes) return shown + " is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
@@ -96,12 +146,8 @@ std::variant<PackConfig, std::string> check_pack_folder(const fs::path& folder, 
     if (!length_known[i]) pack_seconds += length_s;
     if (auto error = over_budget(shown)) return *error;
     if (watch && !watch(i + 1, files.size())) return std::string(kStopped);
-    // Sliced files: every slice must start inside the file; its end is clipped by the player.
-    if (pack.multi || (name != pack.sound && name != pack.soundup)) continue;
-    for (const KeySound& key : pack.keys) {
-      if (key.duration_ms > 0 && key.start_ms >= length_s * 1000.0)
-        return "the slice of key " + std::to_string(key.key.pack_code) + " starts after the end of " + shown;
-    }
+    // Every slice must start inside its file; its end is clipped by the player.
+    if (auto error = slice_past_end(pack, name, length_s * 1000.0)) return *error;
   }
   return pack;
 }

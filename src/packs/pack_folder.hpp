@@ -3,7 +3,10 @@
 // Checks a pack folder on disk: its config.json and every file it names. Files must be
 // regular files (no links), inside the folder, at most kMaxFileBytes; the full check also
 // reads each audio file's header (sample rate, length per file and for the whole pack)
-// before decoding it, decodes it, and keeps every slice inside its file.
+// before decoding it, decodes it, and keeps every slice inside its file. A named file that
+// is not there is noted in the pack's `problems` ("release/ENTER.mp3 is missing") and plays
+// as silence; the pack is refused only when nothing of it could play. An icon that is not a
+// small picture is noted and dropped.
 
 #include <filesystem>
 #include <functional>

@@ -3,11 +3,12 @@
 // The key codes sound packs use: PC keyboard scan codes (set 1). Keys the keyboard sends
 // with the E0 prefix are written 0x0E00 + code, the arrows 0xE000 + code, and many packs
 // repeat the navigation block as 0xEE00 + code. Each code is mapped to the Windows
-// virtual-key code and the web key code the rest of the program uses for that key.
+// virtual-key code, and through the listener's table to the web key code the rest of the
+// program uses for that key; keys the listener never reports are left out.
 
 #include <cstdint>
 #include <optional>
-#include <span>
+#include <vector>
 #include <string_view>
 
 namespace sonitap::packs {
@@ -19,7 +20,7 @@ struct PackKey {
 };
 
 // Every code a pack may use, in ascending code order.
-std::span<const PackKey> pack_key_table();
+std::vector<PackKey> pack_key_table();
 
 // The key a pack code stands for, or nothing for a code the table does not know.
 std::optional<PackKey> pack_key(std::uint32_t pack_code);

@@ -91,9 +91,12 @@ struct RemoveOnExit {
 }  // namespace
 
 bool is_pack_folder_name(std::string_view folder) {
-  if (folder.empty() || folder.size() > kMaxFolderName + 8 || folder.front() == '.') return false;
-  return std::all_of(folder.begin(), folder.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == '-' || c == '_' || c == '.';
+  if (folder.empty() || folder.size() > kMaxFolderName + 8 || folder.front() == '.' || folder.front() == ' ' ||
+      folder.back() == ' ')
+    return false;
+  // Printable text as people name folders ("Cherry MX (v2)"), one path component.
+  return std::none_of(folder.begin(), folder.end(), [](unsigned char c) {
+    return c < 0x20 || c == 0x7f || c == '/' || c == '\\';
   });
 }
 
@@ -104,16 +107,33 @@ fs::path default_packs_root() {
   return fs::path(home ? home : "/") / ".local" / "share" / "sonitap" / "packs";
 }
 
-std::vector<InstalledPack> PackStore::list() const {
+std::vector<InstalledPack> PackStore::list(std::vector<BrokenPack>* broken) const {
   std::vector<InstalledPack> packs;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(root_, ec)) {
     const std::string folder = entry.path().filename().string();
-    if (!is_pack_folder_name(folder) || entry.is_symlink(ec) || !entry.is_directory(ec)) continue;
-    auto checked = check_pack_folder(entry.path(), Check::Light);
-    if (auto* config = std::get_if<PackConfig>(&checked)) packs.push_back({folder, std::move(*config)});
+    if (folder.starts_with('.')) continue;  // staging folders and the user's hidden files
+    auto refuse = [&](std::string reason) {
+      if (broken) broken->push_back({folder, std::move(reason)});
+    };
+    if (entry.is_symlink(ec)) {
+      refuse("the pack folder is a link");
+    } else if (!entry.is_directory(ec)) {
+      refuse("not a pack folder: import a .zip with IMPORT PACK");
+    } else if (!is_pack_folder_name(folder)) {
+      refuse("rename the folder: at most 72 characters, no control characters or backslashes");
+    } else {
+      auto checked = check_pack_folder(entry.path(), Check::Light);
+      if (auto* config = std::get_if<PackConfig>(&checked)) {
+        packs.push_back({folder, std::move(*config)});
+      } else {
+        refuse(std::get<std::string>(std::move(checked)));
+      }
+    }
   }
   std::sort(packs.begin(), packs.end(), [](const auto& a, const auto& b) { return a.folder < b.folder; });
+  if (broken)
+    std::sort(broken->begin(), broken->end(), [](const auto& a, const auto& b) { return a.folder < b.folder; });
   return packs;
 }
 
@@ -158,6 +178,7 @@ std::variant<InstalledPack, std::string> PackStore::import(const fs::path& sourc
   // fit the pack's budget before any is copied.
   std::set<std::string> wanted;
   if (const auto icon = icon_entry(entries, *prefix)) wanted.insert(*icon);
+  if (const std::string& icon = std::get<PackConfig>(config).icon; !icon.empty()) wanted.insert(*prefix + icon);
   // A file missing from the source is named by the check below.
   for (const std::string& file : std::get<PackConfig>(config).files())
     if (file != "config.json") wanted.insert(*prefix + file);
@@ -204,10 +225,13 @@ std::variant<InstalledPack, std::string> PackStore::import(const fs::path& sourc
 }
 
 bool PackStore::remove(std::string_view folder) const {
-  if (!is_pack_folder_name(folder)) return false;
+  // Any entry list() shows may go, broken ones included: one name, not hidden, no link followed.
+  if (folder.empty() || folder.front() == '.' || folder.find('/') != std::string_view::npos ||
+      folder.find('\0') != std::string_view::npos)
+    return false;
   const fs::path path = root_ / folder;
   std::error_code ec;
-  if (!fs::is_directory(fs::symlink_status(path, ec))) return false;
+  if (!fs::exists(fs::symlink_status(path, ec))) return false;
   fs::remove_all(path, ec);
   return !ec;
 }
@@ -220,28 +244,65 @@ std::optional<fs::path> PackStore::file(std::string_view folder, std::string_vie
   return pack_file(path, name);
 }
 
-std::string packs_json(const std::vector<InstalledPack>& packs) {
+namespace {
+
+nlohmann::json sound_json(const Sound& sound) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const Clip& clip : sound) {
+    if (clip.duration_ms > 0) {
+      out.push_back({{"file", clip.file}, {"start", clip.start_ms}, {"duration", clip.duration_ms}});
+    } else {
+      out.push_back({{"file", clip.file}});
+    }
+  }
+  return out;
+}
+
+nlohmann::json shown_tags(const std::vector<std::string>& tags) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const std::string& tag : tags) out.push_back(display_text(tag));
+  return out;
+}
+
+nlohmann::json pack_json(const InstalledPack& p) {
+  using nlohmann::json;
+  const PackConfig& c = p.config;
+  json keys = json::object();
+  for (const KeySound& k : c.keys) {
+    json key = json::object();
+    if (k.press) key["press"] = sound_json(*k.press);
+    if (k.release) key["release"] = sound_json(*k.release);
+    keys[k.web_code] = std::move(key);
+  }
+  json mouse = json::object();
+  for (const auto& [kind, sound] : c.mouse) mouse[kind] = sound_json(sound);
+  auto text_or_null = [](const std::string& f) { return f.empty() ? json(nullptr) : json(f); };
+  return {{"id", "pack:" + p.folder},
+          {"folder", p.folder},
+          {"name", display_text(c.name.empty() ? p.folder : c.name)},
+          {"format", c.format},
+          {"kind", c.multi ? "multi" : "single"},
+          {"author", text_or_null(display_text(c.author))},
+          {"tags", shown_tags(c.tags)},
+          {"icon", text_or_null(c.icon)},
+          {"gain", c.gain},
+          {"randomPitch", c.random_pitch},
+          {"press", sound_json(c.press)},
+          {"release", sound_json(c.release)},
+          {"keys", std::move(keys)},
+          {"mouse", std::move(mouse)},
+          {"ignoredKeys", c.ignored_keys},
+          {"problems", c.problems}};
+}
+
+}  // namespace
+
+std::string packs_json(const std::vector<InstalledPack>& packs, const std::vector<BrokenPack>& broken) {
   using nlohmann::json;
   json out = json::array();
-  for (const InstalledPack& p : packs) {
-    json keys = json::object();
-    for (const KeySound& k : p.config.keys) {
-      const std::string code(k.key.web_code);
-      if (p.config.multi) {
-        keys[code] = k.file.empty() ? json(nullptr) : json{{"file", k.file}};
-      } else {
-        keys[code] = k.duration_ms > 0 ? json{{"start", k.start_ms}, {"duration", k.duration_ms}} : json(nullptr);
-      }
-    }
-    auto file_or_null = [](const std::string& f) { return f.empty() ? json(nullptr) : json(f); };
-    out.push_back({{"id", "pack:" + p.folder},
-                   {"folder", p.folder},
-                   {"name", display_text(p.config.name.empty() ? p.folder : p.config.name)},
-                   {"kind", p.config.multi ? "multi" : "single"},
-                   {"sound", file_or_null(p.config.sound)},
-                   {"soundup", file_or_null(p.config.soundup)},
-                   {"keys", std::move(keys)}});
-  }
+  for (const InstalledPack& p : packs) out.push_back(pack_json(p));
+  for (const BrokenPack& b : broken)
+    out.push_back({{"id", "pack:" + b.folder}, {"folder", b.folder}, {"name", display_text(b.folder)}, {"error", b.reason}});
   return out.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 

@@ -22,14 +22,21 @@ struct InstalledPack {
   PackConfig config;
 };
 
+// A folder in the packs folder that cannot be played, and why.
+struct BrokenPack {
+  std::string folder;
+  std::string reason;
+};
+
 class PackStore {
  public:
   explicit PackStore(std::filesystem::path root) : root_(std::move(root)) {}
 
   const std::filesystem::path& root() const { return root_; }
 
-  // Every usable pack, by folder name. Broken folders are skipped.
-  std::vector<InstalledPack> list() const;
+  // Every usable pack, by folder name. Everything else in the packs folder (hidden names
+  // aside) goes to `broken` with its reason, when given.
+  std::vector<InstalledPack> list(std::vector<BrokenPack>* broken = nullptr) const;
 
   // Told how far an import has come (0-100); false cancels it.
   using ImportWatcher = std::function<bool(int percent)>;
@@ -44,7 +51,7 @@ class PackStore {
   // Removes staging folders an interrupted import left in the packs folder.
   void remove_staging() const;
 
-  // Removes an installed pack. False when there is no such pack.
+  // Removes an installed pack, or a broken one. False when there is no such pack.
   bool remove(std::string_view folder) const;
 
   // The file `name` of the installed pack `folder`, when both are valid and it exists.
@@ -58,12 +65,22 @@ class PackStore {
 // ~/.local/share/sonitap/packs when that variable is unset or relative.
 std::filesystem::path default_packs_root();
 
-// True for names the store gives its folders: letters, digits, "-", "_", ".", not
-// starting with ".".
+// True for the folder names the store uses: the ones it gives (letters, digits, "-"), and
+// the printable names of folders copied in by hand ("Cherry MX (v2)"); never hidden, never
+// more than one path component.
 bool is_pack_folder_name(std::string_view folder);
 
-// The packs as the page reads them: [{"id","folder","name","kind","sound","soundup",
-// "keys":{webCode: {"file"} | {"start","duration"} | null}}].
-std::string packs_json(const std::vector<InstalledPack>& packs);
+// The packs as the page reads them, usable ones first, then the broken ones
+// ({"id","folder","name","error"}). A usable pack:
+//   {"id": "pack:<folder>", "folder", "name", "format": "scan-codes" | "key-names",
+//    "kind": "single" | "multi", "author", "tags": [..], "icon": file | null,
+//    "gain", "randomPitch", "press": sound, "release": sound,
+//    "keys": {webCode: {"press"?: sound, "release"?: sound}},
+//    "mouse": {"left" | "right" | "scroll-up" | "scroll-down": sound},
+//    "ignoredKeys": count, "problems": ["release/ENTER.mp3 is missing", ..]}
+// where a sound is its variants, [{"file"} | {"file","start","duration"}] (ms), [] silence;
+// a key's absent "press" is the pack's "press" (or, when that is [], a stand-in key of its
+// category), an absent "release" the pack's "release".
+std::string packs_json(const std::vector<InstalledPack>& packs, const std::vector<BrokenPack>& broken = {});
 
 }  // namespace sonitap::packs

@@ -26,7 +26,11 @@ class PackCommands : public ::testing::Test {
     fixtures::write_pack(base_ / "broken", R"({"key_define_type":"multi","defines":{"30":"gone.wav"}})", {});
     library_ = std::make_unique<PackLibrary>(
         packs::PackStore(base_ / "packs"),
-        [this](shell::Window&, std::function<void(std::optional<std::string>)> done) { done(next_choice_); });
+        [this](shell::Window&, std::function<void(std::optional<std::string>)> done) { done(next_choice_); },
+        [this](shell::Window&, const std::string& name, std::function<void(std::optional<std::string>)> done) {
+          suggested_ = name;
+          done(next_choice_);
+        });
   }
   void TearDown() override { fs::remove_all(base_); }
 
@@ -48,6 +52,7 @@ class PackCommands : public ::testing::Test {
   fs::path base_;
   FakeApp app_;
   std::optional<std::string> next_choice_;
+  std::string suggested_;
   std::unique_ptr<PackLibrary> library_;
 };
 
@@ -77,7 +82,7 @@ TEST_F(PackCommands, ImportThroughTheChooserListsAtOnceAndRemoveTakesItAway) {
 
   next_choice_ = (base_ / "broken").string();
   run("import_pack");
-  EXPECT_EQ(last_event()["error"], "Pack not imported: missing file or a link: gone.wav");
+  EXPECT_EQ(last_event()["error"], "Pack not imported: gone.wav is missing");
   EXPECT_EQ(last_event()["packs"].size(), 1u);
 
   EXPECT_EQ(run("remove_pack", R"({"folder":"fixture-single"})"), shell::Reply::value("[]"));
@@ -106,6 +111,69 @@ TEST_F(PackCommands, BadArgumentsAreRefusedBeforeAnythingChanges) {
   EXPECT_EQ(run("cancel_pack_import"), shell::Reply::value("false"));  // none runs
   const shell::Reply no_library = run_command(app_, app_.main(), nullptr, "list_packs", "{}");
   EXPECT_EQ(no_library, shell::Reply::error("sound packs are not available to command \"list_packs\""));
+}
+
+// The listing without what names where it is installed.
+json listed_without_folder(json pack) {
+  pack.erase("id");
+  pack.erase("folder");
+  return pack;
+}
+
+TEST_F(PackCommands, AnExportedPackImportsAgainUnchanged) {
+  fixtures::write_pack(base_ / "v2", R"({"name":"Round Trip","version":2,"key_define_type":"multi",
+    "sound":"press/K{0-1}.wav","soundup":"up.wav","defines":{"28":"press/ENTER.wav","28-up":"up/ENTER.wav"}})",
+                       {{"press/K0.wav", fixtures::tones_wav({300}, 80)}, {"press/K1.wav", fixtures::tones_wav({400}, 80)},
+                        {"press/ENTER.wav", fixtures::tones_wav({500}, 80)}, {"up/ENTER.wav", fixtures::tones_wav({600}, 80)},
+                        {"up.wav", fixtures::tones_wav({700}, 80)}});
+  next_choice_ = (base_ / "v2").string();
+  run("import_pack");
+  const json original = last_event()["packs"][0];
+
+  next_choice_ = (base_ / "shared.zip").string();
+  EXPECT_EQ(run("export_pack", R"({"folder":"round-trip"})"), shell::Reply::value("true"));
+  EXPECT_EQ(suggested_, "round-trip.zip");
+  EXPECT_EQ(last_event()["exported"], (base_ / "shared.zip").string());
+  ASSERT_TRUE(fs::exists(base_ / "shared.zip"));
+  EXPECT_FALSE(fs::exists(base_ / "shared.zip.part"));
+
+  run("import_pack");  // the same path, now a .zip
+  EXPECT_EQ(last_event()["imported"], "pack:round-trip-2");
+  const json again = last_event()["packs"][1];
+  EXPECT_EQ(listed_without_folder(again), listed_without_folder(original));
+  for (const char* file : {"config.json", "press/K1.wav", "up/ENTER.wav"})
+    EXPECT_EQ(library_->read(std::string("/packs/round-trip/") + file), library_->read(std::string("/packs/round-trip-2/") + file));
+
+  // Nowhere to write: the reason, and nothing left behind.
+  next_choice_ = (base_ / "no-such-folder" / "x.zip").string();
+  run("export_pack", R"({"folder":"round-trip"})");
+  EXPECT_EQ(last_event()["error"], "Pack not exported: cannot write " + *next_choice_);
+  EXPECT_FALSE(run("export_pack", R"({"folder":"nope"})").ok);
+}
+
+TEST_F(PackCommands, ChangesMadeByHandAreAnnouncedOnceAndBrokenFoldersListedWithTheirReason) {
+  next_choice_ = (base_ / "single").string();
+  run("import_pack");
+  app_.clear_events();
+  library_->refresh(app_);  // nothing changed since the pages last heard
+  EXPECT_TRUE(app_.events().empty());
+
+  fixtures::write_pack(base_ / "packs" / "Hand Copied (v2)", fixtures::kMultiConfig, fixtures::multi_files());
+  fixtures::write_pack(base_ / "packs" / "half-copied", R"({"name": "Half)", {});
+  library_->refresh(app_);
+  ASSERT_EQ(app_.events().size(), 1u);
+  const json packs = last_event()["packs"];
+  ASSERT_EQ(packs.size(), 3u);
+  EXPECT_EQ(packs[0]["id"], "pack:Hand Copied (v2)");  // by folder name
+  EXPECT_EQ(packs[2], json::parse(R"({"id":"pack:half-copied","folder":"half-copied","name":"half-copied",
+                                      "error":"config.json is not valid JSON"})"));
+  library_->refresh(app_);
+  EXPECT_EQ(app_.events().size(), 1u);
+
+  // A broken pack can be removed like any other.
+  EXPECT_EQ(json::parse(run("remove_pack", R"({"folder":"half-copied"})").text).size(), 2u);
+  EXPECT_FALSE(fs::exists(base_ / "packs" / "half-copied"));
+  EXPECT_TRUE(library_->read("/packs/Hand%20Copied%20(v2)/keys/a.wav").has_value());
 }
 
 TEST_F(PackCommands, AnEntryNameThatIsNotUtf8IsShownReplacedAndTheProgramGoesOn) {

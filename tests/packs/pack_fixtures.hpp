@@ -8,12 +8,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <variant>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "audio/decode.hpp"
 #include "audio/test_util.hpp"
+#include "packs/pack_store.hpp"
 
 namespace sonitap::packs::testing {
 
@@ -77,6 +82,25 @@ inline const char* kMultiConfig = R"({
 })";
 inline std::map<std::string, std::string> multi_files() {
   return {{"keys/a.wav", tones_wav({660}, 80)}, {"space.wav", tones_wav({330}, 80)}};
+}
+
+// Pitch of the part of a pack file a clip plays, measured away from its edges.
+inline double clip_pitch(const fs::path& file, double start_ms, double duration_ms) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+  const auto decoded = audio::decode_audio(bytes, 44100);
+  if (!std::holds_alternative<audio::AudioBuffer>(decoded)) return -1;
+  const auto& buffer = std::get<audio::AudioBuffer>(decoded);
+  const std::size_t from = std::size_t(start_ms * 44.1);
+  const std::size_t to = duration_ms > 0 ? std::min(buffer.length(), from + std::size_t(duration_ms * 44.1)) : buffer.length();
+  if (to < from + 300) return -1;
+  return audio::testing::measured_frequency(buffer.channels[0], 44100, from + 100, to - 100);
+}
+
+// Pitch of what a clip of an installed pack plays.
+inline double clip_pitch(const PackStore& store, const std::string& folder, const Clip& clip) {
+  const auto path = store.file(folder, clip.file);
+  return path ? clip_pitch(*path, clip.start_ms, clip.duration_ms) : -1;
 }
 
 struct ZipEntry {

@@ -19,7 +19,7 @@ TEST(PackKeyCodes, KnownKeysInEveryForm) {
       {14, 0x08, "Backspace"},    {16, 'Q', "KeyQ"},         {30, 'A', "KeyA"},
       {50, 'M', "KeyM"},          {57, 0x20, "Space"},       {58, 0x14, "CapsLock"},
       {59, 0x70, "F1"},           {88, 0x7B, "F12"},         {71, 0x67, "Numpad7"},
-      {83, 0x6E, "NumpadDecimal"}, {3612, 0x0D, "NumpadEnter"}, {3613, 0xA3, "ControlRight"},
+      {83, 0x6E, "NumpadDecimal"}, {3612, 0x0D, "Enter"}, {3613, 0xA3, "ControlRight"},
       {3640, 0xA5, "AltRight"},   {3655, 0x24, "Home"},      {3663, 0x23, "End"},
       {3666, 0x2D, "Insert"},     {3667, 0x2E, "Delete"},    {3675, 0x5B, "MetaLeft"},
       {57416, 0x26, "ArrowUp"},   {57419, 0x25, "ArrowLeft"}, {57421, 0x27, "ArrowRight"},
@@ -35,13 +35,14 @@ TEST(PackKeyCodes, KnownKeysInEveryForm) {
     EXPECT_EQ(key->virtual_key, c.vk);
     EXPECT_EQ(key->web_code, c.web);
   }
-  for (std::uint32_t unknown : {0u, 84u, 89u, 3584u, 3656u, 57372u + 100u, 61012u, 70000u}) {
+  // Unknown codes, and keys the listener never reports (Print Screen, Num Lock, the ISO key).
+  for (std::uint32_t unknown : {0u, 84u, 89u, 3584u, 3656u, 57372u + 100u, 61012u, 70000u, 3639u, 69u, 86u}) {
     EXPECT_FALSE(pack_key(unknown).has_value()) << unknown;
   }
 }
 
-// Apart from the keypad Enter (the main Enter's virtual key), each key's virtual key
-// leads back to the same web code through the listener's table, so host and page agree.
+// Host and page agree on every key: each pack key's web code is the listener's for its
+// virtual key, and every key the listener reports has a pack code.
 TEST(PackKeyCodes, TableIsSortedAndAgreesWithTheListenersTable) {
   std::uint32_t previous = 0;
   std::set<std::string_view> web_codes;
@@ -49,12 +50,8 @@ TEST(PackKeyCodes, TableIsSortedAndAgreesWithTheListenersTable) {
     EXPECT_GT(key.pack_code, previous);
     previous = key.pack_code;
     web_codes.insert(key.web_code);
-    const auto via_listener = capture::web_key_code(key.virtual_key);
-    if (via_listener && key.web_code != "NumpadEnter") {
-      EXPECT_EQ(*via_listener, key.web_code) << key.pack_code;
-    }
+    EXPECT_EQ(capture::web_key_code(key.virtual_key), key.web_code) << key.pack_code;
   }
-  // Every key the listener reports has a pack code.
   for (const auto& [vk, web] : capture::KEY_CODE_TABLE) EXPECT_TRUE(web_codes.count(web)) << web;
 }
 

@@ -45,19 +45,13 @@ class PackStoreTest : public ::testing::Test {
   std::unique_ptr<PackStore> store_;
 };
 
-// Pitch of the part of `file` a key of the installed pack plays.
+// Pitch of the first variant a key of the installed pack plays on press (or release).
 double played_pitch(const PackStore& store, const InstalledPack& pack, std::string_view web_code, bool up = false) {
   for (const KeySound& k : pack.config.keys) {
-    if (k.key.web_code != web_code) continue;
-    const std::string name = pack.config.multi ? k.file : up ? pack.config.soundup : pack.config.sound;
-    const auto path = store.file(pack.folder, name);
-    if (!path) return -1;
-    std::ifstream in(*path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-    const auto buffer = std::get<audio::AudioBuffer>(audio::decode_audio(bytes, 44100));
-    const std::size_t from = pack.config.multi ? 0 : std::size_t(k.start_ms * 44.1);
-    const std::size_t to = pack.config.multi ? buffer.length() : from + std::size_t(k.duration_ms * 44.1);
-    return audio::testing::measured_frequency(buffer.channels[0], 44100, from + 100, to - 100);
+    if (k.web_code != web_code) continue;
+    const std::optional<Sound>& sound = up ? k.release : k.press;
+    if (!sound || sound->empty()) return -1;
+    return clip_pitch(store, pack.folder, sound->front());
   }
   return -1;
 }
@@ -86,12 +80,13 @@ TEST_F(PackStoreTest, BothKindsImportFromFoldersAndZipsAndPlayTheirOwnToneForEac
   EXPECT_EQ(page[0]["id"], "pack:fixture-multi");
   EXPECT_EQ(page[0]["name"], "Fixture Multi");
   EXPECT_EQ(page[0]["kind"], "multi");
-  EXPECT_EQ(page[0]["keys"]["KeyA"]["file"], "keys/a.wav");
-  EXPECT_TRUE(page[0]["keys"]["Escape"].is_null());  // defined as no sound
-  EXPECT_EQ(page[1]["keys"]["Enter"], (json{{"start", 100}, {"duration", 100}}));
-  // The arrow's own code wins over its navigation-block alternate; unknown codes are dropped.
-  EXPECT_EQ(page[1]["keys"]["ArrowUp"], (json{{"start", 0}, {"duration", 50}}));
+  EXPECT_EQ(page[0]["keys"]["KeyA"]["press"], json::parse(R"([{"file":"keys/a.wav"}])"));
+  EXPECT_EQ(page[0]["keys"]["Escape"], json::parse(R"({"press":[]})"));  // defined as no sound
+  EXPECT_EQ(page[1]["keys"]["Enter"]["press"], json::parse(R"([{"file":"sound.wav","start":100,"duration":100}])"));
+  // The arrow's own code wins over its navigation-block alternate; unknown codes are counted.
+  EXPECT_EQ(page[1]["keys"]["ArrowUp"]["press"], json::parse(R"([{"file":"sound.wav","start":0,"duration":50}])"));
   EXPECT_EQ(page[1]["keys"].size(), 3u);
+  EXPECT_EQ(page[1]["ignoredKeys"], 1);
 
   EXPECT_TRUE(store_->remove("fixture-single-2"));
   EXPECT_FALSE(store_->remove("fixture-single-2"));
@@ -117,18 +112,18 @@ TEST_F(PackStoreTest, BadPacksAreRefusedWithTheirReasonAndChangeNothing) {
   const std::vector<Case> cases = {
       {"not json", "{name: 1", {}, "config.json is not valid JSON"},
       {"no kind", R"({"name":"x","defines":{}})", {}, "\"key_define_type\" must be \"single\" or \"multi\""},
-      {"single without sound", R"({"key_define_type":"single","defines":{}})", {}, "needs its \"sound\" file"},
+      {"single without sound", R"({"key_define_type":"single","defines":{}})", {}, "needs its \"sound\""},
       {"bad slice", R"({"key_define_type":"single","sound":"s.wav","defines":{"30":[0]}})", {{"s.wav", wav}},
        "key 30: a slice must be [start_ms, duration_ms]"},
       {"parent folder", R"({"key_define_type":"multi","defines":{"30":"../x.wav"}})", {},
        "file name leaves the pack folder: ../x.wav"},
       {"absolute path", R"({"key_define_type":"single","sound":"/etc/passwd","defines":{}})", {},
        "file name leaves the pack folder: /etc/passwd"},
-      {"missing file", R"({"key_define_type":"multi","defines":{"30":"gone.wav"}})", {}, "missing file or a link: gone.wav"},
+      {"missing file", R"({"key_define_type":"multi","defines":{"30":"gone.wav"}})", {}, "gone.wav is missing"},
       {"undecodable", R"({"key_define_type":"multi","defines":{"30":"a.ogg"}})", {{"a.ogg", "not audio at all"}},
        "cannot decode a.ogg"},
       {"slice after the end", R"({"key_define_type":"single","sound":"s.wav","defines":{"30":[5000,100]}})",
-       {{"s.wav", wav}}, "the slice of key 30 starts after the end of s.wav"},
+       {{"s.wav", wav}}, "the slice of key KeyA starts after the end of s.wav"},
       {"too many defines", many, {}, "too many defines (2001, at most 2000)"},
       {"no config", "", {}, "no config.json in the pack"},
   };
@@ -193,9 +188,20 @@ TEST_F(PackStoreTest, FilesAreServedOnlyFromInsideAnInstalledPack) {
   EXPECT_FALSE(store_->file(pack.folder, "keys").has_value());
   fs::create_symlink("/etc/passwd", base_ / "packs" / pack.folder / "link.wav");
   EXPECT_FALSE(store_->file(pack.folder, "link.wav").has_value());
-  // A broken installed pack (its file removed by hand) is no longer listed.
+  // A file removed by hand is noted and the rest still plays; with nothing left to play the
+  // pack is listed as broken, with the reason.
   fs::remove(base_ / "packs" / pack.folder / "space.wav");
-  EXPECT_TRUE(store_->list().empty());
+  ASSERT_EQ(store_->list().size(), 1u);
+  EXPECT_EQ(store_->list()[0].config.problems, std::vector<std::string>{"space.wav is missing"});
+  fs::remove(base_ / "packs" / pack.folder / "keys" / "a.wav");
+  std::vector<BrokenPack> broken;
+  EXPECT_TRUE(store_->list(&broken).empty());
+  ASSERT_EQ(broken.size(), 2u);
+  EXPECT_EQ(broken[0].folder, pack.folder);
+  EXPECT_EQ(broken[0].reason, "keys/a.wav is missing");
+  // A stray file is shown too, so nothing in the folder goes unexplained.
+  EXPECT_EQ(broken[1].folder, "secret.txt");
+  EXPECT_EQ(broken[1].reason, "not a pack folder: import a .zip with IMPORT PACK");
 }
 
 }  // namespace

@@ -164,10 +164,14 @@ describe.each(AUDIO_FACILITIES)("over $name", ({ create }) => {
       const down = facility.buffer("down");
       const up = facility.buffer("up");
       engine.buffers.set("alpha", [facility.buffer("category")]);
-      engine.setKeySounds(
-        (code) => (code === "KeyQ" ? { buffer: down, offset: 0.1, duration: 0.05 } : null),
-        (code) => (code === "KeyQ" ? { buffer: up, offset: 0.2 } : null),
-      );
+      engine.setKeySounds({
+        press: (code) => (code === "KeyQ" ? [{ buffer: down, offset: 0.1, duration: 0.05 }] : null),
+        release: (code) => (code === "KeyQ" ? [{ buffer: up, offset: 0.2 }] : null),
+        mouse: () => null,
+        soundsKeys: true,
+        gain: 1,
+        randomPitch: 0,
+      });
       queueRandom(0, 0, 0.5, 0.5);
       await engine.play("alpha", "KeyQ");
       const press = lastSource(ctx);
@@ -187,6 +191,39 @@ describe.each(AUDIO_FACILITIES)("over $name", ({ create }) => {
       await engine.playRelease("KeyQ");
       await engine.play("alpha", "KeyQ");
       expect(ctx.sources.map((source) => source.buffer!.label)).toEqual(["down", "up", "category"]);
+    });
+
+    it("plays a pack through its gain, alternates its variants and gives the mouse the pack's own sounds", async () => {
+      const { engine, ctx, master } = await readyEngine({ stereoSpread: false, randomPitch: false });
+      const variants = [{ buffer: facility.buffer("v0"), offset: 0 }, { buffer: facility.buffer("v1"), offset: 0 }];
+      const click = [{ buffer: facility.buffer("click"), offset: 0.01, duration: 0.03 }];
+      engine.mouseBuffers.set("right", [facility.buffer("default right")]);
+      engine.setKeySounds({
+        press: () => variants,
+        release: () => null,
+        mouse: (kind) => (kind === "left" ? click : null),
+        soundsKeys: true,
+        gain: 0.5,
+        randomPitch: 0,
+      });
+      for (let i = 0; i < 6; i++) await engine.play("alpha", "KeyQ");
+      const heard = ctx.sources.map((source) => source.buffer!.label);
+      for (let i = 1; i < heard.length; i++) expect(heard[i]).not.toBe(heard[i - 1]);
+      // Each pack sound passes a gain node at the pack's gain on its way to the master.
+      const level = ctx.gains.find((gain) => lastSource(ctx).connections[0] === gain)!;
+      expect(level.gain.value).toBe(0.5);
+      expect(level.feeds(master)).toBe(true);
+
+      await engine.playMouse("left");
+      expect([lastSource(ctx).buffer!.label, lastSource(ctx).offset, lastSource(ctx).duration]).toEqual(["click", 0.01, 0.03]);
+      await engine.playMouse("right");
+      expect(lastSource(ctx).buffer!.label).toBe("default right");
+
+      // A pack of mouse sounds only leaves the keys to the category samples.
+      engine.buffers.set("alpha", [facility.buffer("category")]);
+      engine.setKeySounds({ ...engine.keySounds!, soundsKeys: false });
+      await engine.play("alpha", "KeyQ");
+      expect(lastSource(ctx).buffer!.label).toBe("category");
     });
 
     it("keeps rates and pans inside their ranges over many presses", async () => {

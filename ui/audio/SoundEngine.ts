@@ -9,8 +9,8 @@ import {
 import { getKeyPan, type KeyCategory } from "./keyMaps";
 import { MOUSE_SOUNDS, type MouseSoundKind } from "./mouseSounds";
 import { omLoopFiles, omLoopPlayerVolume, type OmLoopVariant } from "./omLoop";
+import { createVariantPicker, type PackKeySounds, type SoundVariants } from "./packKeySounds";
 import { OmLoopVoices } from "./omLoopVoices";
-import type { KeySoundChooser } from "./packKeySounds";
 
 const SOUND_BASE = "/sounds";
 const KEEP_ALIVE_PROCESSOR = "silent-keep-alive";
@@ -105,9 +105,9 @@ export class SoundEngine {
   /** The Om loop played by the host's output instead of media players, when it runs. */
   omLoopVoices: OmLoopVoices | null = null;
   omLoopVariantLoaded: OmLoopVariant | null = null;
-  /** The active sound pack's per-key choice for presses and releases; null: category samples. */
-  keySounds: KeySoundChooser<AudioBuffer> | null = null;
-  releaseSounds: KeySoundChooser<AudioBuffer> | null = null;
+  /** The active sound pack's choices for presses, releases and the mouse; null: category samples. */
+  keySounds: PackKeySounds<AudioBuffer> | null = null;
+  private readonly pickVariant = createVariantPicker();
 
   /** The desktop's mute switch: no key, mouse or Om sound while on; the cues still play. */
   muted = false;
@@ -423,12 +423,11 @@ export class SoundEngine {
   }
 
   /**
-   * Plays every key press through `press` (and releases through `release`) instead of
-   * the category samples; null for both goes back to the category samples.
+   * Plays key presses, releases and the mouse sounds it has through a pack's choices
+   * instead of the category samples; null goes back to the category samples.
    */
-  setKeySounds(press: KeySoundChooser<AudioBuffer> | null, release: KeySoundChooser<AudioBuffer> | null = null): void {
-    this.keySounds = press;
-    this.releaseSounds = release;
+  setKeySounds(sounds: PackKeySounds<AudioBuffer> | null): void {
+    this.keySounds = sounds;
   }
 
   async loadSound(category: KeyCategory, path: string, index = 0): Promise<void> {
@@ -492,16 +491,24 @@ export class SoundEngine {
     pan: number | null,
     offset?: number,
     duration?: number,
+    gain = 1,
   ): void {
     const source = ctx.createBufferSource();
     source.buffer = buffer;
     source.playbackRate.value = rate;
+    let output: AudioNode = source;
+    if (gain !== 1) {
+      const level = ctx.createGain();
+      level.gain.value = gain;
+      output.connect(level);
+      output = level;
+    }
     if (pan === null) {
-      source.connect(master);
+      output.connect(master);
     } else {
       const panner = ctx.createStereoPanner();
       panner.pan.value = pan;
-      source.connect(panner);
+      output.connect(panner);
       panner.connect(master);
     }
     if (offset === undefined) source.start();
@@ -509,11 +516,15 @@ export class SoundEngine {
     else source.start(0, offset, duration);
   }
 
-  /** The playback rate of a key sound: pitch, then this press's random variation. */
-  private keyRate(): number {
+  /**
+   * The playback rate of a key sound: pitch, then this press's random variation (the
+   * setting's, or the active pack's own when that is wider).
+   */
+  private keyRate(packSpread = 0): number {
     const { playbackRate, pitch, randomPitch, randomPitchAmount } = this.settings;
     let rate = playbackRate * pitch;
-    if (randomPitch) rate += (Math.random() - 0.5) * 2 * randomPitchAmount * rate;
+    const spread = Math.max(randomPitch ? randomPitchAmount : 0, packSpread);
+    if (spread > 0) rate += (Math.random() - 0.5) * 2 * spread * rate;
     return rate;
   }
 
@@ -521,21 +532,29 @@ export class SoundEngine {
     return this.settings.stereoSpread ? clampPan(getKeyPan(code ?? "") + (Math.random() - 0.5) * PAN_JITTER) : null;
   }
 
-  /** Plays a pack's slice for a key through the same settings as the samples. */
-  private playKeySound(ctx: AudioContext, choose: KeySoundChooser<AudioBuffer>, code: string | undefined): void {
-    const slice = choose(code ?? "");
-    if (!slice || !this.gainNode) return;
-    this.startSource(ctx, this.gainNode, slice.buffer, this.keyRate(), this.keyPan(code), slice.offset, slice.duration);
+  /** Plays one variant of a pack's sound through the same settings as the samples. */
+  private playPackSound(
+    ctx: AudioContext,
+    variants: SoundVariants<AudioBuffer> | null,
+    rate: number,
+    pan: number | null,
+  ): void {
+    const pack = this.keySounds;
+    if (!variants || !pack || !this.gainNode) return;
+    const slice = this.pickVariant(variants);
+    this.startSource(ctx, this.gainNode, slice.buffer, rate, pan, slice.offset, slice.duration, pack.gain);
   }
 
   /** A key release: sounds only when the active pack has a release sound for the key. */
   async playRelease(code: string): Promise<void> {
     const ctx = this.ctx;
-    const choose = this.releaseSounds;
-    if (!this.settings.enabled || this.muted || !ctx || !choose) return;
+    const pack = this.keySounds;
+    if (!this.settings.enabled || this.muted || !ctx || !pack?.soundsKeys) return;
+    const variants = pack.release(code);
+    if (!variants) return;
     const running = this.ensureRunning(ctx);
     if (running !== true && !(await running)) return;
-    this.playKeySound(ctx, choose, code);
+    this.playPackSound(ctx, variants, this.keyRate(pack.randomPitch), this.keyPan(code));
   }
 
   async play(category: KeyCategory, code?: string): Promise<void> {
@@ -547,8 +566,9 @@ export class SoundEngine {
       if (ctx === this.primary) this.fallBack();
       return;
     }
-    if (this.keySounds) {
-      this.playKeySound(ctx, this.keySounds, code);
+    const pack = this.keySounds;
+    if (pack?.soundsKeys) {
+      this.playPackSound(ctx, pack.press(code ?? ""), this.keyRate(pack.randomPitch), this.keyPan(code));
       return;
     }
     const slots = this.buffers.get(category);
@@ -594,12 +614,17 @@ export class SoundEngine {
     const running = this.ensureRunning(ctx);
     if (running !== true && !(await running)) return;
     const spec = MOUSE_SOUNDS[kind];
+    const { playbackRate, pitch, stereoSpread } = this.settings;
+    const packSound = this.keySounds?.mouse(kind);
+    if (packSound && spec) {
+      this.playPackSound(ctx, packSound, playbackRate * pitch, stereoSpread ? spec.pan : null);
+      return;
+    }
     const buffer = this.pickVariation(this.mouseBuffers.get(kind));
     if (!buffer || !this.gainNode || !spec) {
       this.playMouseFallback(kind);
       return;
     }
-    const { playbackRate, pitch, stereoSpread } = this.settings;
     this.startSource(ctx, this.gainNode, buffer, playbackRate * pitch * spec.rate, stereoSpread ? spec.pan : null);
   }
 

@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it, vi, type MockInstance } from "vitest";
+import { userPack } from "../testing/userPack";
 import { loadProfileSounds } from "./loadProfileSounds";
 import { soundEngine } from "./SoundEngine";
 import { KEY_CATEGORIES } from "./keyMaps";
@@ -84,15 +85,13 @@ describe("loadProfileSounds", () => {
 });
 
 describe("loadProfileSounds with a user pack", () => {
-  const pack = {
-    id: "pack:my-pack",
-    folder: "my-pack",
+  const pack = userPack("my-pack", {
     name: "My Pack",
-    kind: "single" as const,
-    sound: "sound file.ogg",
-    soundup: null,
-    keys: { KeyA: { start: 0, duration: 100 }, Enter: { start: 100, duration: 100 } },
-  };
+    keys: {
+      KeyA: { press: [{ file: "sound file.ogg", start: 0, duration: 100 }] },
+      Enter: { press: [{ file: "sound file.ogg", start: 100, duration: 100 }] },
+    },
+  });
 
   it("decodes the pack's files from the packs path, keeps the default mouse sounds and plays per key", async () => {
     const fetch = serve();
@@ -104,9 +103,10 @@ describe("loadProfileSounds with a user pack", () => {
       "/sounds/nadayoga/mouse-scroll.wav",
       "/sounds/nadayoga/mouse-scroll.wav",
     ]);
-    expect(label(soundEngine.keySounds?.("Enter")?.buffer)).toBe("/packs/my-pack/sound%20file.ogg");
-    expect(soundEngine.keySounds?.("Enter")).toMatchObject({ offset: 0.1, duration: 0.1 });
-    expect(soundEngine.releaseSounds).toBeNull();
+    const [enter] = soundEngine.keySounds?.press("Enter") ?? [];
+    expect(label(enter?.buffer)).toBe("/packs/my-pack/sound%20file.ogg");
+    expect(enter).toMatchObject({ offset: 0.1, duration: 0.1 });
+    expect(soundEngine.keySounds?.release("Enter")).toBeNull();
 
     // Choosing a built-in profile afterwards gives the keys back to the category samples.
     await loadProfileSounds("tabla");

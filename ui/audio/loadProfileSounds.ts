@@ -20,13 +20,24 @@ function loadMouseSounds(profileId: string): Promise<void>[] {
   ];
 }
 
+function loadCategorySounds(profileId: string): Promise<void>[] {
+  const profile = SOUND_PROFILES.find((p) => p.id === profileId);
+  if (!profile) return [];
+  return Object.entries(profile.sounds).map(([category, path]) =>
+    soundEngine.loadSound(category as KeyCategory, path, 0),
+  );
+}
+
 /**
- * Loads a user pack: every file it names, decoded once, then the per-key choice for
- * presses and releases. Packs carry no mouse sounds, so the mouse keeps the default
- * profile's click and scroll. A file that fails to decode leaves its keys to stand-ins.
+ * Loads a user pack: every file it names, decoded once, then its choices for presses,
+ * releases and the mouse. The default profile's click and scroll (and, for a pack of
+ * mouse sounds only, its key samples) play what the pack leaves out. A file that fails
+ * to decode leaves its keys to stand-ins.
  */
 async function loadPackSounds(pack: UserPack, load: number): Promise<void> {
   const buffers = new Map<string, AudioBuffer>();
+  const fallback = DEFAULT_AUDIO_SETTINGS.activeProfile;
+  const mouseOnly = Object.keys(pack.keys).length === 0 && pack.press.length === 0;
   await Promise.allSettled([
     ...packFiles(pack).map(async (file) => {
       try {
@@ -35,10 +46,11 @@ async function loadPackSounds(pack: UserPack, load: number): Promise<void> {
         console.warn(`[SoundEngine] Failed to load ${file} of pack ${pack.name}:`, error);
       }
     }),
-    ...loadMouseSounds(DEFAULT_AUDIO_SETTINGS.activeProfile),
+    ...loadMouseSounds(fallback),
+    ...(mouseOnly ? loadCategorySounds(fallback) : []),
   ]);
   if (load !== latestLoad) return;
-  soundEngine.setKeySounds(packKeySounds(pack, buffers), pack.soundup ? packKeySounds(pack, buffers, true) : null);
+  soundEngine.setKeySounds(packKeySounds(pack, buffers));
   console.log("[useBrimtone] Sounds loaded for pack:", pack.id);
 }
 
@@ -60,10 +72,6 @@ export async function loadProfileSounds(profileId: string, pack?: UserPack): Pro
   await soundEngine.init();
   soundEngine.setKeySounds(null);
 
-  const loads: Promise<void>[] = [];
-  for (const [category, path] of Object.entries(profile.sounds))
-    loads.push(soundEngine.loadSound(category as KeyCategory, path, 0));
-  loads.push(...loadMouseSounds(profile.id));
-  await Promise.allSettled(loads);
+  await Promise.allSettled([...loadCategorySounds(profile.id), ...loadMouseSounds(profile.id)]);
   console.log("[useBrimtone] Sounds loaded for profile:", profileId);
 }

@@ -1,68 +1,115 @@
 import { describe, expect, it } from "vitest";
-import { packKeySounds } from "./packKeySounds";
-import type { UserPack } from "./userPacks";
+import { userPack } from "../testing/userPack";
+import { createVariantPicker, packKeySounds } from "./packKeySounds";
 
-const single: UserPack = {
-  id: "pack:s",
-  folder: "s",
-  name: "S",
-  kind: "single",
-  sound: "down.ogg",
-  soundup: "up.ogg",
+const slice = (file: string, start: number, duration: number) => [{ file, start, duration }];
+
+// A sliced pack: its releases are slices of another file; Escape is silent.
+const single = userPack("s", {
   keys: {
-    KeyA: { start: 100, duration: 50 },
-    KeyB: { start: 200, duration: 50 },
-    Enter: { start: 300, duration: 80 },
-    Escape: null,
+    KeyA: { press: slice("down.ogg", 100, 50), release: slice("up.ogg", 100, 50) },
+    KeyB: { press: slice("down.ogg", 200, 50), release: slice("up.ogg", 200, 50) },
+    Enter: { press: slice("down.ogg", 300, 80) },
+    Escape: { press: [] },
   },
-};
-const multi: UserPack = {
-  id: "pack:m",
-  folder: "m",
-  name: "M",
+});
+// A pack of files with variants, a default press and release, and one key's own release.
+const multi = userPack("m", {
   kind: "multi",
-  sound: null,
-  soundup: "release.wav",
-  keys: { KeyA: { file: "a.wav" }, Space: { file: "space.wav" }, Escape: null },
-};
-const buffers = new Map(["down.ogg", "up.ogg", "a.wav", "space.wav", "release.wav"].map((f) => [f, `buffer:${f}`]));
+  press: [{ file: "generic0.wav" }, { file: "generic1.wav" }, { file: "generic2.wav" }],
+  release: [{ file: "release.wav" }],
+  keys: {
+    Space: { press: [{ file: "space.wav" }] },
+    Backspace: { release: [{ file: "back-up.wav" }] },
+    Escape: { press: [], release: [] },
+  },
+  mouse: { left: [{ file: "click.wav", start: 10, duration: 30 }] },
+});
+const files = ["down.ogg", "up.ogg", "space.wav", "release.wav", "back-up.wav", "click.wav"];
+const buffers = new Map(
+  [...files, "generic0.wav", "generic1.wav", "generic2.wav"].map((f) => [f, `buffer:${f}`] as const),
+);
+const labels = (variants: readonly { buffer: string }[] | null) => variants?.map((v) => v.buffer) ?? null;
 
 describe("packKeySounds", () => {
-  it("plays a defined key's own slice or file, and nothing for a key defined as silent", () => {
-    const press = packKeySounds(single, buffers);
-    expect(press("KeyA")).toEqual({ buffer: "buffer:down.ogg", offset: 0.1, duration: 0.05 });
-    expect(press("Enter")).toEqual({ buffer: "buffer:down.ogg", offset: 0.3, duration: 0.08 });
-    expect(press("Escape")).toBeNull();
-    const pressMulti = packKeySounds(multi, buffers);
-    expect(pressMulti("Space")).toEqual({ buffer: "buffer:space.wav", offset: 0 });
-    expect(pressMulti("Escape")).toBeNull();
+  it("plays a defined key's own press and release, and nothing for a key defined as silent", () => {
+    const sounds = packKeySounds(single, buffers);
+    expect(sounds.press("KeyA")).toEqual([{ buffer: "buffer:down.ogg", offset: 0.1, duration: 0.05 }]);
+    expect(sounds.release("KeyB")).toEqual([{ buffer: "buffer:up.ogg", offset: 0.2, duration: 0.05 }]);
+    expect(sounds.press("Escape")).toBeNull();
+    expect(sounds.release("Enter")).toBeNull(); // no release of its own, none for the pack
+    const files = packKeySounds(multi, buffers);
+    expect(labels(files.press("Space"))).toEqual(["buffer:space.wav"]);
+    expect([files.press("Escape"), files.release("Escape")]).toEqual([null, null]);
   });
 
-  it("gives an undefined key a defined key of its category, the same one every time", () => {
-    const press = packKeySounds(single, buffers);
-    const letters = [press("KeyA"), press("KeyB")];
+  it("gives an undefined key a stand-in of its category, the same one every time, with its release", () => {
+    const sounds = packKeySounds(single, buffers);
+    const letters = [sounds.press("KeyA"), sounds.press("KeyB")];
     for (const code of ["KeyC", "KeyQ", "KeyZ"]) {
-      const first = press(code);
-      expect(letters).toContainEqual(first);
-      expect(packKeySounds(single, buffers)(code)).toEqual(first);
+      const first = sounds.press(code);
+      expect(letters).toContain(first);
+      expect(packKeySounds(single, buffers).press(code)).toEqual(first);
+      // The release belongs to the same stand-in.
+      expect(sounds.release(code)![0].offset).toBe(first![0].offset);
     }
-    // Both letters serve as stand-ins across the alphabet.
-    const picked = new Set("CDEFGHIJKLMNOPQRSTUVWXYZ".split("").map((c) => press(`Key${c}`)?.offset));
+    const picked = new Set("CDEFGHIJKLMNOPQRSTUVWXYZ".split("").map((c) => sounds.press(`Key${c}`)?.[0].offset));
     expect(picked).toEqual(new Set([0.1, 0.2]));
-    expect(press("NumpadEnter")).toEqual(press("Enter"));
     // No defined key in the category: any defined key, never the silent one.
-    expect([...letters, press("Enter")]).toContainEqual(press("F5"));
-    expect(packKeySounds(multi, buffers)("KeyK")).toEqual({ buffer: "buffer:a.wav", offset: 0 });
+    expect([...letters, sounds.press("Enter")]).toContain(sounds.press("F5"));
   });
 
-  it("plays releases from soundup: sliced like the presses, or the whole file in a multi pack", () => {
-    expect(packKeySounds(single, buffers, true)("KeyB")).toEqual({ buffer: "buffer:up.ogg", offset: 0.2, duration: 0.05 });
-    expect(packKeySounds(multi, buffers, true)("KeyA")).toEqual({ buffer: "buffer:release.wav", offset: 0 });
+  it("plays the pack's default press and release for keys without their own, and a key's own release", () => {
+    const sounds = packKeySounds(multi, buffers);
+    expect(labels(sounds.press("KeyK"))).toEqual(["buffer:generic0.wav", "buffer:generic1.wav", "buffer:generic2.wav"]);
+    expect(sounds.press("KeyK")).toBe(sounds.press("Enter")); // one list: variants are picked per sound
+    expect(labels(sounds.release("KeyK"))).toEqual(["buffer:release.wav"]);
+    expect(labels(sounds.release("Space"))).toEqual(["buffer:release.wav"]);
+    expect(labels(sounds.press("Backspace"))).toEqual(labels(sounds.press("KeyK")));
+    expect(labels(sounds.release("Backspace"))).toEqual(["buffer:back-up.wav"]);
   });
 
-  it("leaves keys to stand-ins when their file did not decode, and is silent without any sound", () => {
-    const partial = new Map([["space.wav", "buffer:space.wav"]]);
-    expect(packKeySounds(multi, partial)("KeyA")).toEqual({ buffer: "buffer:space.wav", offset: 0 });
-    expect(packKeySounds(single, new Map())("KeyA")).toBeNull();
+  it("gives the mouse the pack's own sounds where it has them, and carries the pack's options", () => {
+    const sounds = packKeySounds({ ...multi, gain: 0.6, randomPitch: 0.1 }, buffers);
+    expect(sounds.mouse("left")).toEqual([{ buffer: "buffer:click.wav", offset: 0.01, duration: 0.03 }]);
+    expect(sounds.mouse("right")).toBeNull();
+    expect([sounds.gain, sounds.randomPitch, sounds.soundsKeys]).toEqual([0.6, 0.1, true]);
+    const mouseOnly = packKeySounds(userPack("mouse", { mouse: multi.mouse }), buffers);
+    expect(mouseOnly.soundsKeys).toBe(false);
+  });
+
+  it("leaves out variants that did not decode, keys without any to stand-ins, and is silent with nothing", () => {
+    const partial = new Map([
+      ["space.wav", "buffer:space.wav"],
+      ["generic1.wav", "buffer:generic1.wav"],
+    ]);
+    expect(labels(packKeySounds(multi, partial).press("KeyA"))).toEqual(["buffer:generic1.wav"]);
+    const noDefault = packKeySounds({ ...multi, press: [] }, partial);
+    expect(labels(noDefault.press("Enter"))).toEqual(["buffer:space.wav"]);
+    expect(packKeySounds(single, new Map()).press("KeyA")).toBeNull();
+  });
+});
+
+describe("createVariantPicker", () => {
+  it("picks every variant over time and never the same one twice in a row", () => {
+    const pick = createVariantPicker();
+    const variants = [0, 1, 2, 3].map((n) => ({ buffer: n, offset: 0 }));
+    const seen = new Set<number>();
+    let previous = -1;
+    for (let i = 0; i < 400; i++) {
+      const { buffer } = pick(variants);
+      expect(buffer).not.toBe(previous);
+      seen.add(buffer);
+      previous = buffer;
+    }
+    expect(seen).toEqual(new Set([0, 1, 2, 3]));
+  });
+
+  it("steps over the last pick even when the random source repeats, and plays a lone variant always", () => {
+    const pick = createVariantPicker(() => 0.99);
+    const pair = [0, 1].map((n) => ({ buffer: n, offset: 0 }));
+    expect([pick(pair), pick(pair), pick(pair), pick(pair)].map((v) => v.buffer)).toEqual([1, 0, 1, 0]);
+    const lone = [{ buffer: 7, offset: 0 }];
+    expect([pick(lone), pick(lone)].map((v) => v.buffer)).toEqual([7, 7]);
   });
 });

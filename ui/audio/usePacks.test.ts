@@ -12,9 +12,9 @@ const hostPack = (folder: string, name = folder) => ({
   folder,
   name,
   kind: "single",
-  sound: "sound.ogg",
-  soundup: null,
-  keys: { KeyA: { start: 0, duration: 80 }, Escape: null, KeyB: { start: "x" } },
+  press: [],
+  release: [],
+  keys: { KeyA: { press: [{ file: "sound.ogg", start: 0, duration: 80 }] }, Escape: { press: [] }, KeyB: "x" },
 });
 
 const flush = async () => {
@@ -22,7 +22,7 @@ const flush = async () => {
 };
 
 beforeEach(() => {
-  usePacks.setState({ packs: [], loaded: false, message: null, importing: null });
+  usePacks.setState({ packs: [], broken: [], loaded: false, message: null, exported: null, importing: null });
   useAudioSettings.getState().resetSettings();
 });
 
@@ -49,14 +49,20 @@ describe("usePacks", () => {
     await flush();
     const [pack] = usePacks.getState().packs;
     expect(usePacks.getState().packs).toHaveLength(1);
-    expect(pack).toMatchObject({ id: "pack:clicky", name: "Clicky", kind: "single", soundup: null });
-    expect(pack.keys).toEqual({ KeyA: { start: 0, duration: 80 }, Escape: null });
+    expect(pack).toMatchObject({ id: "pack:clicky", name: "Clicky", kind: "single", release: [], gain: 1 });
+    expect(pack.keys).toEqual({ KeyA: { press: [{ file: "sound.ogg", start: 0, duration: 80 }] }, Escape: { press: [] } });
     expect(useAudioSettings.getState().settings.activeProfile).toBe("pack:clicky");
 
     usePacks.getState().importPack();
     expect(bridge.calls("import_pack")).toHaveLength(1);
-    bridge.hostEmit("packs-changed", { packs: [hostPack("clicky"), hostPack("thock")], imported: "pack:thock" });
+    bridge.hostEmit("packs-changed", { packs: [hostPack("clicky", "Clicky"), hostPack("thock")], imported: "pack:thock" });
     expect(usePacks.getState().packs.map((p) => p.id)).toEqual(["pack:clicky", "pack:thock"]);
+    // An unchanged pack keeps its object, so the active one is not loaded again.
+    expect(usePacks.getState().packs[0]).toBe(pack);
+    // A folder that cannot be loaded is listed apart, with its reason.
+    bridge.hostEmit("packs-changed", { packs: [hostPack("clicky"), hostPack("thock"), { folder: "bad one", error: "why" }] });
+    expect(usePacks.getState().broken).toEqual([{ id: "pack:bad one", folder: "bad one", name: "bad one", error: "why" }]);
+    expect(usePacks.getState().packs).toHaveLength(2);
     bridge.hostEmit("packs-changed", { packs: [hostPack("clicky"), hostPack("thock")], error: "Pack not imported: x" });
     expect(usePacks.getState().message).toBe("Pack not imported: x");
 

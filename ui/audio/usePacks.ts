@@ -2,7 +2,7 @@ import { create } from "zustand";
 import { getDesktopAPI, type Unsubscribe } from "../shell/desktopAPI";
 import { DEFAULT_AUDIO_SETTINGS } from "./audioSettings";
 import { useAudioSettings } from "./useAudioSettings";
-import { isUserPackId, parsePacks, type UserPack } from "./userPacks";
+import { isUserPackId, parseBrokenPacks, parsePacks, type BrokenPack, type UserPack } from "./userPacks";
 
 /** The import running in the host: the chosen file's name and how far it has come. */
 export interface PackImport {
@@ -12,17 +12,22 @@ export interface PackImport {
 
 export interface PacksStore {
   packs: UserPack[];
+  /** Folders in the packs folder that cannot be played, with the reason. */
+  broken: BrokenPack[];
   /** The running import, until its outcome arrives. */
   importing: PackImport | null;
   /** True once the host has answered (at once outside the desktop program: no packs). */
   loaded: boolean;
-  /** The last import's refusal ("Pack not imported: …"), until the next import. */
+  /** The last import's or export's refusal ("Pack not imported: …"), until the next one. */
   message: string | null;
+  /** Where the last export was written, until the next import or export. */
+  exported: string | null;
   /** Asks the host for the installed packs and follows its changes. */
   start: () => Unsubscribe;
   importPack: () => void;
   cancelImport: () => void;
   removePack: (folder: string) => Promise<void>;
+  exportPack: (folder: string) => void;
 }
 
 /** A stored choice of a pack that is gone falls back to the default profile. */
@@ -37,16 +42,25 @@ const isRecord = (value: unknown): value is Record<string, unknown> =>
   value !== null && typeof value === "object" && !Array.isArray(value);
 
 /** The user's sound packs, kept by the host; only the main interface uses this store. */
-export const usePacks = create<PacksStore>()((set) => {
-  const apply = (packs: UserPack[]) => {
-    set({ packs, loaded: true });
+export const usePacks = create<PacksStore>()((set, get) => {
+  const apply = (list: unknown) => {
+    // A pack that did not change keeps its object, so the active one is not loaded again
+    // when another pack comes or goes.
+    const previous = new Map(get().packs.map((pack) => [pack.id, pack]));
+    const packs = parsePacks(list).map((pack) => {
+      const old = previous.get(pack.id);
+      return old && JSON.stringify(old) === JSON.stringify(pack) ? old : pack;
+    });
+    set({ packs, broken: parseBrokenPacks(list), loaded: true });
     keepChoiceValid(packs);
   };
   return {
     packs: [],
+    broken: [],
     importing: null,
     loaded: false,
     message: null,
+    exported: null,
     start: () => {
       const api = getDesktopAPI();
       if (!api?.listPacks) {
@@ -55,29 +69,35 @@ export const usePacks = create<PacksStore>()((set) => {
       }
       const offChanged = api.onPacksChanged((payload) => {
         if (!isRecord(payload)) return;
-        apply(parsePacks(payload.packs));
+        apply(payload.packs);
         if ("imported" in payload || "error" in payload || "cancelled" in payload) set({ importing: null });
-        if (typeof payload.error === "string") set({ message: payload.error });
+        if (typeof payload.error === "string") set({ message: payload.error, exported: null });
+        if (typeof payload.exported === "string") set({ exported: payload.exported, message: null });
       });
       const offProgress = api.onPackImportProgress((payload) => {
         if (!isRecord(payload) || typeof payload.source !== "string" || typeof payload.percent !== "number") return;
         set({ importing: { source: payload.source, percent: Math.min(100, Math.max(0, Math.round(payload.percent))) } });
       });
-      api.listPacks().then(
-        (list) => apply(parsePacks(list)),
-        () => apply([]),
-      );
+      api.listPacks().then(apply, () => apply([]));
       return () => {
         offChanged();
         offProgress();
       };
     },
     importPack: () => {
-      set({ message: null });
+      set({ message: null, exported: null });
       getDesktopAPI()
         ?.importPack()
         .catch((error: unknown) =>
           set({ message: `Pack not imported: ${error instanceof Error ? error.message : String(error)}` }),
+        );
+    },
+    exportPack: (folder) => {
+      set({ message: null, exported: null });
+      getDesktopAPI()
+        ?.exportPack(folder)
+        .catch((error: unknown) =>
+          set({ message: `Pack not exported: ${error instanceof Error ? error.message : String(error)}` }),
         );
     },
     cancelImport: () => {
@@ -90,7 +110,7 @@ export const usePacks = create<PacksStore>()((set) => {
     removePack: async (folder) => {
       const api = getDesktopAPI();
       if (!api) return;
-      apply(parsePacks(await api.removePack(folder)));
+      apply(await api.removePack(folder));
     },
   };
 });

@@ -1,21 +1,63 @@
 /**
- * The user's sound packs as the host lists them: each key's sound is a slice of the
- * pack's one file ("single") or a file of its own ("multi"), keyed by web key code.
+ * The user's sound packs as the host lists them, in one shape whatever the pack's format:
+ * every sound is a list of variants (one picked per press), each a whole pack file or a
+ * slice of one (milliseconds), keyed by web key code.
  */
+import { MOUSE_SOUND_KINDS, type MouseSoundKind } from "./mouseSounds";
 
-/** A key's sound: a file of its own, or a slice (milliseconds) of the pack's `sound`. */
-export type PackKeySound = { file: string } | { start: number; duration: number };
+/** A part of a pack file: the whole file, or `duration` ms from `start`. */
+export interface PackClip {
+  file: string;
+  start?: number;
+  duration?: number;
+}
+
+/** A sound's variants, one picked per press; empty: silence. */
+export type PackSound = readonly PackClip[];
+
+/**
+ * What the pack gives one key. An absent `press` is the pack's `press` (or, when that is
+ * empty, a stand-in key of the same category); an absent `release` the pack's `release`.
+ */
+export interface PackKey {
+  press?: PackSound;
+  release?: PackSound;
+}
 
 export interface UserPack {
   /** Stored in `activeProfile`: "pack:" + folder. */
   id: string;
   folder: string;
   name: string;
+  format: "scan-codes" | "key-names";
   kind: "single" | "multi";
-  sound: string | null;
-  soundup: string | null;
-  /** null: the pack gives the key no sound. */
-  keys: Readonly<Record<string, PackKeySound | null>>;
+  author: string | null;
+  tags: readonly string[];
+  /** A picture in the pack, shown on its card. */
+  icon: string | null;
+  /** The pack's own gain (its recommended volume), on top of the volume setting. */
+  gain: number;
+  /** The pack's own spread of the playback rate, as a fraction; 0 for none. */
+  randomPitch: number;
+  /** For keys without a press of their own; empty: stand-ins. */
+  press: PackSound;
+  /** For keys without a release of their own; empty: silent releases. */
+  release: PackSound;
+  keys: Readonly<Record<string, PackKey>>;
+  /** The mouse sounds the pack gives; the others keep the default clicks. */
+  mouse: Readonly<Partial<Record<MouseSoundKind, PackSound>>>;
+  /** Defines of keys the program does not know. */
+  ignoredKeys: number;
+  /** What is missing from the pack ("release/ENTER.mp3 is missing"); the rest plays. */
+  problems: readonly string[];
+}
+
+/** A folder in the packs folder that cannot be played, and why. */
+export interface BrokenPack {
+  id: string;
+  folder: string;
+  name: string;
+  error: string;
 }
 
 export const USER_PACK_PREFIX = "pack:";
@@ -32,45 +74,103 @@ const isRecord = (value: unknown): value is Record<string, unknown> =>
   value !== null && typeof value === "object" && !Array.isArray(value);
 const isText = (value: unknown): value is string => typeof value === "string" && value !== "";
 const isMillis = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value) && value >= 0;
+const numberOr = (value: unknown, fallback: number): number => (isMillis(value) ? value : fallback);
 
-function parseKeySound(value: unknown): PackKeySound | null | undefined {
-  if (value === null) return null;
-  if (!isRecord(value)) return undefined;
-  if (isText(value.file)) return { file: value.file };
-  if (isMillis(value.start) && isMillis(value.duration)) return { start: value.start, duration: value.duration };
-  return undefined;
+function parseClip(value: unknown): PackClip | undefined {
+  if (!isRecord(value) || !isText(value.file)) return undefined;
+  if (isMillis(value.start) && isMillis(value.duration) && value.duration > 0)
+    return { file: value.file, start: value.start, duration: value.duration };
+  return { file: value.file };
 }
 
-/** The packs in a host answer; malformed entries are dropped. */
+/** A sound in a host answer; undefined when it is not a list. */
+function parseSound(value: unknown): PackSound | undefined {
+  if (!Array.isArray(value)) return undefined;
+  return value.map(parseClip).filter((clip): clip is PackClip => clip !== undefined);
+}
+
+function parseKeys(value: Record<string, unknown>): Record<string, PackKey> {
+  const keys: Record<string, PackKey> = {};
+  for (const [code, entry] of Object.entries(value)) {
+    if (!isRecord(entry)) continue;
+    const press = parseSound(entry.press);
+    const release = parseSound(entry.release);
+    keys[code] = { ...(press && { press }), ...(release && { release }) };
+  }
+  return keys;
+}
+
+function parseMouse(value: unknown): Partial<Record<MouseSoundKind, PackSound>> {
+  const mouse: Partial<Record<MouseSoundKind, PackSound>> = {};
+  if (!isRecord(value)) return mouse;
+  for (const kind of MOUSE_SOUND_KINDS) {
+    const sound = parseSound(value[kind]);
+    if (sound) mouse[kind] = sound;
+  }
+  return mouse;
+}
+
+const texts = (value: unknown): string[] => (Array.isArray(value) ? value.filter(isText) : []);
+
+/** The playable packs in a host answer; broken and malformed entries are left out. */
 export function parsePacks(value: unknown): UserPack[] {
   if (!Array.isArray(value)) return [];
   const packs: UserPack[] = [];
   for (const item of value) {
     if (!isRecord(item) || !isText(item.folder) || !isText(item.name) || !isRecord(item.keys)) continue;
     if (item.kind !== "single" && item.kind !== "multi") continue;
-    const keys: Record<string, PackKeySound | null> = {};
-    for (const [code, sound] of Object.entries(item.keys)) {
-      const parsed = parseKeySound(sound);
-      if (parsed !== undefined) keys[code] = parsed;
-    }
     packs.push({
       id: USER_PACK_PREFIX + item.folder,
       folder: item.folder,
       name: item.name,
+      format: item.format === "key-names" ? "key-names" : "scan-codes",
       kind: item.kind,
-      sound: isText(item.sound) ? item.sound : null,
-      soundup: isText(item.soundup) ? item.soundup : null,
-      keys,
+      author: isText(item.author) ? item.author : null,
+      tags: texts(item.tags),
+      icon: isText(item.icon) ? item.icon : null,
+      gain: numberOr(item.gain, 1),
+      randomPitch: numberOr(item.randomPitch, 0),
+      press: parseSound(item.press) ?? [],
+      release: parseSound(item.release) ?? [],
+      keys: parseKeys(item.keys),
+      mouse: parseMouse(item.mouse),
+      ignoredKeys: numberOr(item.ignoredKeys, 0),
+      problems: texts(item.problems),
     });
   }
   return packs;
 }
 
+/** The broken packs in a host answer: folders the host could not load, with the reason. */
+export function parseBrokenPacks(value: unknown): BrokenPack[] {
+  if (!Array.isArray(value)) return [];
+  return value
+    .filter((item): item is Record<string, unknown> => isRecord(item) && isText(item.folder) && isText(item.error))
+    .map((item) => ({
+      id: USER_PACK_PREFIX + String(item.folder),
+      folder: String(item.folder),
+      name: isText(item.name) ? item.name : String(item.folder),
+      error: String(item.error),
+    }));
+}
+
+/** Every sound of a pack. */
+export function packSounds(pack: UserPack): PackSound[] {
+  const sounds: PackSound[] = [pack.press, pack.release];
+  for (const key of Object.values(pack.keys)) {
+    if (key.press) sounds.push(key.press);
+    if (key.release) sounds.push(key.release);
+  }
+  for (const sound of Object.values(pack.mouse)) if (sound) sounds.push(sound);
+  return sounds;
+}
+
 /** Every file a pack plays, each once. */
 export function packFiles(pack: UserPack): string[] {
   const files = new Set<string>();
-  if (pack.sound) files.add(pack.sound);
-  if (pack.soundup) files.add(pack.soundup);
-  for (const sound of Object.values(pack.keys)) if (sound && "file" in sound) files.add(sound.file);
+  for (const sound of packSounds(pack)) for (const clip of sound) files.add(clip.file);
   return [...files];
 }
+
+/** The keys the pack gives a sound of their own (press or release). */
+export const packKeyCount = (pack: UserPack): number => Object.keys(pack.keys).length;

@@ -40,6 +40,8 @@ export interface DesktopAPI {
   /** Opens the desktop's file chooser; the outcome arrives through onPacksChanged. */
   importPack(): Promise<unknown>;
   removePack(folder: string): Promise<unknown>;
+  /** Asks where to save the pack as a .zip; the outcome arrives through onPacksChanged. */
+  exportPack(folder: string): Promise<unknown>;
   /** Stops the running import; it ends with a packs-changed event marked "cancelled". */
   cancelPackImport(): Promise<unknown>;
   onPacksChanged(callback: (payload: unknown) => void): Unsubscribe;
@@ -190,6 +192,7 @@ function createDesktopAPI(): DesktopAPI {
     listPacks: () => askHost("list_packs"),
     importPack: () => askHost("import_pack"),
     removePack: (folder) => askHost("remove_pack", { folder }),
+    exportPack: (folder) => askHost("export_pack", { folder }),
     cancelPackImport: () => askHost("cancel_pack_import"),
     onPacksChanged: (callback) => onHostEvent(PACKS_CHANGED_EVENT, callback),
     onPackImportProgress: (callback) => onHostEvent(PACK_IMPORT_PROGRESS_EVENT, callback),

@@ -48,26 +48,53 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
+namespace {
+
+void add_filter(GtkFileChooserNative* dialog, const std::string& name, const std::vector<std::string>& patterns) {
+  if (patterns.empty()) return;
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, name.c_str());
+  for (const std::string& pattern : patterns) gtk_file_filter_add_pattern(filter, pattern.c_str());
+  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);  // takes the floating reference
+}
+
+void show(GtkFileChooserNative* dialog, std::function<void(std::optional<std::string>)> done) {
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  g_open = dialog;
+  auto* pending = new Pending{dialog, std::move(done)};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+GtkWindow* gtk_parent(Window& parent) {
+  auto* window = dynamic_cast<GtkShellWindow*>(&parent);
+  return window ? window->gtk_window() : nullptr;
+}
+
+}  // namespace
+
 void choose_file(Window& parent, const FileChoice& choice, std::function<void(std::optional<std::string>)> done) {
   if (g_open) {
     present_open_chooser();
     return;
   }
-  auto* gtk_parent = dynamic_cast<GtkShellWindow*>(&parent);
-  GtkFileChooserNative* dialog =
-      gtk_file_chooser_native_new(choice.title.c_str(), gtk_parent ? gtk_parent->gtk_window() : nullptr,
-                                  GTK_FILE_CHOOSER_ACTION_OPEN, "_Import", "_Cancel");
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  if (!choice.patterns.empty()) {
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, choice.filter_name.c_str());
-    for (const std::string& pattern : choice.patterns) gtk_file_filter_add_pattern(filter, pattern.c_str());
-    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);  // takes the floating reference
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(choice.title.c_str(), gtk_parent(parent),
+                                                             GTK_FILE_CHOOSER_ACTION_OPEN, "_Import", "_Cancel");
+  add_filter(dialog, choice.filter_name, choice.patterns);
+  show(dialog, std::move(done));
+}
+
+void choose_save_file(Window& parent, const SaveChoice& choice, std::function<void(std::optional<std::string>)> done) {
+  if (g_open) {
+    present_open_chooser();
+    return;
   }
-  g_open = dialog;
-  auto* pending = new Pending{dialog, std::move(done)};
-  g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(choice.title.c_str(), gtk_parent(parent),
+                                                             GTK_FILE_CHOOSER_ACTION_SAVE, "_Export", "_Cancel");
+  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
+  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), choice.file_name.c_str());
+  add_filter(dialog, choice.filter_name, choice.patterns);
+  show(dialog, std::move(done));
 }
 
 }  // namespace sonitap::shell

@@ -4,11 +4,13 @@ import { usePacks } from "../../audio/usePacks";
 
 /**
  * "IMPORT PACK": the desktop's file chooser for a pack's .zip or the config.json in its
- * folder; a refusal is shown below it. Only the desktop program can install packs.
+ * folder (a drop onto the window does the same); a refusal, or where an export went, is
+ * shown below it. Only the desktop program can install packs.
  */
 export function ImportPackControl() {
   const importPack = usePacks((state) => state.importPack);
   const message = usePacks((state) => state.message);
+  const exported = usePacks((state) => state.exported);
   const importing = usePacks((state) => state.importing !== null);
   if (!isDesktopShell()) return null;
 
@@ -18,7 +20,12 @@ export function ImportPackControl() {
         <FolderInput size={12} aria-hidden="true" />
         IMPORT PACK
       </button>
-      <span className="pack-import-hint">A sound pack's .zip, or the config.json in its folder</span>
+      <span className="pack-import-hint">A sound pack's .zip, or the config.json in its folder, or drop it on the window</span>
+      {exported && (
+        <p className="pack-import-message pack-export-note" role="status">
+          Pack exported to {exported}
+        </p>
+      )}
       {message && (
         <p className="pack-import-message" role="alert">
           {message}

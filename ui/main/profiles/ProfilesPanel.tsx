@@ -5,6 +5,7 @@ import { SectionHeader } from "../../controls/SectionHeader";
 import { SOUND_PROFILES } from "../../audio/soundProfiles";
 import { useAudioSettings } from "../../audio/useAudioSettings";
 import { UserPackCard } from "./UserPackCard";
+import { BrokenPackCard } from "./BrokenPackCard";
 import { ImportPackControl } from "./ImportPackControl";
 import { ImportingPackCard } from "./ImportingPackCard";
 import { usePacks } from "../../audio/usePacks";
@@ -12,12 +13,14 @@ import "./profiles.css";
 
 /**
  * The "PROFILES" tab: one card per built-in sound profile, then the user's sound packs;
- * a click makes one active. Below them, the pack import.
+ * a click makes one active; packs that cannot be played show greyed with the reason. Below
+ * them, the pack import.
  */
 export function ProfilesPanel() {
   const activeProfile = useAudioSettings((state) => state.settings.activeProfile);
   const updateSettings = useAudioSettings((state) => state.updateSettings);
   const packs = usePacks((state) => state.packs);
+  const broken = usePacks((state) => state.broken);
   const importing = usePacks((state) => state.importing);
 
   return (
@@ -58,6 +61,9 @@ export function ProfilesPanel() {
             selected={pack.id === activeProfile}
             onChoose={() => updateSettings({ activeProfile: pack.id })}
           />
+        ))}
+        {broken.map((pack) => (
+          <BrokenPackCard key={pack.id} pack={pack} />
         ))}
         {importing && <ImportingPackCard pack={importing} />}
       </div>

@@ -1,8 +1,8 @@
 import { Check, Package } from "lucide-react";
-import { useState } from "react";
 import { ChoiceCard } from "../../controls/ChoiceCard";
+import { packFileUrl, packKeyCount, type UserPack } from "../../audio/userPacks";
 import { usePacks } from "../../audio/usePacks";
-import type { UserPack } from "../../audio/userPacks";
+import { RemovePackControl } from "./RemovePackControl";
 
 interface UserPackCardProps {
   pack: UserPack;
@@ -10,12 +10,23 @@ interface UserPackCardProps {
   onChoose: () => void;
 }
 
-/** A user's sound pack in the profile grid: its name, the user-pack mark and "remove" (confirmed). */
-export function UserPackCard({ pack, selected, onChoose }: UserPackCardProps) {
-  const removePack = usePacks((state) => state.removePack);
-  const [confirming, setConfirming] = useState(false);
-  const keyCount = Object.keys(pack.keys).length;
+function describe(pack: UserPack): string {
+  const keys = packKeyCount(pack);
+  const parts = [
+    pack.kind === "single" ? "One recording, sliced per key" : "One recording per key",
+    keys > 0 || Object.keys(pack.mouse).length === 0 ? `${keys} ${keys === 1 ? "key" : "keys"}` : "mouse sounds",
+  ];
+  if (keys > 0 && Object.keys(pack.mouse).length > 0) parts.push("mouse sounds");
+  if (pack.ignoredKeys > 0) parts.push(`${pack.ignoredKeys} unknown ${pack.ignoredKeys === 1 ? "key" : "keys"} ignored`);
+  return parts.join(" · ");
+}
 
+/**
+ * A user's sound pack in the profile grid: its icon and name, what it holds, what is
+ * missing from it, the user-pack mark, "export" (a .zip to share) and "remove" (confirmed).
+ */
+export function UserPackCard({ pack, selected, onChoose }: UserPackCardProps) {
+  const exportPack = usePacks((state) => state.exportPack);
   return (
     <div className="user-pack">
       <ChoiceCard kind="profile" selected={selected} data-profile={pack.id} onChoose={onChoose}>
@@ -24,37 +35,34 @@ export function UserPackCard({ pack, selected, onChoose }: UserPackCardProps) {
             <Check size={10} strokeWidth={3} />
           </span>
         )}
-        <span className="profile-name">{pack.name}</span>
-        <span className="profile-description">
-          {pack.kind === "single" ? "One recording, sliced per key" : "One recording per key"} · {keyCount} keys
+        <span className="user-pack-title">
+          {pack.icon && <img className="user-pack-icon" src={packFileUrl(pack.folder, pack.icon)} alt="" />}
+          <span className="profile-name">{pack.name}</span>
         </span>
+        <span className="profile-description">{describe(pack)}</span>
+        {pack.problems.length > 0 && (
+          <span className="user-pack-problem" title={pack.problems.join("\n")}>
+            {pack.problems[0]}
+            {pack.problems.length > 1 && ` (and ${pack.problems.length - 1} more)`}
+          </span>
+        )}
         <span className="profile-chips">
           <span className="profile-chip user-pack-mark">
             <Package size={9} aria-hidden="true" /> USER PACK
           </span>
+          {pack.author && <span className="profile-chip">{pack.author}</span>}
         </span>
       </ChoiceCard>
       <div className="user-pack-actions">
-        {confirming ? (
-          <>
-            <span className="user-pack-question">Remove {pack.name}?</span>
-            <button type="button" className="user-pack-button danger" onClick={() => void removePack(pack.folder)}>
-              remove
-            </button>
-            <button type="button" className="user-pack-button" onClick={() => setConfirming(false)}>
-              keep
-            </button>
-          </>
-        ) : (
-          <button
-            type="button"
-            className="user-pack-button"
-            aria-label={`remove ${pack.name}`}
-            onClick={() => setConfirming(true)}
-          >
-            remove
-          </button>
-        )}
+        <button
+          type="button"
+          className="user-pack-button"
+          aria-label={`export ${pack.name}`}
+          onClick={() => exportPack(pack.folder)}
+        >
+          export
+        </button>
+        <RemovePackControl folder={pack.folder} name={pack.name} />
       </div>
     </div>
   );
