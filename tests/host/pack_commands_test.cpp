@@ -200,11 +200,12 @@ TEST_F(PackCommands, AnImportRunsOffTheCallersThreadAndCanBeCancelled) {
                       [&](shell::Window&, std::function<void(std::optional<std::string>)> done) { pending = done; });
   ASSERT_TRUE(library.import_chosen(app_, app_.main()));
   pending((base_ / "single").string());
-  // Cancelling is accepted while it runs; it may have ended already.
-  const bool cancelled = library.cancel_import();
+  // Cancelling is accepted while it runs, but the import may pass its last check (or end)
+  // before the request arrives: either outcome is whole, never half of each.
+  EXPECT_TRUE(library.cancel_import() || changes().back().contains("imported"));
   library.wait_idle();
   const json outcome = changes().back();
-  if (cancelled) {
+  if (outcome.contains("cancelled")) {
     EXPECT_EQ(outcome["cancelled"], true);
     EXPECT_EQ(outcome["packs"], json::array());
   } else {
