@@ -18,11 +18,11 @@
 #include "audio/audio_service.hpp"
 #include "audio/pulse_output.hpp"
 #include "capture/capture_service.hpp"
-#include "capture/key_code_table.hpp"
+#include "keys/web_key_codes.hpp"
 #include "capture/listener.hpp"
 #include "diagnostics.hpp"
 #include "embedded_files.hpp"
-#include "pack_library.hpp"
+#include "packs/pack_library.hpp"
 #include "shell/file_drop.hpp"
 #include "shell/folder_watch.hpp"
 #include "shell/file_chooser.hpp"
@@ -45,7 +45,7 @@ struct AudioFacility {
 
   // The page names keys by web key code, the listener by virtual-key code.
   static std::optional<std::uint16_t> virtual_key(std::string_view code) {
-    for (const auto& [vk, web] : capture::KEY_CODE_TABLE)
+    for (const auto& [vk, web] : keys::KEY_CODE_TABLE)
       if (web == code) return vk;
     return std::nullopt;
   }
@@ -54,7 +54,7 @@ struct AudioFacility {
     // Sound files come straight from the embedded table, by exact path, and pack files from
     // the packs folder; called on the decoding thread, which both allow.
     auto loader = [pages, packs](std::string_view path) -> std::optional<std::vector<std::uint8_t>> {
-      if (path.starts_with("/packs/")) return packs->read(path);
+      if (PackLibrary::serves(path)) return packs->read(path);
       const embedded::Entry* entry = pages ? embedded::find(*pages, path) : nullptr;
       if (!entry) return std::nullopt;
       auto body = embedded::read(*pages, *entry);

@@ -85,4 +85,7 @@ bool emit_key_event(shell::App& app, KeyMessageType type, std::uint16_t virtual_
 // Emits "global-mouse". Returns whether it was sent without error.
 bool emit_mouse_event(shell::App& app, const GlobalMousePayload& payload);
 
+// Emits "global-capture-state" with {"running":running}; the result may be ignored.
+bool emit_capture_state(shell::App& app, bool running);
+
 }  // namespace sonitap::capture
