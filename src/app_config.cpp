@@ -60,7 +60,7 @@ shell::Configuration make_configuration(SharedAppState state, CaptureStarter sta
     config.assets = [pages, packs](std::string_view path) -> std::optional<shell::Asset> {
       // Pack files come from the packs folder; a path there that names no pack file is
       // missing rather than answered by the start page.
-      if (packs && path.starts_with("/packs/")) {
+      if (packs && PackLibrary::serves(path)) {
         auto body = packs->read(path);
         if (!body) return std::nullopt;
         return shell::Asset{std::string(body->begin(), body->end()), embedded::content_type(path)};

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app_state.hpp"
-#include "pack_library.hpp"
+#include "packs/pack_library.hpp"
 #include "shell/app.hpp"
 #include "shell/shell.hpp"
 

@@ -32,6 +32,8 @@ inline constexpr std::string_view kPackImportProgressEvent = "pack-import-progre
 
 class PackLibrary {
  public:
+  static constexpr std::string_view kServedPrefix = "/packs/";
+
   // Opens the desktop's file chooser over `parent` and calls `done` with the chosen path,
   // or nothing when the user cancels.
   using Chooser =
@@ -83,6 +85,10 @@ class PackLibrary {
   // Emits kPacksChangedEvent when the packs folder lists differently from what the pages
   // last heard (a pack copied in or deleted by hand). Main thread.
   void refresh(shell::App& app);
+
+  // Whether `request_path` is a pack file's address, "/packs/…": such a path is answered by
+  // read() alone, never by the embedded pages.
+  static bool serves(std::string_view request_path) { return request_path.starts_with(kServedPrefix); }
 
   // The bytes of "/packs/<folder>/<file>" (percent escapes decoded), or nothing when the
   // path does not name a file inside an installed pack.
