@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app_config.hpp"
+#include "app_identity.hpp"
 #include "autostart.hpp"
 #include "capture/capture_service.hpp"
+#include "capture/input_messages.hpp"
 #include "desktop/x11_windows.hpp"
 #include "desktop_controls.hpp"
 #include "host.hpp"
