@@ -34,8 +34,8 @@ shell::WindowDefinition overlay_window_definition() {
   w.always_on_top = true;
   w.skip_taskbar = true;
   // Hidden (the mini keyboard is off, which forgets held keys), its page draws nothing.
-  w.withheld_events = {{std::string(capture::kGlobalKeyEvent), "", true},
-                       {std::string(capture::kGlobalMouseEvent), "", true}};
+  w.withheld_events = {{std::string(kGlobalKeyEvent), "", true},
+                       {std::string(kGlobalMouseEvent), "", true}};
   return w;
 }
 

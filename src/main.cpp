@@ -9,10 +9,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "app_config.hpp"
 #include "app_state.hpp"
+#include "bridge/event_names.hpp"
 #include "command_line.hpp"
 #include "desktop_controls.hpp"
 #include "audio/audio_service.hpp"
@@ -33,7 +35,6 @@ namespace {
 using namespace sonitap;
 
 constexpr char kAudioChannel[] = "sonitapAudio";
-constexpr std::string_view kAudioStateEvent = "native-audio-state";
 
 // The page's sound output, played natively: created by the setup step (a second start never
 // gets that far) and kept until the process ends.
@@ -65,7 +66,7 @@ struct AudioFacility {
                                                     44100, &keys, &AudioFacility::virtual_key);
     // Tells the page when the output drops out by itself, so it asks to resume.
     service->set_state_listener([&app](std::string_view state) {
-      app.emit(kAudioStateEvent, "{\"state\":\"" + std::string(state) + "\"}");
+      app.emit(kNativeAudioStateEvent, nlohmann::json{{"state", state}}.dump());
     });
   }
 

@@ -12,12 +12,10 @@
 
 #include "capture/input_event.hpp"
 #include "shell/app.hpp"
+#include "bridge/event_names.hpp"
 
 namespace sonitap::capture {
 
-inline constexpr std::string_view kGlobalKeyEvent = "global-key";
-inline constexpr std::string_view kGlobalMouseEvent = "global-mouse";
-inline constexpr std::string_view kGlobalCaptureStateEvent = "global-capture-state";
 
 enum class KeyMessageType : std::uint8_t { KeyDown, KeyUp };
 enum class MouseMessageType : std::uint8_t { MouseDown, MouseUp, MouseMove, Wheel };

@@ -19,16 +19,10 @@
 
 #include "packs/pack_store.hpp"
 #include "shell/app.hpp"
+#include "bridge/event_names.hpp"
 
 namespace sonitap {
 
-// Event sent to every page when the installed packs change or an import or export ends:
-// {"packs":[…], "imported": "pack:…"}, {"packs":[…], "exported": "<path>"},
-// {"packs":[…], "error":"Pack not imported: …" | "Pack not exported: …"} or
-// {"packs":[…], "cancelled": true}.
-inline constexpr std::string_view kPacksChangedEvent = "packs-changed";
-// Event sent while an import runs: {"source": name of the chosen file, "percent": 0-100}.
-inline constexpr std::string_view kPackImportProgressEvent = "pack-import-progress";
 
 class PackLibrary {
  public:
