@@ -64,11 +64,12 @@ struct Rig {
 // and the wheel play buffer 21.
 std::string table(const char* enabled = "1", const char* capture = "1", const char* wheel_ms = "35") {
   return std::string("keys 2 ") + enabled + " " + capture + " " + wheel_ms +
-         "\nkey KeyA 1 1 0 - 0 30 - 20"
-         "\nkey KeyB 1 1 0 - 0 30 - 99"
-         "\nkey KeyZ 1 1 0 - 0 30 - 20"  // a code this host never reports
-         "\nmouse left 1 1 0 - 0 0 - 21\nmouse right 1 1 0 - 0 0 - 21"
-         "\nmouse scroll-up 1 1 0 - 0 0 - 21\nmouse scroll-down 1 1 0 - 0 0 - 21";
+         "\nsound 1 any 20\nsound 2 any 99\nsound 3 any 21"
+         "\nkey KeyA 1 1 0 - 0 1 0 30 -"
+         "\nkey KeyB 1 1 0 - 0 2 0 30 -"
+         "\nkey KeyZ 1 1 0 - 0 1 0 30 -"  // a code this host never reports
+         "\nmouse left 1 1 0 - 0 3 0 -\nmouse right 1 1 0 - 0 3 0 -"
+         "\nmouse scroll-up 1 1 0 - 0 3 0 -\nmouse scroll-down 1 1 0 - 0 3 0 -";
 }
 
 struct PlayCase {
@@ -140,14 +141,24 @@ TEST(KeySoundRules, SilentInputIsTakenAndKeepsTheHeldKeysTracked) {
 
 TEST(AudioProtocol, EveryCommandOfTheTableHasAHandlerAndNoOtherDoes) {
   EXPECT_EQ(unhandled_audio_commands(), std::vector<std::string>{});
+  EXPECT_EQ(unhandled_key_table_lines(), std::vector<std::string>{});
 }
 
 TEST(KeySoundTable, BadTablesAreRefusedAndTheOldOneStays) {
   Rig rig;
   ASSERT_TRUE(rig.send(table()).ok);
-  for (const char* bad : {"keys 2 1 1", "keys 2 2 1 35", "keys 2 1 1 35\nkey KeyA 9 1 0 - 0 0 - 20",
-                          "keys 2 1 1 35\nkey KeyA 1 1 0 2 0 0 - 20", "keys 2 1 1 35\nmouse middle 1 1 0 - 0 0 - 21",
-                          "keys 2 1 1 35\nkey KeyA 1 1 0 - 0 0 - 1 2 3 4 5 6 7 8 9", "keys 2 1 1 35\nbogus"}) {
+  std::string many_variants = "keys 2 1 1 35\nsound 1 other";
+  for (int i = 0; i < 65; ++i) many_variants += " 20";
+  for (const std::string bad :
+       {std::string("keys 2 1 1"), std::string("keys 2 2 1 35"), std::string("keys 2 1 1 35\nkey KeyA 9 1 0 - 0 0 0 0 -"),
+        std::string("keys 2 1 1 35\nkey KeyA 1 1 0 2 0 0 0 0 -"), std::string("keys 2 1 1 35\nmouse middle 1 1 0 - 0 0 0 -"),
+        many_variants, std::string("keys 2 1 1 35\nbogus"),
+        std::string("keys 2 1 1 35\nkey KeyA 1 1 0 - 0 1 0 0 -"),          // names a sound not defined
+        std::string("keys 2 1 1 35\nsound 2 any 20"),                      // ids count from 1
+        std::string("keys 2 1 1 35\nsound 1 some 20"),                     // no such pick
+        std::string("keys 2 1 1 35\nsound 1 any 20:-0.5"),                 // a negative offset
+        std::string("keys 2 1 1 35\nsound 1 any 20:0:"),                   // a field left empty
+        std::string("keys 2 1 1 35\nsound 1 any 20:0:0.1:3")}) {           // a field too many
     SCOPED_TRACE(bad);
     const auto reply = rig.send(bad);
     EXPECT_FALSE(reply.ok);
@@ -160,7 +171,7 @@ TEST(KeySoundTable, BadTablesAreRefusedAndTheOldOneStays) {
 TEST(KeySoundTable, PitchAndPanVaryWithinTheTablesRanges) {
   Rig rig;
   // Stereo spread hard left with ±0.06 jitter, ±10 % pitch.
-  ASSERT_TRUE(rig.send("keys 2 1 1 35\nkey KeyA 1 1 0.1 -1 0.12 0 - 20").ok);
+  ASSERT_TRUE(rig.send("keys 2 1 1 35\nsound 1 any 20\nkey KeyA 1 1 0.1 -1 0.12 1 0 0 -").ok);
   for (int i = 0; i < 20; ++i) {
     ASSERT_TRUE(rig.sound(key(Kind::KeyPress, kA)));
     ASSERT_TRUE(rig.sound(key(Kind::KeyRelease, kA)));
