@@ -160,7 +160,7 @@ TEST(KeySoundTable, BadTablesAreRefusedAndTheOldOneStays) {
   ASSERT_TRUE(rig.send(table()).ok);
   std::string many_variants = "keys 2 1 1 35\nsound 1 other";
   for (int i = 0; i < 65; ++i) many_variants += " 20";
-  for (const std::string bad :
+  for (const std::string& bad :
        {std::string("keys 2 1 1"), std::string("keys 2 2 1 35"), std::string("keys 2 1 1 35\nkey KeyA 9 1 0 - 0 0 0 0 -"),
         std::string("keys 2 1 1 35\nkey KeyA 1 1 0 2 0 0 0 0 -"), std::string("keys 2 1 1 35\nmouse middle 1 1 0 - 0 0 0 -"),
         many_variants, std::string("keys 2 1 1 35\nbogus"),
