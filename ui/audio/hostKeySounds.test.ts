@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "./audioSettings";
 import { HostKeySounds, keySoundTableText, type KeySoundTableInput } from "./hostKeySounds";
-import { keyTableLineError } from "./native/protocol";
+import { KEY_TABLE_LINES, keyTableLineError } from "./native/protocol";
 import type { PackKeySounds } from "./packKeySounds";
 import { KEY_CATEGORY_MAP, getKeyPan } from "./keyMaps";
 import { nativeAudioContextFactory } from "./native";
@@ -112,6 +112,8 @@ describe("the key sound table", () => {
 
   it("sends each variants list once, so keys sharing it share its last pick", () => {
     const text = keySoundTableText(tableInput({}, PACK));
+    // The encoder writes every kind of line the protocol defines, and no other.
+    expect(new Set(text.split("\n").slice(1).map((l) => l.split(" ")[0]))).toEqual(KEY_TABLE_LINES);
     expect(text.split("\n").filter((l) => l.startsWith("sound ") && l.endsWith(" other 4 5"))).toHaveLength(1);
   });
 
