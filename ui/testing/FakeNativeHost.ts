@@ -12,6 +12,7 @@ import {
   type AudioChannel,
   type ContextStateReply,
   type DecodedBufferReply,
+  keyTableLineError,
 } from "../audio/native/protocol";
 import {
   FakeAudioBuffer,
@@ -108,9 +109,13 @@ export class FakeNativeHost implements AudioChannel {
         return this.stateReply();
       case "time":
         return this.stateReply();
-      case "keys":
+      case "keys": {
+        // Checked line by line against the protocol's definition, as the host's parser does.
+        const error = message.split("\n").map((line, i) => keyTableLineError(line, i === 0)).find((e) => e !== null);
+        if (error) throw new Error(`key sound table: ${error}`);
         this.keySoundTable = message;
         return { engaged: this.playsInput && this.state === "running" };
+      }
     }
     const [, idText, ...rest] = message.split(" ");
     const id = Number(idText);
