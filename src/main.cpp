@@ -34,6 +34,7 @@ using namespace sonitap;
 
 constexpr char kAudioChannel[] = "sonitapAudio";
 constexpr std::string_view kAudioStateEvent = "native-audio-state";
+constexpr std::string_view kOutputDevicesEvent = "output-devices-changed";
 
 // The page's sound output, played natively: created by the setup step (a second start never
 // gets that far) and kept until the process ends.
@@ -67,6 +68,8 @@ struct AudioFacility {
     service->set_state_listener([&app](std::string_view state) {
       app.emit(kAudioStateEvent, "{\"state\":\"" + std::string(state) + "\"}");
     });
+    // Sinks come and go, and the stream moves: the SETTINGS row and its note follow.
+    service->set_devices_listener([&app](std::string json) { app.emit(kOutputDevicesEvent, json); });
   }
 
   shell::Channel channel() {
