@@ -31,18 +31,18 @@ async function loadSinkB() {
   moduleB = stdout.trim();
 }
 
-/** The name of the sink the program's stream plays on, as the server says. */
+/** The name of the sink the program's own stream ("Sonitap") plays on, as the server says. */
 async function streamSink() {
   const sinks = new Map(
     (await desktop.run("pactl", ["list", "short", "sinks"])).stdout
       .trim()
       .split("\n")
-      .map((line) => line.split("\t"))
-      .map(([index, name]) => [index, name]),
+      .map((line) => line.split("\t").slice(0, 2)),
   );
-  const inputs = (await desktop.run("pactl", ["list", "short", "sink-inputs"])).stdout.trim().split("\n").filter(Boolean);
-  // The recorders are source outputs: the program's stream is the only sink input.
-  return inputs.length === 1 ? sinks.get(inputs[0].split("\t")[1]) : undefined;
+  const inputs = (await desktop.run("pactl", ["list", "sink-inputs"])).stdout.split(/^Sink Input #/m);
+  const ours = inputs.find((block) => /^\s*media\.name = "Sonitap"$/m.test(block));
+  const index = ours?.match(/^\s*Sink: (\d+)$/m)?.[1];
+  return index === undefined ? undefined : sinks.get(index);
 }
 
 /**
