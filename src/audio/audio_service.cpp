@@ -189,7 +189,8 @@ AudioService::Reply AudioService::set_key_sounds(std::string_view message) {
 
 AudioService::Reply AudioService::choose_output(std::string_view message) {
   Tokens head(message);
-  const auto args = read_arguments(*find_message(head.next()), head.rest());
+  const MessageSpec* spec = find_message(head.next());
+  const auto args = read_arguments(*spec, head.rest());
   if (!args || !valid_device_name(args->text)) return {false, "invalid output device name"};
   std::lock_guard lock(mutex_);
   engine_.output().choose_device(std::string(args->text));

@@ -51,7 +51,6 @@ export function isOutputDeviceName(value: unknown): value is string {
     typeof value === "string" &&
     value.length <= MAX_OUTPUT_DEVICE_NAME &&
     value === value.trim() &&
-    // eslint-disable-next-line no-control-regex
     !/[\u0000-\u001f\u007f]/.test(value)
   );
 }
