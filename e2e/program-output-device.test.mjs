@@ -25,7 +25,7 @@ async function loadSinkB() {
     "load-module",
     "module-null-sink",
     `sink_name=${SINK_B}`,
-    `sink_properties=device.description="${DESCRIPTION_B}"`,
+    `sink_properties='device.description="${DESCRIPTION_B}"'`,
   ]);
   assert.equal(code, 0, stderr);
   moduleB = stdout.trim();
