@@ -105,6 +105,17 @@ test("the chosen sink hears a key and the default one does not", async () => {
   assert.deepEqual(await pressHeardOn({ a: monitorA, b: monitorB }), { a: false, b: true });
 });
 
+test("choosing again and again while keys sound ends on the last choice", async () => {
+  await focusWindow(desktop, other.id);
+  for (const name of ["", SINK_B, "", SINK_B, "", SINK_B]) {
+    await xdotool(desktop, "key", "a");
+    assert.ok(await choose(name), `could not choose ${JSON.stringify(name)}`);
+  }
+  await waitFor(async () => (await streamSink()) === SINK_B, LONG);
+  assert.equal(app.exited, null);
+  assert.deepEqual(await pressHeardOn({ a: monitorA, b: monitorB }), { a: false, b: true });
+});
+
 test("when the chosen sink goes away the default plays and the row says so", async () => {
   const { code, stderr } = await desktop.run("pactl", ["unload-module", moduleB]);
   assert.equal(code, 0, stderr);
