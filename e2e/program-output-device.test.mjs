@@ -1,7 +1,8 @@
-// The output device chosen under SETTINGS, against two null sinks of a private PulseAudio:
-// a key sounds on the chosen sink and not on the default one; when the chosen sink goes
-// away the default plays and the row says so; when it comes back it is used again.
-import { after, before, test } from "node:test";
+// The output device chosen under SETTINGS, against two null sinks of a private sound server
+// (PulseAudio, then PipeWire): a key sounds on the chosen sink and not on the default one;
+// when the chosen sink goes away the default plays and the row says so; when it comes back
+// it is used again.
+import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { startDesktop, waitFor, xdotool } from "./harness.mjs";
 import { recordMonitor } from "./program-support/monitor.mjs";
@@ -87,49 +88,54 @@ function choose(name) {
 const noteShown = () =>
   `[...document.querySelectorAll('[role="alert"]')].some((el) => el.textContent === ${JSON.stringify(GONE_NOTE)})`;
 
-before(async () => {
-  desktop = await startDesktop({ audio: true, ...SCREEN });
-  await loadSinkB();
-  monitorA = await recordMonitor(desktop);
-  monitorB = await recordMonitor({ ...desktop, monitor: `${SINK_B}.monitor` });
-  ({ app, main, other } = await startProgramBesideOther(desktop, OTHER, { soundsLoaded: true }));
-  await openTab(desktop, app, main, "settings");
-});
-after(() => stopAll(other, app, monitorB, monitorA, desktop));
+// The same on PulseAudio and on PipeWire's PulseAudio service.
+for (const soundServer of ["pulseaudio", "pipewire"]) {
+  describe(`on ${soundServer}`, () => {
+    before(async () => {
+      desktop = await startDesktop({ audio: true, soundServer, ...SCREEN });
+      await loadSinkB();
+      monitorA = await recordMonitor(desktop);
+      monitorB = await recordMonitor({ ...desktop, monitor: `${SINK_B}.monitor` });
+      ({ app, main, other } = await startProgramBesideOther(desktop, OTHER, { soundsLoaded: true }));
+      await openTab(desktop, app, main, "settings");
+    });
+    after(() => stopAll(other, app, monitorB, monitorA, desktop));
 
-test("the chosen sink hears a key and the default one does not", async () => {
-  // Until a choice is made, the system default plays.
-  assert.deepEqual(await pressHeardOn({ a: monitorA, b: monitorB }), { a: true, b: false });
-  await waitFor(() => choose(SINK_B), LONG, 250);
-  await waitFor(async () => (await streamSink()) === SINK_B, LONG);
-  assert.deepEqual(await pressHeardOn({ a: monitorA, b: monitorB }), { a: false, b: true });
-});
+    test("the chosen sink hears a key and the default one does not", async () => {
+      // Until a choice is made, the system default plays.
+      assert.deepEqual(await pressHeardOn({ a: monitorA, b: monitorB }), { a: true, b: false });
+      await waitFor(() => choose(SINK_B), LONG, 250);
+      await waitFor(async () => (await streamSink()) === SINK_B, LONG);
+      assert.deepEqual(await pressHeardOn({ a: monitorA, b: monitorB }), { a: false, b: true });
+    });
 
-test("choosing again and again while keys sound ends on the last choice", async () => {
-  await focusWindow(desktop, other.id);
-  for (const name of ["", SINK_B, "", SINK_B, "", SINK_B]) {
-    await xdotool(desktop, "key", "a");
-    assert.ok(await choose(name), `could not choose ${JSON.stringify(name)}`);
-  }
-  await waitFor(async () => (await streamSink()) === SINK_B, LONG);
-  assert.equal(app.exited, null);
-  assert.deepEqual(await pressHeardOn({ a: monitorA, b: monitorB }), { a: false, b: true });
-});
+    test("choosing again and again while keys sound ends on the last choice", async () => {
+      await focusWindow(desktop, other.id);
+      for (const name of ["", SINK_B, "", SINK_B, "", SINK_B]) {
+        await xdotool(desktop, "key", "a");
+        assert.ok(await choose(name), `could not choose ${JSON.stringify(name)}`);
+      }
+      await waitFor(async () => (await streamSink()) === SINK_B, LONG);
+      assert.equal(app.exited, null);
+      assert.deepEqual(await pressHeardOn({ a: monitorA, b: monitorB }), { a: false, b: true });
+    });
 
-test("when the chosen sink goes away the default plays and the row says so", async () => {
-  const { code, stderr } = await desktop.run("pactl", ["unload-module", moduleB]);
-  assert.equal(code, 0, stderr);
-  await pageCondition(app, "main", noteShown());
-  await waitFor(async () => (await streamSink()) === desktop.sink, LONG);
-  // The second sink's recorder ended with its sink.
-  await monitorB.stop();
-  assert.deepEqual(await pressHeardOn({ a: monitorA }), { a: true });
-});
+    test("when the chosen sink goes away the default plays and the row says so", async () => {
+      const { code, stderr } = await desktop.run("pactl", ["unload-module", moduleB]);
+      assert.equal(code, 0, stderr);
+      await pageCondition(app, "main", noteShown());
+      await waitFor(async () => (await streamSink()) === desktop.sink, LONG);
+      // The second sink's recorder ended with its sink.
+      await monitorB.stop();
+      assert.deepEqual(await pressHeardOn({ a: monitorA }), { a: true });
+    });
 
-test("the chosen sink is used again when it comes back", async () => {
-  await loadSinkB();
-  monitorB = await recordMonitor({ ...desktop, monitor: `${SINK_B}.monitor` });
-  await waitFor(async () => (await streamSink()) === SINK_B, LONG);
-  await pageCondition(app, "main", `!(${noteShown()})`);
-  assert.deepEqual(await pressHeardOn({ a: monitorA, b: monitorB }), { a: false, b: true });
-});
+    test("the chosen sink is used again when it comes back", async () => {
+      await loadSinkB();
+      monitorB = await recordMonitor({ ...desktop, monitor: `${SINK_B}.monitor` });
+      await waitFor(async () => (await streamSink()) === SINK_B, LONG);
+      await pageCondition(app, "main", `!(${noteShown()})`);
+      assert.deepEqual(await pressHeardOn({ a: monitorA, b: monitorB }), { a: false, b: true });
+    });
+  });
+}
