@@ -68,6 +68,8 @@ struct AudioFacility {
     service->set_state_listener([&app](std::string_view state) {
       app.emit(kNativeAudioStateEvent, nlohmann::json{{"state", state}}.dump());
     });
+    // Sinks come and go, and the stream moves: the SETTINGS row and its note follow.
+    service->set_devices_listener([&app](std::string json) { app.emit(kOutputDevicesChangedEvent, json); });
   }
 
   shell::Channel channel() {

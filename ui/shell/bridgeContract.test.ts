@@ -33,8 +33,10 @@ describe("the bridge contract", () => {
     expect([...invoked].sort()).toEqual(BRIDGE_COMMANDS.map((c) => c.name).sort());
     const pageEvents = BRIDGE_EVENTS.filter((e) => e.from === "page").map((e) => e.name);
     expect(new Set(bridge.emitted.map((e) => e.event))).toEqual(new Set(pageEvents));
-    // The audio output's own event is heard by the native audio context, not by this client.
-    const hostEvents = BRIDGE_EVENTS.filter((e) => e.from === "host" && e.name !== "native-audio-state");
+    // The audio output's own events are heard by the sound side (the native audio context,
+    // the output device store), not by this client.
+    const heardElsewhere = new Set(["native-audio-state", "output-devices-changed"]);
+    const hostEvents = BRIDGE_EVENTS.filter((e) => e.from === "host" && !heardElsewhere.has(e.name));
     for (const event of hostEvents) expect(bridge.listenerCount(event.name), event.name).toBeGreaterThan(0);
   });
 
