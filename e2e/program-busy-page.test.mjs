@@ -132,7 +132,9 @@ test("a chosen pack's slices and its release sound play from the host while the 
   await app.waitForLine(/busy-page test: pack blocked/, LONG);
   const a = await heardWhileBlocked("a", "keydown");
   const up = await heardWhileBlocked("a", "keyup");
-  const s = await heardWhileBlocked("s", "key");
+  // Held while it is measured: its release would sound over it at once.
+  const s = await heardWhileBlocked("s", "keydown");
+  await xdotool(desktop, "keyup", "s");
   await app.waitForLine(/busy-page test: pack free/, LONG);
   const freed = monitor.position();
   assert.ok(s.onset < freed, "the last sound was heard only after the page was free again");

@@ -102,10 +102,13 @@ void PulseOutput::on_sink_info(pa_context*, const pa_sink_info* info, int eol, v
 // not end it instead; an ended stream fails the output, which starts again on the default).
 void PulseOutput::follow_choice() {
   if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) return;
+  // One move at a time: the stream's device name is the old one until the move ends, so a
+  // choice made meanwhile is followed when it ends.
+  if (!moving_to_.empty()) return;
   std::string want(device_to_use(devices_.devices, devices_.chosen));
   if (want.empty()) want = default_device_;
   const char* now = pa_stream_get_device_name(stream_);
-  if (want.empty() || (now && want == now) || want == moving_to_) return;
+  if (want.empty() || (now && want == now)) return;
   moving_to_ = want;
   if (pa_operation* op = pa_context_move_sink_input_by_name(context_, pa_stream_get_index(stream_), want.c_str(),
                                                             &PulseOutput::on_move_done, this))
@@ -114,9 +117,11 @@ void PulseOutput::follow_choice() {
     moving_to_.clear();
 }
 
-void PulseOutput::on_move_done(pa_context*, int, void* self) {
+void PulseOutput::on_move_done(pa_context*, int success, void* self) {
+  auto* me = static_cast<PulseOutput*>(self);
+  me->moving_to_.clear();
   // A refused move leaves the stream where it is; the next change of the list tries again.
-  static_cast<PulseOutput*>(self)->moving_to_.clear();
+  if (success) me->follow_choice();
 }
 
 void PulseOutput::on_moved(pa_stream* s, void* self) {
