@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "audio/audio_engine.hpp"
+#include "audio/graph/audio_engine.hpp"
 
 namespace sonitap::audio::bench {
 

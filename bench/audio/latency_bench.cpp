@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "audio/pulse_output.hpp"
-#include "audio/silence_skipping.hpp"
+#include "audio/output/pulse_output.hpp"
+#include "audio/graph/silence_skipping.hpp"
 #include "bench_graph.hpp"
 
 using namespace sonitap::audio;

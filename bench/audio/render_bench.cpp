@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "audio/null_output.hpp"
+#include "audio/output/null_output.hpp"
 #include "bench_graph.hpp"
 
 namespace sonitap::audio {

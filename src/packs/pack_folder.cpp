@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "audio/decode.hpp"
+#include "audio/decode/decode.hpp"
 #include "packs/display_text.hpp"
 #include "packs/pack_config_parser.hpp"
 #include "packs/pack_source.hpp"

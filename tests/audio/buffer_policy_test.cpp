@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/buffer_policy.hpp"
+#include "audio/output/buffer_policy.hpp"
 
 namespace sonitap::audio {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <random>
 
-#include "audio/fft_convolver.hpp"
-#include "audio/silence_skipping.hpp"
+#include "audio/graph/fft_convolver.hpp"
+#include "audio/graph/silence_skipping.hpp"
 #include "test_util.hpp"
 
 namespace sonitap::audio {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <variant>
 
-#include "audio/decode.hpp"
+#include "audio/decode/decode.hpp"
 #include "test_util.hpp"
 
 namespace sonitap::audio {

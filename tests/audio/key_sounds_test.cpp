@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "audio/audio_service.hpp"
-#include "audio/base64.hpp"
-#include "audio/key_voice_node.hpp"
-#include "audio/null_output.hpp"
+#include "audio/service/audio_service.hpp"
+#include "audio/service/base64.hpp"
+#include "audio/key_sounds/key_voice_node.hpp"
+#include "audio/output/null_output.hpp"
 
 namespace sonitap::audio {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/key_sound_rules.hpp"
-#include "audio/key_sound_table.hpp"
+#include "audio/key_sounds/key_sound_rules.hpp"
+#include "audio/key_sounds/key_sound_table.hpp"
 
 namespace sonitap::audio {
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "audio/limiter.hpp"
+#include "audio/graph/limiter.hpp"
 #include "test_util.hpp"
 
 namespace sonitap::audio {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "audio/panner_node.hpp"
+#include "audio/graph/panner_node.hpp"
 #include "test_util.hpp"
 
 namespace sonitap::audio {

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "audio/audio_service.hpp"
-#include "audio/null_output.hpp"
-#include "audio/output_devices.hpp"
+#include "audio/service/audio_service.hpp"
+#include "audio/output/null_output.hpp"
+#include "audio/output/output_devices.hpp"
 
 namespace sonitap::audio {
 namespace {

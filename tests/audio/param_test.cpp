@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "audio/param.hpp"
+#include "audio/graph/param.hpp"
 
 namespace sonitap::audio {
 namespace {

@@ -7,8 +7,8 @@
 #include <random>
 #include <thread>
 
-#include "audio/audio_service.hpp"
-#include "audio/base64.hpp"
+#include "audio/service/audio_service.hpp"
+#include "audio/service/base64.hpp"
 #include "test_util.hpp"
 
 namespace sonitap::audio {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/audio_engine.hpp"
-#include "audio/null_output.hpp"
+#include "audio/graph/audio_engine.hpp"
+#include "audio/output/null_output.hpp"
 
 namespace sonitap::audio::testing {
 

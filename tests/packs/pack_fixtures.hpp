@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/decode.hpp"
+#include "audio/decode/decode.hpp"
 #include "audio/test_util.hpp"
 #include "packs/pack_store.hpp"
 

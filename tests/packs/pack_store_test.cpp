@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "audio/decode.hpp"
+#include "audio/decode/decode.hpp"
 #include "packs/pack_folder.hpp"
 #include "packs/pack_store.hpp"
 #include "packs/pack_fixtures.hpp"
