@@ -1,7 +1,7 @@
 import { memo, type CSSProperties } from "react";
 import { Volume2 } from "lucide-react";
 import { CATEGORY_LABELS, type KeyCategory } from "../../audio/keyMaps";
-import { usePressFigure, type PressFiguresStore } from "../../input/pressFigures";
+import { useFigureInOwnFrame, type PressFigures, type PressFiguresStore } from "../../input/pressFigures";
 import { formatPercent } from "../../controls/valueFormats";
 import { lastKeyColor } from "./monitorColors";
 
@@ -12,8 +12,11 @@ interface LastKeyBarProps {
   onVolume: (volume: number) => void;
 }
 
+const lastKeyOf = (figures: PressFigures) => figures.lastKey;
+
+/** The last key, drawn in a frame of its own after the keys and the counters. */
 export const LastKeyBar = memo(function LastKeyBar({ figures, volume, onVolume }: LastKeyBarProps) {
-  const lastKey = usePressFigure(figures, (f) => f.lastKey);
+  const lastKey = useFigureInOwnFrame(figures, lastKeyOf);
   const color = lastKeyColor(lastKey?.category);
   const category = lastKey?.category ? (lastKey.category as KeyCategory) : undefined;
   const categoryLabel = category ? CATEGORY_LABELS[category] : undefined;
