@@ -46,8 +46,9 @@ test: build-tests test-cpp test-ui test-browser test-e2e test-package
 test-cpp:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS)
 
+# The import rules (ui/eslint.config.js), then the unit tests.
 test-ui:
-	cd ui && npm test
+	cd ui && npm run lint && npm test
 
 test-browser:
 	cd ui && npm run test:browser

@@ -5,6 +5,7 @@
 # Usage: bench/latency.sh <build dir> [--presses 60] [--facility active|webaudio|both]
 #          [--window background|focused|minimised|hidden]  (the main window's state)
 #          [--server pulseaudio|pipewire] [--gap-ms 400]  (the sound server; time between presses)
+#          [--pack]  (a sound pack chosen instead of the default profile)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="$(realpath "${1:-build}")"

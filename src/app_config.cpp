@@ -34,8 +34,8 @@ shell::WindowDefinition overlay_window_definition() {
   w.always_on_top = true;
   w.skip_taskbar = true;
   // Hidden (the mini keyboard is off, which forgets held keys), its page draws nothing.
-  w.withheld_events = {{std::string(capture::kGlobalKeyEvent), "", true},
-                       {std::string(capture::kGlobalMouseEvent), "", true}};
+  w.withheld_events = {{std::string(kGlobalKeyEvent), "", true},
+                       {std::string(kGlobalMouseEvent), "", true}};
   return w;
 }
 
@@ -60,7 +60,7 @@ shell::Configuration make_configuration(SharedAppState state, CaptureStarter sta
     config.assets = [pages, packs](std::string_view path) -> std::optional<shell::Asset> {
       // Pack files come from the packs folder; a path there that names no pack file is
       // missing rather than answered by the start page.
-      if (packs && path.starts_with("/packs/")) {
+      if (packs && PackLibrary::serves(path)) {
         auto body = packs->read(path);
         if (!body) return std::nullopt;
         return shell::Asset{std::string(body->begin(), body->end()), embedded::content_type(path)};

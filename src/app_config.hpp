@@ -6,20 +6,17 @@
 #include <optional>
 #include <string_view>
 
+#include "app_identity.hpp"
 #include "app_state.hpp"
 #include "desktop_controls.hpp"
 #include "embedded_files.hpp"
 #include "host.hpp"
-#include "pack_library.hpp"
+#include "packs/pack_library.hpp"
 #include "shell/shell.hpp"
 #include "project.hpp"
 
 namespace sonitap {
 
-inline constexpr std::string_view kIdentifier = "app.sonitap.Sonitap";
-inline constexpr std::string_view kProductName = "Sonitap";
-inline constexpr std::string_view kDescription =
-    "Lightning-fast mechanical keyboard sound simulator with cyberpunk aesthetics";
 inline constexpr std::string_view kDevServerUrl = "http://localhost:3000/";
 
 shell::WindowDefinition main_window_definition();

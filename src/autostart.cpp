@@ -11,7 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app_config.hpp"
+#include "app_identity.hpp"
+#include "project.hpp"
 
 namespace sonitap::autostart {
 namespace fs = std::filesystem;

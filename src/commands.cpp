@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app_config.hpp"
+#include "app_identity.hpp"
 #include "autostart.hpp"
+#include "bridge/contract.hpp"
+#include "bridge/event_names.hpp"
 #include "capture/capture_service.hpp"
+#include "capture/input_messages.hpp"
 #include "desktop/x11_windows.hpp"
 #include "desktop_controls.hpp"
 #include "host.hpp"
@@ -17,8 +20,6 @@ namespace sonitap {
 namespace {
 
 using nlohmann::json;
-
-constexpr std::string_view kWindowStateChange = "window-state-change";
 
 // Why a command was refused before it ran.
 struct CommandError {
@@ -81,9 +82,6 @@ struct Context {
   DesktopControls* controls;   // likewise
 };
 
-// The kinds of argument a command may take.
-enum class Kind { Boolean, String, StringList, ProfileList };
-
 // The decoded argument.
 struct Argument {
   bool flag = false;
@@ -94,15 +92,14 @@ struct Argument {
 
 enum class Needs { Nothing, State, Packs, Controls };
 
-// One command: at most one required argument of one kind. Effects ignore the results of
-// window operations and emissions, so only commands that touch files or read the user's
-// choices can fail once past decoding; they answer with the message to show.
+// One command's handler. Its argument (at most one, of one kind) is the bridge contract's.
+// Effects ignore the results of window operations and emissions, so only commands that
+// touch files or read the user's choices can fail once past decoding; they answer with the
+// message to show.
 struct Command {
   std::string_view name;
-  std::string_view argument;  // empty: takes no argument
   Needs needs;
   shell::Reply (*run)(const Context&, const Argument& argument);
-  Kind kind = Kind::Boolean;
 };
 
 const shell::Reply kNull = shell::Reply::value("null");
@@ -124,40 +121,36 @@ shell::Reply running_apps_reply() {
 }
 
 const std::array<Command, 23> kCommands{{
-    {"window_minimize",
-     {},
-     Needs::Nothing,
+    {"window_minimize", Needs::Nothing,
      [](const Context& c, const Argument&) {
        c.caller.minimize();
-       c.app.emit(kWindowStateChange, R"({"minimized":true})");
+       c.app.emit(kWindowStateChangeEvent, R"({"minimized":true})");
        return kNull;
      }},
-    {"window_toggle_maximize",
-     {},
-     Needs::Nothing,
+    {"window_toggle_maximize", Needs::Nothing,
      [](const Context& c, const Argument&) {
        if (c.caller.is_maximized().value_or(false)) {
          c.caller.unmaximize();
        } else {
          c.caller.maximize();
        }
-       c.app.emit(kWindowStateChange, R"({"minimized":false})");
+       c.app.emit(kWindowStateChangeEvent, R"({"minimized":false})");
        return kNull;
      }},
-    {"window_close", "keepMiniKeyboardOpen", Needs::State,
+    {"window_close", Needs::State,
      [](const Context& c, const Argument& a) {
        const bool keep = a.flag;
        c.state->keepMiniKeyboardOnClose.store(keep, std::memory_order_relaxed);
        close_main_window(c.app, c.caller, *c.state);
        return kNull;
      }},
-    {"set_keep_mini_keyboard_on_close", "enabled", Needs::State,
+    {"set_keep_mini_keyboard_on_close", Needs::State,
      [](const Context& c, const Argument& a) {
        const bool enabled = a.flag;
        c.state->keepMiniKeyboardOnClose.store(enabled, std::memory_order_relaxed);
        return kNull;
      }},
-    {"set_mini_keyboard_overlay_visible", "visible", Needs::Nothing,
+    {"set_mini_keyboard_overlay_visible", Needs::Nothing,
      [](const Context& c, const Argument& a) {
        const bool visible = a.flag;
        if (c.state) c.state->miniKeyboardOverlayVisible.store(visible, std::memory_order_relaxed);
@@ -166,28 +159,24 @@ const std::array<Command, 23> kCommands{{
        }
        return kNull;
      }},
-    {"get_hook_state",
-     {},
-     Needs::State,
+    {"get_hook_state", Needs::State,
      [](const Context& c, const Argument&) {
        return shell::Reply::value(capture::hook_state_json(*c.state));
      }},
-    {"set_global_capture", "enabled", Needs::State,
+    {"set_global_capture", Needs::State,
      [](const Context& c, const Argument& a) {
        const bool enabled = a.flag;
        c.state->globalCapture.store(enabled, std::memory_order_relaxed);
        capture::emit_capture_state(c.app, enabled);
        return kNull;
      }},
-    {"get_start_with_desktop",
-     {},
-     Needs::Nothing,
+    {"get_start_with_desktop", Needs::Nothing,
      [](const Context&, const Argument&) {
        const auto entry = autostart::user_entry_path();
        if (!entry) return shell::Reply::error(std::string(kNoAutostartFolder));
        return autostart_reply(autostart::read(*entry));
      }},
-    {"set_start_with_desktop", "enabled", Needs::Nothing,
+    {"set_start_with_desktop", Needs::Nothing,
      [](const Context& c, const Argument& a) {
        const bool enabled = a.flag;
        const auto entry = autostart::user_entry_path();
@@ -203,77 +192,69 @@ const std::array<Command, 23> kCommands{{
        return reply;
      }},
     // Whether the web view could still be heard without a sound server.
-    {"get_sound_card_present",
-     {},
-     Needs::Nothing,
+    {"get_sound_card_present", Needs::Nothing,
      [](const Context&, const Argument&) {
        return shell::Reply::value(sound_card_present() ? "true" : "false");
      }},
-    {"get_mute_state", {}, Needs::Controls,
+    {"get_mute_state", Needs::Controls,
      [](const Context& c, const Argument&) { return shell::Reply::value(c.controls->mute().state_json(false)); }},
-    {"set_muted", "muted", Needs::Controls,
+    {"set_muted", Needs::Controls,
      [](const Context& c, const Argument& a) {
        c.controls->mute().set_muted(a.flag);
        return kNull;
      }},
-    {"set_mute_shortcut", "shortcut", Needs::Controls,
+    {"set_mute_shortcut", Needs::Controls,
      [](const Context& c, const Argument& a) {
        if (!c.controls->set_shortcut(a.text))
          return shell::Reply::error(
              error_text("set_mute_shortcut", {CommandError::Kind::BadShortcut, "shortcut", a.text}));
        return kNull;
-     },
-     Kind::String},
-    {"set_auto_mute_full_screen", "enabled", Needs::Controls,
+     }},
+    {"set_auto_mute_full_screen", Needs::Controls,
      [](const Context& c, const Argument& a) {
        c.controls->set_auto_mute_full_screen(a.flag);
        return kNull;
      }},
-    {"set_auto_mute_apps", "apps", Needs::Controls,
+    {"set_auto_mute_apps", Needs::Controls,
      [](const Context& c, const Argument& a) {
        c.controls->set_auto_mute_apps(a.texts);
        return kNull;
-     },
-     Kind::StringList},
-    {"list_running_apps", {}, Needs::Nothing, [](const Context&, const Argument&) { return running_apps_reply(); }},
-    {"set_status_profiles", "profiles", Needs::Controls,
+     }},
+    {"list_running_apps", Needs::Nothing, [](const Context&, const Argument&) { return running_apps_reply(); }},
+    {"set_status_profiles", Needs::Controls,
      [](const Context& c, const Argument& a) {
        c.controls->set_profiles(a.profiles);
        return kNull;
-     },
-     Kind::ProfileList},
-    {"set_status_active_profile", "profile", Needs::Controls,
+     }},
+    {"set_status_active_profile", Needs::Controls,
      [](const Context& c, const Argument& a) {
        c.controls->set_active_profile(a.text);
        return kNull;
-     },
-     Kind::String},
-    {"list_packs", {}, Needs::Packs,
+     }},
+    {"list_packs", Needs::Packs,
      [](const Context& c, const Argument&) { return shell::Reply::value(c.packs->list_json()); }},
     // Opens the file chooser and answers at once; the outcome arrives as the packs-changed event.
-    {"import_pack", {}, Needs::Packs,
+    {"import_pack", Needs::Packs,
      [](const Context& c, const Argument&) {
        return shell::Reply::value(c.packs->import_chosen(c.app, c.caller) ? "true" : "false");
      }},
-    {"cancel_pack_import", {}, Needs::Packs,
+    {"cancel_pack_import", Needs::Packs,
      [](const Context& c, const Argument&) { return shell::Reply::value(c.packs->cancel_import() ? "true" : "false"); }},
-    {"remove_pack", "folder", Needs::Packs,
+    {"remove_pack", Needs::Packs,
      [](const Context& c, const Argument& folder) {
        if (!c.packs->remove(c.app, folder.text))
          return shell::Reply::error(
              error_text("remove_pack", {CommandError::Kind::NoSuchPack, "folder", folder.text}));
        return shell::Reply::value(c.packs->list_json());
-     },
-     Kind::String},
+     }},
     // Asks where to save the .zip and answers at once; the outcome arrives as the packs-changed event.
-    {"export_pack", "folder", Needs::Packs,
+    {"export_pack", Needs::Packs,
      [](const Context& c, const Argument& folder) {
        if (!c.packs->export_chosen(c.app, c.caller, folder.text))
          return shell::Reply::error(
              error_text("export_pack", {CommandError::Kind::NoSuchPack, "folder", folder.text}));
        return shell::Reply::value("true");
-     },
-     Kind::String},
+     }},
 }};
 
 const Command* find_command(std::string_view name) {
@@ -309,11 +290,11 @@ constexpr std::string_view kProfileListShape = "an array of {\"id\":string,\"nam
 constexpr std::size_t kMaxListItems = 256;
 
 // The list argument of `kind`, or nothing when `value` does not have its shape.
-std::optional<Argument> decode_list(Kind kind, const json& value) {
+std::optional<Argument> decode_list(ArgumentKind kind, const json& value) {
   if (!value.is_array() || value.size() > kMaxListItems) return std::nullopt;
   Argument argument;
   for (const json& item : value) {
-    if (kind == Kind::StringList) {
+    if (kind == ArgumentKind::StringList) {
       if (!item.is_string()) return std::nullopt;
       argument.texts.push_back(item.get<std::string>());
       continue;
@@ -338,36 +319,38 @@ Decoded accepted(Argument argument) {
   return decoded;
 }
 
-Decoded decode(const Command& command, std::string_view args_json) {
+Decoded decode(const ContractCommand& command, std::string_view args_json) {
   // An absent arguments record counts as an empty one.
   const json args = args_json.empty() ? json::object()
                                       : json::parse(args_json, nullptr, /*allow_exceptions=*/false);
   if (!args.is_object()) return refused(CommandError{CommandError::Kind::ArgumentsNotObject});
-  if (command.argument.empty()) return {};
-  const auto it = args.find(command.argument);
-  switch (command.kind) {
-    case Kind::Boolean: {
-      if (it == args.end()) return refused(CommandError{CommandError::Kind::MissingArgument, command.argument, ""});
+  if (!command.argument) return {};
+  const std::string_view name = command.argument->name;
+  const auto it = args.find(command.argument->name);
+  switch (command.argument->kind) {
+    case ArgumentKind::Boolean: {
+      if (it == args.end()) return refused(CommandError{CommandError::Kind::MissingArgument, name, ""});
       if (!it->is_boolean())
-        return refused(CommandError{CommandError::Kind::NotBoolean, command.argument, json_type_name(*it)});
+        return refused(CommandError{CommandError::Kind::NotBoolean, name, json_type_name(*it)});
       Argument flag;
       flag.flag = it->get<bool>();
       return accepted(std::move(flag));
     }
-    case Kind::String: {
-      if (it == args.end()) return refused(CommandError{CommandError::Kind::MissingArgument, command.argument, "string"});
+    case ArgumentKind::String: {
+      if (it == args.end()) return refused(CommandError{CommandError::Kind::MissingArgument, name, "string"});
       if (!it->is_string())
-        return refused(CommandError{CommandError::Kind::NotString, command.argument, json_type_name(*it)});
+        return refused(CommandError{CommandError::Kind::NotString, name, json_type_name(*it)});
       Argument text;
       text.text = it->get<std::string>();
       return accepted(std::move(text));
     }
-    case Kind::StringList:
-    case Kind::ProfileList: {
-      const std::string_view shape = command.kind == Kind::StringList ? kStringListShape : kProfileListShape;
-      if (it == args.end()) return refused(CommandError{CommandError::Kind::MissingArgument, command.argument, shape});
-      auto list = decode_list(command.kind, *it);
-      if (!list) return refused(CommandError{CommandError::Kind::NotList, command.argument, shape});
+    case ArgumentKind::StringList:
+    case ArgumentKind::ProfileList: {
+      const ArgumentKind kind = command.argument->kind;
+      const std::string_view shape = kind == ArgumentKind::StringList ? kStringListShape : kProfileListShape;
+      if (it == args.end()) return refused(CommandError{CommandError::Kind::MissingArgument, name, shape});
+      auto list = decode_list(kind, *it);
+      if (!list) return refused(CommandError{CommandError::Kind::NotList, name, shape});
       return accepted(std::move(*list));
     }
   }
@@ -376,13 +359,20 @@ Decoded decode(const Command& command, std::string_view args_json) {
 
 }  // namespace
 
+std::vector<std::string_view> command_handler_names() {
+  std::vector<std::string_view> names;
+  for (const Command& command : kCommands) names.push_back(command.name);
+  return names;
+}
+
 shell::Reply run_command(shell::App& app, shell::Window& caller, AppState* state,
                          std::string_view name, std::string_view args_json, CommandServices services) {
   PackLibrary* packs = services.packs;
   const Command* command = find_command(name);
-  if (!command) return shell::Reply::error(error_text(name, {CommandError::Kind::UnknownCommand}));
+  const ContractCommand* defined = bridge_contract().command(name);
+  if (!command || !defined) return shell::Reply::error(error_text(name, {CommandError::Kind::UnknownCommand}));
 
-  Decoded decoded = decode(*command, args_json);
+  Decoded decoded = decode(*defined, args_json);
   if (!decoded.error && command->needs == Needs::State && !state)
     decoded.error = CommandError{CommandError::Kind::NoState};
   if (!decoded.error && command->needs == Needs::Packs && !packs)

@@ -4,9 +4,10 @@
 // switches the settings push, the hook diagnostics and the user's sound packs.
 
 #include <string_view>
+#include <vector>
 
 #include "app_state.hpp"
-#include "pack_library.hpp"
+#include "packs/pack_library.hpp"
 #include "shell/app.hpp"
 #include "shell/shell.hpp"
 
@@ -28,5 +29,9 @@ struct CommandServices {
 shell::Reply run_command(shell::App& app, shell::Window& caller, AppState* state,
                          std::string_view command, std::string_view args_json,
                          CommandServices services = {});
+
+// The commands the host has a handler for, in table order (the tests hold them against the
+// bridge contract).
+std::vector<std::string_view> command_handler_names();
 
 }  // namespace sonitap

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_config.hpp"
+#include "app_identity.hpp"
 #include "autostart.hpp"
 #include "desktop/x11_windows.hpp"
 #include "host.hpp"

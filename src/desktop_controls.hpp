@@ -15,15 +15,10 @@
 #include "mute_switch.hpp"
 #include "shell/app.hpp"
 #include "status_menu.hpp"
+#include "bridge/event_names.hpp"
 
 namespace sonitap {
 
-// "mute-state": {"muted":…,"reason":…,"cue":…} after every change and user action.
-inline constexpr std::string_view kMuteStateEvent = "mute-state";
-// "profile-chosen": {"id":…}, the user picked a sound profile in the icon's menu.
-inline constexpr std::string_view kProfileChosenEvent = "profile-chosen";
-// "start-with-desktop-changed": {"enabled":…}, switched in the icon's menu.
-inline constexpr std::string_view kStartWithDesktopChangedEvent = "start-with-desktop-changed";
 
 class DesktopControls {
  public:

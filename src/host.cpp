@@ -69,7 +69,7 @@ void on_overlay_close_requested(shell::App& app, AppState& state) {
   state.miniKeyboardOverlayVisible.store(false, std::memory_order_relaxed);
   state.keepMiniKeyboardOnClose.store(false, std::memory_order_relaxed);
   if (shell::Window* overlay = app.window(kOverlayWindow)) overlay->hide();
-  app.emit(kOverlayClosedEvent, "{}");
+  app.emit(kMiniKeyboardOverlayClosedEvent, "{}");
 }
 
 void on_main_close_requested(shell::App& app, const AppState& state) {

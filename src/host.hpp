@@ -9,6 +9,7 @@
 #include "app_state.hpp"
 #include "command_line.hpp"
 #include "shell/app.hpp"
+#include "bridge/event_names.hpp"
 
 namespace sonitap {
 
@@ -39,8 +40,6 @@ void prepare_overlay_window(shell::Window& overlay);
 // overlay is on screen; otherwise hide the overlay and end the program with code 0.
 void close_main_window(shell::App& app, shell::Window& window, const AppState& state);
 
-// Told to the pages when another program closed the floating keyboard's window.
-inline constexpr std::string_view kOverlayClosedEvent = "mini-keyboard-overlay-closed";
 
 // The overlay's close-request handler: the floating keyboard is switched off.
 void on_overlay_close_requested(shell::App& app, AppState& state);

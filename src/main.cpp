@@ -9,20 +9,22 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "app_config.hpp"
 #include "app_state.hpp"
+#include "bridge/event_names.hpp"
 #include "command_line.hpp"
 #include "desktop_controls.hpp"
 #include "audio/audio_service.hpp"
 #include "audio/pulse_output.hpp"
 #include "capture/capture_service.hpp"
-#include "capture/key_code_table.hpp"
+#include "keys/web_key_codes.hpp"
 #include "capture/listener.hpp"
 #include "diagnostics.hpp"
 #include "embedded_files.hpp"
-#include "pack_library.hpp"
+#include "packs/pack_library.hpp"
 #include "shell/file_drop.hpp"
 #include "shell/folder_watch.hpp"
 #include "shell/file_chooser.hpp"
@@ -33,7 +35,6 @@ namespace {
 using namespace sonitap;
 
 constexpr char kAudioChannel[] = "sonitapAudio";
-constexpr std::string_view kAudioStateEvent = "native-audio-state";
 
 // The page's sound output, played natively: created by the setup step (a second start never
 // gets that far) and kept until the process ends.
@@ -45,7 +46,7 @@ struct AudioFacility {
 
   // The page names keys by web key code, the listener by virtual-key code.
   static std::optional<std::uint16_t> virtual_key(std::string_view code) {
-    for (const auto& [vk, web] : capture::KEY_CODE_TABLE)
+    for (const auto& [vk, web] : keys::KEY_CODE_TABLE)
       if (web == code) return vk;
     return std::nullopt;
   }
@@ -54,7 +55,7 @@ struct AudioFacility {
     // Sound files come straight from the embedded table, by exact path, and pack files from
     // the packs folder; called on the decoding thread, which both allow.
     auto loader = [pages, packs](std::string_view path) -> std::optional<std::vector<std::uint8_t>> {
-      if (path.starts_with("/packs/")) return packs->read(path);
+      if (PackLibrary::serves(path)) return packs->read(path);
       const embedded::Entry* entry = pages ? embedded::find(*pages, path) : nullptr;
       if (!entry) return std::nullopt;
       auto body = embedded::read(*pages, *entry);
@@ -65,8 +66,10 @@ struct AudioFacility {
                                                     44100, &keys, &AudioFacility::virtual_key);
     // Tells the page when the output drops out by itself, so it asks to resume.
     service->set_state_listener([&app](std::string_view state) {
-      app.emit(kAudioStateEvent, "{\"state\":\"" + std::string(state) + "\"}");
+      app.emit(kNativeAudioStateEvent, nlohmann::json{{"state", state}}.dump());
     });
+    // Sinks come and go, and the stream moves: the SETTINGS row and its note follow.
+    service->set_devices_listener([&app](std::string json) { app.emit(kOutputDevicesChangedEvent, json); });
   }
 
   shell::Channel channel() {

@@ -1,6 +1,6 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { PageRoot } from "./shell/PageRoot";
+import { PageRoot } from "./app/PageRoot";
 // One stylesheet for both windows: it also carries the overlay's transparency.
 import "./styles/index.css";
 

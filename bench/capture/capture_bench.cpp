@@ -24,8 +24,9 @@
 #include "app_state.hpp"
 #include "capture/capture_service.hpp"
 #include "capture/libinput/device_tracker.hpp"
-#include "capture/x11/x11_keymap.hpp"
+#include "capture/x11/recorded_event.hpp"
 #include "shell/event_queue.hpp"
+#include "keys/linux_key_codes.hpp"
 
 namespace {
 
@@ -148,7 +149,7 @@ void run_path(benchmark::State& state,
 }
 
 void BM_KeyPressAndRelease(benchmark::State& state) {
-  const unsigned a = 30 + x11::kEvdevOffset;  // the A key
+  const unsigned a = 30 + keys::kEvdevOffset;  // the A key
   run_path(state, std::array{wire_event(x11::kCoreKeyPress, a), wire_event(x11::kCoreKeyRelease, a)});
 }
 BENCHMARK(BM_KeyPressAndRelease);

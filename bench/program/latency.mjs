@@ -6,7 +6,7 @@
 // Usage: node bench/program/latency.mjs --build <dir> [--presses 60]
 //          [--facility active|page|webaudio|both|paths] [--busy-page]
 //          [--window background|focused|minimised|hidden] [--server pulseaudio|pipewire]
-//          [--gap-ms 400]
+//          [--gap-ms 400] [--pack]
 //   active: whatever audio facility the page picks (the host's native output when offered,
 //     the host playing captured keys itself);
 //   page: the native output with the page playing every key (the host refused its table);
@@ -20,9 +20,14 @@
 //   --server: the desktop's sound server, PulseAudio (default) or PipeWire with its
 //     PulseAudio service (pipewire-pulse).
 //   --gap-ms: time between presses (400-450 ms by default: the stream rests in between).
+//   --pack: a sound pack chosen (a slice of one recording per key) instead of the default
+//     profile.
 
 import { LONG, fmt, machine, parseArgs, percentile, runTool, startSession, useBuild } from "./common.mjs";
+import { BENCH_PACK, chooseProfile, homeWithPack } from "./pack.mjs";
 import { STATE_LABELS, enterWindowState } from "./window-states.mjs";
+import { rmSync } from "node:fs";
+import { focusWindow, pointInto } from "../../e2e/program-support/session.mjs";
 
 const options = parseArgs();
 const build = useBuild(options.build ?? "build");
@@ -34,6 +39,7 @@ const WINDOW_MS = 250;
 const busyPage = options["busy-page"] !== undefined;
 const soundServer = options.server ?? "pulseaudio";
 const gapMs = Number(options["gap-ms"] ?? 400);
+const withPack = options.pack !== undefined;
 
 const FACILITY_NAMES = {
   host: "the host playing keys itself (native output)",
@@ -45,9 +51,16 @@ const FACILITY_NAMES = {
 const pageToMonotonic = (pageMs, clockNs) => (pageMs + 0.5) * 1e6 - clockNs;
 
 async function measure({ webAudio, pagePlays = false }) {
-  const session = await startSession({ webAudio, pagePlays, env: options.env, css: options["page-css"], soundServer });
+  const home = withPack ? homeWithPack() : undefined;
+  const session = await startSession({ webAudio, pagePlays, env: options.env, css: options["page-css"], soundServer, home });
   try {
     const { desktop, app } = session;
+    if (withPack) {
+      await chooseProfile(app, `pack:${BENCH_PACK}`);
+      await app.waitForLine(/Sounds loaded for pack/, LONG);
+      await focusWindow(desktop, session.other.id);
+      await pointInto(desktop, session.other);
+    }
     if (windowState !== "background") await enterWindowState(session, windowState);
     if (busyPage) await app.evaluate("main", "window.__sonitapTest.busyPage(300, 100), true", LONG);
     const output = await runTool(desktop, build.tool("keylatency"), [
@@ -66,6 +79,7 @@ async function measure({ webAudio, pagePlays = false }) {
     return { output, trace };
   } finally {
     await session.stop();
+    if (home) rmSync(home, { recursive: true, force: true });
   }
 }
 
@@ -104,7 +118,7 @@ function report(facility, { rows, stages, summary, played, output }) {
   const total = stages.total;
   const missed = rows.filter((r) => r.sound < 0).length;
   const state = busyPage ? ", the page busy 300 ms of every 400" : "";
-  console.log(`\nKey-to-sound latency through ${FACILITY_NAMES[facility] ?? facility}, ${STATE_LABELS[windowState]}, ${soundServer}: ${rows.length} presses, one every ${gapMs}-${gapMs + 50} ms${state}`);
+  console.log(`\nKey-to-sound latency through ${FACILITY_NAMES[facility] ?? facility}, ${STATE_LABELS[windowState]}, ${soundServer}${withPack ? ", a pack chosen" : ""}: ${rows.length} presses, one every ${gapMs}-${gapMs + 50} ms${state}`);
   console.log(
     `  median ${fmt(percentile(total, 0.5))} ms   p90 ${fmt(percentile(total, 0.9))} ms   ` +
       `min ${fmt(Math.min(...total))} ms   max ${fmt(Math.max(...total))} ms   missed ${missed} of ${rows.length}`,

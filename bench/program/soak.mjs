@@ -6,12 +6,9 @@
 // Usage: node bench/program/soak.mjs --build <dir> [--minutes 10] [--rate 20]
 //          [--server pulseaudio|pipewire] [--probes 8]
 
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { LONG, cpuOver, fmt, machine, memoryOf, parseArgs, percentile, runTool, soundServerPids, startSession, useBuild } from "./common.mjs";
 import { movePointer } from "./window-states.mjs";
-import { RATE, monoWav } from "../../e2e/program-support/sound.mjs";
+import { BENCH_PACK as PACK, chooseProfile, homeWithPack } from "./pack.mjs";
 
 const options = parseArgs();
 const build = useBuild(options.build ?? "build");
@@ -20,26 +17,6 @@ const rate = Number(options.rate ?? 20);
 const probes = Number(options.probes ?? 8);
 const soundServer = options.server ?? "pulseaudio";
 const PROBE_GAP_MS = 400;
-const PACK = "soak-pack";
-
-/** A 16-bit mono WAV of short decaying clicks at the given pitches, back to back. */
-function clicksWav(frequencies, ms) {
-  return monoWav(frequencies.length, ms, (t, i, per) => 0.5 * Math.exp(-i / (per / 6)) * Math.sin((2 * Math.PI * frequencies[t] * i) / RATE));
-}
-
-/** A home folder holding one "single" pack: a slice per letter the typer uses. */
-function homeWithPack() {
-  const home = mkdtempSync(join(tmpdir(), "sonitap-soak-home-"));
-  const folder = join(home, ".local", "share", "sonitap", "packs", PACK);
-  mkdirSync(folder, { recursive: true });
-  // Scan codes of a s d f j k l.
-  const codes = [30, 31, 32, 33, 36, 37, 38];
-  const slice = 80;
-  writeFileSync(join(folder, "clicks.wav"), clicksWav(codes.map((_, i) => 500 + 150 * i), slice));
-  const defines = Object.fromEntries(codes.map((code, i) => [code, [i * slice, slice]]));
-  writeFileSync(join(folder, "config.json"), JSON.stringify({ id: PACK, name: "Soak Pack", key_define_type: "single", sound: "clicks.wav", defines }));
-  return home;
-}
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -57,17 +34,7 @@ try {
   const trace = async () => (await app.evaluate("main", "({ keys: window.__benchTrace.keys.length, starts: window.__benchTrace.starts.length })", LONG));
   // The profile is chosen as the panel would: through the profile card.
   const choose = async (profile) => {
-    await app.evaluate(
-      "main",
-      `(async () => {
-        document.querySelector('[data-tab="profiles"]')?.click();
-        for (let i = 0; i < 100 && !document.querySelector('.profile-card[data-profile="${profile}"]'); i++) await new Promise((r) => setTimeout(r, 100));
-        document.querySelector('.profile-card[data-profile="${profile}"]')?.click();
-        document.querySelector('[data-tab="visualizer"]')?.click();
-        return true;
-      })()`,
-      LONG,
-    );
+    await chooseProfile(app, profile);
     await sleep(3000); // its samples load
   };
 

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 
+#include "audio/output_devices.hpp"
 #include "audio/wake_signal.hpp"
 
 namespace sonitap::audio {
@@ -37,6 +39,19 @@ class AudioOutput {
   virtual std::size_t render_underruns() const { return 0; }
   virtual std::size_t rests() const { return 0; }
 
+  // The device to play on, by name ("" for the system default), kept across starts. One
+  // chosen while the output runs takes over at once; one the server does not have leaves
+  // the default playing until it appears. Not from the render thread.
+  virtual void choose_device(std::string name) { chosen_device_ = std::move(name); }
+  // The server's devices and the choice; without a server only the choice is known.
+  virtual OutputDevices devices() const {
+    OutputDevices state;
+    state.chosen = chosen_device_;
+    return state;
+  }
+  // Told (on the output's thread, or the chooser's) when devices() changes. Set before start.
+  virtual void on_devices_changed(OutputDevicesFn) {}
+
   // Sound may be waiting (new input, new commands): an output resting in silence starts
   // again at once. Any thread; never locks, waits or allocates.
   void wake() noexcept { wake_signal_->raise(); }
@@ -48,6 +63,7 @@ class AudioOutput {
   WakeSignal& wake_signal() { return *wake_signal_; }
 
  private:
+  std::string chosen_device_;
   WakeSignal own_wake_signal_;
   WakeSignal* wake_signal_ = &own_wake_signal_;
 };

@@ -13,7 +13,9 @@ namespace sonitap::audio {
 // (ui/audio/native/audioProtocol.json, built into the program): every request and command
 // with its arguments' types and limits. The parser reads arguments through it, so a bad
 // argument is refused the same way whatever the command.
-enum class ArgType : std::uint8_t { Id, Number, Word, Text };
+// Name: any word, kept as it is. Variants: the rest of the line, a list whose items are
+// checked against the key sound table's variant fields.
+enum class ArgType : std::uint8_t { Id, Number, Word, Text, Name, Variants };
 
 struct ArgSpec {
   std::string name;
@@ -22,6 +24,7 @@ struct ArgSpec {
   double max = 0;
   bool optional = false;
   std::vector<std::string> values;  // Word: the accepted words, in order
+  std::string none;                 // Number: a word that stands for no value (not given)
 };
 
 struct MessageSpec {
@@ -32,9 +35,10 @@ struct MessageSpec {
 
 // The arguments of one line, checked against their spec.
 struct Arguments {
-  static constexpr std::size_t kMax = 6;
+  static constexpr std::size_t kMax = 10;
   std::array<double, kMax> values{};  // Id and Number: the value; Word: its index in `values`
   std::array<bool, kMax> given{};
+  std::array<std::string_view, kMax> words{};  // Name and Variants: the text as sent
   std::string_view text;  // the Text argument, if any
 
   std::uint32_t id(std::size_t i) const { return static_cast<std::uint32_t>(values[i]); }
@@ -42,7 +46,19 @@ struct Arguments {
   int word(std::size_t i) const { return static_cast<int>(values[i]); }
 };
 
+// The key sound table's lines (the body of the "keys" request), from the same definition.
+struct KeyTableSpec {
+  MessageSpec header;
+  std::vector<MessageSpec> lines;
+  std::vector<ArgSpec> variant;  // the fields of one variant, joined by ':'
+  double slice_fade_seconds = 0;
+};
+
 const std::vector<MessageSpec>& audio_protocol();
+const KeyTableSpec& key_table_spec();
+const MessageSpec* find_key_table_line(std::string_view name);
+// A variant's fields ("20", "20:0.5", "20:0.5:0.12"); nothing when malformed or out of limits.
+std::optional<Arguments> read_variant(std::string_view item);
 const MessageSpec* find_message(std::string_view name);
 // Reads the arguments after a message's name; nothing when one is missing, malformed, out
 // of its limits, or when words are left over.

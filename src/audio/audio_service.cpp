@@ -110,6 +110,10 @@ AudioService::AudioService(ResourceLoader loader, std::unique_ptr<AudioOutput> o
         retry_wake_.notify_all();
       }) {
   engine_.output().use_wake_signal(keys_->wake_signal());
+  engine_.output().on_devices_changed([this](const OutputDevices& devices) {
+    std::lock_guard lock(listener_mutex_);
+    if (on_devices_) on_devices_(output_devices_json(devices));
+  });
 }
 
 AudioService::~AudioService() {
@@ -125,6 +129,11 @@ AudioService::~AudioService() {
 void AudioService::set_state_listener(StateFn fn) {
   std::lock_guard lock(listener_mutex_);
   on_state_ = std::move(fn);
+}
+
+void AudioService::set_devices_listener(DevicesFn fn) {
+  std::lock_guard lock(listener_mutex_);
+  on_devices_ = std::move(fn);
 }
 
 void AudioService::tell_state(std::string_view state) {
@@ -178,6 +187,16 @@ AudioService::Reply AudioService::set_key_sounds(std::string_view message) {
   return {true, keys_->engaged() ? "{\"engaged\":true}" : "{\"engaged\":false}"};
 }
 
+AudioService::Reply AudioService::choose_output(std::string_view message) {
+  Tokens head(message);
+  const MessageSpec* spec = find_message(head.next());
+  const auto args = read_arguments(*spec, head.rest());
+  if (!args || !valid_device_name(args->text)) return {false, "invalid output device name"};
+  std::lock_guard lock(mutex_);
+  engine_.output().choose_device(std::string(args->text));
+  return {true, output_devices_json(engine_.output().devices())};
+}
+
 AudioService::Reply AudioService::state_reply() {
   return {true, "{\"state\":\"" + std::string(state_name(engine_.state())) +
                     "\",\"currentTime\":" + number(engine_.current_time()) +
@@ -204,6 +223,11 @@ void AudioService::handle(std::string_view message, ReplyFn reply) {
   }
 
   if (verb == "keys") return reply(set_key_sounds(message));
+  if (verb == "output") return reply(choose_output(message));
+  if (verb == "outputs") {
+    std::lock_guard lock(mutex_);
+    return reply({true, output_devices_json(engine_.output().devices())});
+  }
 
   if (verb == "load" || verb == "decode") {
     const auto args = read_arguments(*spec, head.rest());

@@ -39,6 +39,10 @@ namespace sonitap::audio {
 //   tone BUF TYPE FREQ PEAK SECONDS  the fallback click rendered into a buffer
 //   release ID / release-buffer BUF  the page dropped a node / a buffer
 //
+// "outputs" (a request) answers the sound server's output devices and the choice (see
+// output_devices_json); "output NAME" chooses one ("output" alone: the system default) and
+// answers the same. The devices listener hears that answer again whenever it changes.
+//
 // "keys" (a request) hands over the key sound table (see parse_key_sound_table): from then
 // on the host plays the input the listener passes it, into the page's bus, and answers
 // {"engaged":true|false} (whether it does so now).
@@ -76,6 +80,9 @@ class AudioService {
   Reply handle_and_wait(std::string_view message);
 
   void set_state_listener(StateFn fn);
+  // Told (on the output's thread, or the page's) the "outputs" answer when it changes.
+  using DevicesFn = std::function<void(std::string json)>;
+  void set_devices_listener(DevicesFn fn);
   // While the page wants sound and the output cannot run (no sound server, or it went
   // away), the output is tried again this often, off the page's and the render thread;
   // when it starts, the listener hears "running".
@@ -96,6 +103,7 @@ class AudioService {
   void decode_async(std::uint32_t buffer_id, std::vector<std::uint8_t> bytes, ReplyFn reply);
   void check_output();
   Reply set_key_sounds(std::string_view message);
+  Reply choose_output(std::string_view message);
   // Whether the host plays input now; caller holds the lock.
   void update_engagement();
   void retry_output();
@@ -111,6 +119,7 @@ class AudioService {
   std::atomic<bool> output_failed_{false};
   std::mutex listener_mutex_;
   StateFn on_state_;
+  DevicesFn on_devices_;
   bool wants_running_ = false;  // the page asked to open or resume, not to suspend or close
   bool stopping_ = false;
   std::chrono::milliseconds retry_interval_{3000};

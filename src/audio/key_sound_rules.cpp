@@ -5,7 +5,28 @@
 
 namespace sonitap::audio {
 
-std::optional<VoiceStart> KeySoundRules::decide(const KeySoundTable& table, const KeyInput& input,
+namespace {
+
+// The variant of a sound to play: any at random, or one of the others than the last pick,
+// each equally likely (the page's variant picker, draw for draw).
+int pick(KeySoundTable& table, int choice, VariationRandom& random) {
+  const SoundChoice& sound = table.sounds[static_cast<std::size_t>(choice)];
+  const int n = static_cast<int>(sound.variants.size());
+  if (n == 1) return 0;
+  if (!sound.other) return std::min(n - 1, static_cast<int>(random.next() * n));
+  int& last = table.last_pick[static_cast<std::size_t>(choice)];
+  int index = static_cast<int>(random.next() * (last < 0 ? n : n - 1));
+  if (last >= 0 && index >= last) index += 1;
+  index = std::min(index, n - 1);
+  last = index;
+  return index;
+}
+
+const KeySound& mouse(const KeySoundTable& table, MouseSound kind) { return table.mouse[static_cast<std::size_t>(kind)]; }
+
+}  // namespace
+
+std::optional<VoiceStart> KeySoundRules::decide(KeySoundTable& table, const KeyInput& input,
                                                 VariationRandom& random) {
   using Kind = KeyInput::Kind;
   switch (input.kind) {
@@ -13,16 +34,23 @@ std::optional<VoiceStart> KeySoundRules::decide(const KeySoundTable& table, cons
       if (held_.test(input.virtual_key)) return std::nullopt;
       held_.set(input.virtual_key);
       if (!table.enabled || input.silent) return std::nullopt;
-      return start(table.keys[input.virtual_key], random);
-    case Kind::KeyUp:
+      return start(table, table.keys[input.virtual_key], table.keys[input.virtual_key].press, random);
+    case Kind::KeyUp: {
+      if (!held_.test(input.virtual_key)) return std::nullopt;
       held_.reset(input.virtual_key);
-      return std::nullopt;
-    case Kind::LeftButton:
-    case Kind::RightButton:
       if (!table.enabled || input.silent) return std::nullopt;
-      return start(table.mouse[static_cast<std::size_t>(input.kind == Kind::LeftButton ? MouseSound::Left
-                                                                                       : MouseSound::Right)],
-                   random);
+      const KeySound& key = table.keys[input.virtual_key];
+      // A release without a sound stays silent: no fallback tone.
+      if (key.release < 0 || table.sounds[static_cast<std::size_t>(key.release)].variants.empty())
+        return std::nullopt;
+      return start(table, key, key.release, random);
+    }
+    case Kind::LeftButton:
+    case Kind::RightButton: {
+      if (!table.enabled || input.silent) return std::nullopt;
+      const KeySound& m = mouse(table, input.kind == Kind::LeftButton ? MouseSound::Left : MouseSound::Right);
+      return start(table, m, m.press, random);
+    }
     case Kind::WheelUp:
     case Kind::WheelDown: {
       // The throttle counts every step, sounded or not, as the page's does.
@@ -31,18 +59,18 @@ std::optional<VoiceStart> KeySoundRules::decide(const KeySoundTable& table, cons
         return std::nullopt;
       last_wheel_ns_ = input.time_ns;
       if (!table.enabled || input.silent) return std::nullopt;
-      return start(table.mouse[static_cast<std::size_t>(input.kind == Kind::WheelUp ? MouseSound::ScrollUp
-                                                                                    : MouseSound::ScrollDown)],
-                   random);
+      const KeySound& m = mouse(table, input.kind == Kind::WheelUp ? MouseSound::ScrollUp : MouseSound::ScrollDown);
+      return start(table, m, m.press, random);
     }
   }
   return std::nullopt;
 }
 
-std::optional<VoiceStart> KeySoundRules::start(const KeySound& sound, VariationRandom& random) const {
+std::optional<VoiceStart> KeySoundRules::start(KeySoundTable& table, const KeySound& sound, int choice,
+                                               VariationRandom& random) const {
   if (!sound.present) return std::nullopt;
   VoiceStart v;
-  if (sound.variation_count == 0) {
+  if (choice < 0 || table.sounds[static_cast<std::size_t>(choice)].variants.empty()) {
     // The fallback tone carries its own level and pitch.
     if (!sound.tone) return std::nullopt;
     v.buffer = sound.tone;
@@ -50,8 +78,10 @@ std::optional<VoiceStart> KeySoundRules::start(const KeySound& sound, VariationR
     v.pan = sound.tone_pan;
     return v;
   }
-  const auto pick = std::min(sound.variation_count - 1, static_cast<int>(random.next() * sound.variation_count));
-  v.buffer = sound.variations[pick];
+  const SoundVariant& variant = table.sounds[static_cast<std::size_t>(choice)].variants[pick(table, choice, random)];
+  v.buffer = variant.buffer;
+  v.offset = variant.offset;
+  v.duration = variant.duration;
   v.gain = sound.gain;
   v.rate = sound.rate;
   if (sound.rate_spread > 0) v.rate += static_cast<float>((random.next() - 0.5) * 2 * sound.rate_spread * sound.rate);

@@ -15,8 +15,15 @@ namespace sonitap::audio {
 class VariationRandom {
  public:
   explicit VariationRandom(std::uint64_t seed = 0x9E3779B97F4A7C15ull) : state_(seed ? seed : 1) {}
+  // Always `value`: lets a test compare decisions with the page's under a fixed draw.
+  static VariationRandom constant(double value) {
+    VariationRandom r;
+    r.constant_ = value;
+    return r;
+  }
   // Uniform in [0, 1).
   double next() {
+    if (constant_ >= 0) return constant_;
     state_ ^= state_ << 13;
     state_ ^= state_ >> 7;
     state_ ^= state_ << 17;
@@ -25,11 +32,14 @@ class VariationRandom {
 
  private:
   std::uint64_t state_;
+  double constant_ = -1;
 };
 
 // One sound to start now.
 struct VoiceStart {
   const AudioBuffer* buffer = nullptr;
+  double offset = 0;  // seconds of buffer time
+  double duration = std::numeric_limits<double>::infinity();
   float rate = 1;
   float gain = 1;
   bool panned = false;
@@ -37,17 +47,19 @@ struct VoiceStart {
 };
 
 // The rules that decide whether an input event sounds, the same the page applies to its own
-// input: a key already held does not sound again, the wheel sounds at most once per
-// throttle interval, only the left and right buttons sound, nothing sounds while sound is
-// off or the event is silent (muted). Then the variation, pitch and pan are drawn as the page would. Render thread only.
+// input: a key already held does not sound again, a key that goes up plays its release
+// (only when it was down), the wheel sounds at most once per throttle interval, only the
+// left and right buttons sound, nothing sounds while sound is off or the event is silent
+// (muted). Then the variant, pitch and pan are drawn as the page would. Render thread only.
 class KeySoundRules {
  public:
-  std::optional<VoiceStart> decide(const KeySoundTable& table, const KeyInput& input, VariationRandom& random);
+  std::optional<VoiceStart> decide(KeySoundTable& table, const KeyInput& input, VariationRandom& random);
   // Keys held are forgotten (capture stopped: their releases will not arrive).
   void forget_held() { held_.reset(); }
 
  private:
-  std::optional<VoiceStart> start(const KeySound& sound, VariationRandom& random) const;
+  std::optional<VoiceStart> start(KeySoundTable& table, const KeySound& sound, int choice,
+                                  VariationRandom& random) const;
 
   std::bitset<256> held_;
   std::int64_t last_wheel_ns_ = std::numeric_limits<std::int64_t>::min();

@@ -1,7 +1,8 @@
 #include "audio/key_sound_table.hpp"
 
-#include <cmath>
+#include <algorithm>
 
+#include "audio/audio_protocol.hpp"
 #include "audio/wire_tokens.hpp"
 
 namespace sonitap::audio {
@@ -9,32 +10,8 @@ namespace {
 
 using Result = std::variant<std::unique_ptr<KeySoundTable>, std::string>;
 
-std::optional<MouseSound> to_mouse_sound(std::string_view t) {
-  if (t == "left") return MouseSound::Left;
-  if (t == "right") return MouseSound::Right;
-  if (t == "scroll-up") return MouseSound::ScrollUp;
-  if (t == "scroll-down") return MouseSound::ScrollDown;
-  return std::nullopt;
-}
-
-std::optional<float> in_range(std::string_view t, double low, double high) {
-  const auto v = to_number(t);
-  if (!v || !std::isfinite(*v) || *v < low || *v > high) return std::nullopt;
-  return static_cast<float>(*v);
-}
-
-// "-" (no panner) or a position in [-1, 1].
-bool read_pan(std::string_view t, bool& panned, float& pan) {
-  if (t == "-") {
-    panned = false;
-    return true;
-  }
-  const auto v = in_range(t, -1, 1);
-  if (!v) return false;
-  panned = true;
-  pan = *v;
-  return true;
-}
+// The line kinds this parser reads; the protocol's definition must list the same.
+constexpr std::array<std::string_view, 3> kLineKinds{"sound", "key", "mouse"};
 
 const AudioBuffer* hold(KeySoundTable& table, const KeySoundLookups& lookups, std::uint32_t id) {
   if (id == 0 || !lookups.buffer) return nullptr;
@@ -44,36 +21,57 @@ const AudioBuffer* hold(KeySoundTable& table, const KeySoundLookups& lookups, st
   return buffer.get();
 }
 
-// Reads "GAIN RATE SPREAD PAN JITTER TONE TONE_PAN BUF..." into `sound`; false when malformed.
-bool read_sound(Tokens& t, KeySoundTable& table, const KeySoundLookups& lookups, KeySound& sound) {
-  const auto gain = in_range(t.next(), 0, 4);
-  const auto rate = in_range(t.next(), 1.0 / 16, 16);
-  const auto spread = in_range(t.next(), 0, 0.9);
-  if (!gain || !rate || !spread) return false;
-  if (!read_pan(t.next(), sound.panned, sound.pan)) return false;
-  const auto jitter = in_range(t.next(), 0, 1);
-  const auto tone = to_id(t.next());
-  if (!jitter || !tone || !read_pan(t.next(), sound.tone_panned, sound.tone_pan)) return false;
-  sound.gain = *gain;
-  sound.rate = *rate;
-  sound.rate_spread = *spread;
-  sound.pan_jitter = *jitter;
-  sound.tone = hold(table, lookups, *tone);
-  sound.variation_count = 0;
-  int listed = 0;
-  for (std::string_view word = t.next(); !word.empty(); word = t.next()) {
-    const auto id = to_id(word);
-    if (!id || ++listed > KeySound::kMaxVariations) return false;
-    if (const AudioBuffer* b = hold(table, lookups, *id)) sound.variations[sound.variation_count++] = b;
+// "sound ID PICK VARIANT...": the arguments were checked against the protocol already.
+bool read_sound(const Arguments& a, KeySoundTable& table, const KeySoundLookups& lookups) {
+  if (a.id(0) != table.sounds.size() + 1) return false;  // ids count from 1 in order
+  SoundChoice choice;
+  choice.other = a.word(1) == 1;
+  Tokens t(a.words[2]);
+  for (std::string_view item = t.next(); !item.empty(); item = t.next()) {
+    const auto v = read_variant(item);
+    const AudioBuffer* buffer = hold(table, lookups, v->id(0));
+    if (!buffer) continue;
+    SoundVariant variant{buffer};
+    if (v->given[1]) variant.offset = v->number(1);
+    if (v->given[2]) variant.duration = v->number(2);
+    choice.variants.push_back(variant);
   }
-  sound.present = true;
+  table.sounds.push_back(std::move(choice));
   return true;
+}
+
+// A sound id of a key or mouse line: 0 is none, others must be defined above.
+bool sound_index(const KeySoundTable& table, std::uint32_t id, int& index) {
+  if (id > table.sounds.size()) return false;
+  index = static_cast<int>(id) - 1;
+  return true;
+}
+
+// The fields "GAIN RATE SPREAD PAN JITTER" from argument `first` on, then the tone's two.
+void read_shape(const Arguments& a, std::size_t first, std::size_t tone, KeySoundTable& table,
+                const KeySoundLookups& lookups, KeySound& sound) {
+  sound.gain = static_cast<float>(a.number(first));
+  sound.rate = static_cast<float>(a.number(first + 1));
+  sound.rate_spread = static_cast<float>(a.number(first + 2));
+  sound.panned = a.given[first + 3];
+  sound.pan = sound.panned ? static_cast<float>(a.number(first + 3)) : 0.0f;
+  sound.pan_jitter = static_cast<float>(a.number(first + 4));
+  sound.tone = hold(table, lookups, a.id(tone));
+  sound.tone_panned = a.given[tone + 1];
+  sound.tone_pan = sound.tone_panned ? static_cast<float>(a.number(tone + 1)) : 0.0f;
+  sound.present = true;
+}
+
+std::optional<MouseSound> to_mouse_sound(int word) {
+  if (word < 0 || word > 3) return std::nullopt;
+  return static_cast<MouseSound>(word);
 }
 
 }  // namespace
 
 Result parse_key_sound_table(std::string_view text, const KeySoundLookups& lookups) {
   auto table = std::make_unique<KeySoundTable>();
+  const KeyTableSpec& spec = key_table_spec();
   std::size_t line_number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -84,38 +82,49 @@ Result parse_key_sound_table(std::string_view text, const KeySoundLookups& looku
     const std::string_view verb = t.next();
     const std::string where = "key sound table line " + std::to_string(line_number);
     if (line_number == 1) {
-      const auto bus = to_id(t.next());
-      const std::string_view enabled = t.next();
-      const std::string_view capture = t.next();
-      const auto wheel_ms = in_range(t.next(), 0, 1000);
-      if (verb != "keys" || !bus || (enabled != "0" && enabled != "1") || (capture != "0" && capture != "1") ||
-          !wheel_ms || !t.rest().empty())
-        return where + ": expected \"keys BUS 0|1 0|1 WHEEL_MS\"";
-      table->bus = *bus;
-      table->enabled = enabled == "1";
-      table->capture = capture == "1";
-      table->wheel_throttle_ns = static_cast<std::int64_t>(double(*wheel_ms) * 1e6);
+      const auto a = verb == spec.header.name ? read_arguments(spec.header, t.rest()) : std::nullopt;
+      if (!a) return where + ": expected \"keys BUS 0|1 0|1 WHEEL_MS\"";
+      table->bus = a->id(0);
+      table->enabled = a->word(1) == 1;
+      table->capture = a->word(2) == 1;
+      table->wheel_throttle_ns = static_cast<std::int64_t>(a->number(3) * 1e6);
       continue;
     }
     if (line.empty()) continue;
-    KeySound* sound = nullptr;
-    if (verb == "key") {
-      const std::string_view code = t.next();
-      const auto vk = lookups.virtual_key ? lookups.virtual_key(code) : std::nullopt;
-      if (!vk) continue;  // a key this host never reports: nothing to play
-      if (*vk >= table->keys.size()) continue;
-      sound = &table->keys[*vk];
-    } else if (verb == "mouse") {
-      const auto kind = to_mouse_sound(t.next());
-      if (!kind) return where + ": unknown mouse sound";
-      sound = &table->mouse[static_cast<std::size_t>(*kind)];
-    } else {
-      return where + ": unknown entry";
+    const MessageSpec* kind = find_key_table_line(verb);
+    if (!kind) return where + ": unknown entry";
+    const auto a = read_arguments(*kind, t.rest());
+    if (!a) return where + ": bad value";
+    if (verb == "sound") {
+      if (!read_sound(*a, *table, lookups)) return where + ": sound ids must count from 1";
+      continue;
     }
-    if (!read_sound(t, *table, lookups, *sound)) return where + ": bad value";
+    KeySound sound;
+    if (verb == "key") {
+      if (!sound_index(*table, a->id(6), sound.press) || !sound_index(*table, a->id(7), sound.release))
+        return where + ": names a sound not defined above";
+      read_shape(*a, 1, 8, *table, lookups, sound);
+      const auto vk = lookups.virtual_key ? lookups.virtual_key(a->words[0]) : std::nullopt;
+      if (!vk || *vk >= table->keys.size()) continue;  // a key this host never reports: nothing to play
+      table->keys[*vk] = sound;
+    } else {
+      if (!sound_index(*table, a->id(6), sound.press)) return where + ": names a sound not defined above";
+      read_shape(*a, 1, 7, *table, lookups, sound);
+      table->mouse[static_cast<std::size_t>(*to_mouse_sound(a->word(0)))] = sound;
+    }
   }
   if (line_number == 0) return std::string("key sound table: empty");
+  table->last_pick.assign(table->sounds.size(), -1);
   return table;
+}
+
+std::vector<std::string> unhandled_key_table_lines() {
+  std::vector<std::string> odd;
+  for (const MessageSpec& line : key_table_spec().lines)
+    if (std::find(kLineKinds.begin(), kLineKinds.end(), line.name) == kLineKinds.end()) odd.push_back(line.name);
+  for (std::string_view kind : kLineKinds)
+    if (!find_key_table_line(kind)) odd.emplace_back(kind);
+  return odd;
 }
 
 }  // namespace sonitap::audio

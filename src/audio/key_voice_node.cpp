@@ -1,12 +1,27 @@
 #include "audio/key_voice_node.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <set>
 
+#include "audio/audio_protocol.hpp"
 #include "audio/panner_node.hpp"
 #include "audio/silence_skipping.hpp"
 
 namespace sonitap::audio {
+
+namespace {
+
+// Read once on the control side (the node's construction), never on the render thread.
+double slice_fade_seconds() {
+  static const double seconds = key_table_spec().slice_fade_seconds;
+  return seconds;
+}
+
+}  // namespace
+
+KeyVoiceNode::KeyVoiceNode(KeyInputQueue& queue) : Node(false), queue_(queue), fade_seconds_(slice_fade_seconds()) {}
 
 std::int64_t key_input_clock_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -96,7 +111,17 @@ void KeyVoiceNode::start_voice(const VoiceStart& start, const RenderInfo& info) 
   ++table_->voices;
   v.order = next_order_++;
   v.source.rearm(start.buffer, start.rate);
+  v.source.set_region(start.offset, start.duration);
   v.source.start(info.frame);
+  // Cut before the buffer's end: the slice's last few milliseconds fade to silence.
+  v.played = 0;
+  v.length = std::numeric_limits<std::int64_t>::max();
+  v.fade = 0;
+  const double end = start.offset + start.duration;
+  if (std::isfinite(start.duration) && end < start.buffer->duration() && start.rate > 0) {
+    v.length = static_cast<std::int64_t>(std::llround(start.duration / start.rate * info.sample_rate));
+    v.fade = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::llround(fade_seconds_ * info.sample_rate)));
+  }
   v.panned = start.panned;
   v.pan = start.pan;
   v.gain = start.gain;
@@ -113,33 +138,44 @@ void KeyVoiceNode::free_voice(Voice& v) {
   if (--t->voices == 0 && t->retired) returned_.push(t);
 }
 
+float KeyVoiceNode::fade_level(const Voice& v, int i) {
+  const std::int64_t left = v.length - (v.played + i);
+  if (left >= v.fade) return 1.0f;
+  return left <= 0 ? 0.0f : static_cast<float>(left) / static_cast<float>(v.fade);
+}
+
 void KeyVoiceNode::mix(Voice& v, const RenderInfo& info, Bus& out) {
   const Bus& in = v.source.pull(info);
   if (!in.silent) {
     float* l = out.data[0];
     float* r = out.data[1];
+    const bool fading = v.fade > 0 && v.length - (v.played + kQuantum) < v.fade;
     if (in.channels == 1) {
       const float gl = v.left * v.gain, gr = v.right * v.gain;
       for (int i = 0; i < kQuantum; ++i) {
-        l[i] += in.data[0][i] * gl;
-        r[i] += in.data[0][i] * gr;
+        const float s = in.data[0][i] * (fading ? fade_level(v, i) : 1.0f);
+        l[i] += s * gl;
+        r[i] += s * gr;
       }
     } else if (!v.panned) {
       for (int i = 0; i < kQuantum; ++i) {
-        l[i] += in.data[0][i] * v.gain;
-        r[i] += in.data[1][i] * v.gain;
+        const float g = v.gain * (fading ? fade_level(v, i) : 1.0f);
+        l[i] += in.data[0][i] * g;
+        r[i] += in.data[1][i] * g;
       }
     } else {
       // A stereo sample through a stereo panner, as the page's graph would have it.
       const auto g = StereoPannerNode::gains(v.pan, 2);
       for (int i = 0; i < kQuantum; ++i) {
         const float il = in.data[0][i], ir = in.data[1][i];
-        l[i] += (v.pan <= 0 ? il + ir * g.left : il * g.left) * v.gain;
-        r[i] += (v.pan <= 0 ? ir * g.right : ir + il * g.right) * v.gain;
+        const float level = v.gain * (fading ? fade_level(v, i) : 1.0f);
+        l[i] += (v.pan <= 0 ? il + ir * g.left : il * g.left) * level;
+        r[i] += (v.pan <= 0 ? ir * g.right : ir + il * g.right) * level;
       }
     }
     out.silent = false;
   }
+  v.played += kQuantum;
   if (v.source.state() == SourceNode::State::Ended) free_voice(v);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 #include "audio/buffer_source_node.hpp"
 #include "audio/key_input_queue.hpp"
@@ -22,7 +23,7 @@ class KeyVoiceNode final : public Node {
   // Input older than this when the render thread sees it (a suspended output) is dropped.
   static constexpr std::int64_t kStaleNs = 150'000'000;
 
-  explicit KeyVoiceNode(KeyInputQueue& queue) : Node(false), queue_(queue) {}
+  explicit KeyVoiceNode(KeyInputQueue& queue);
   ~KeyVoiceNode() override;  // the render thread must have stopped
 
   // Control side: the table to play from from the next step on (null: none); frees the
@@ -51,11 +52,17 @@ class KeyVoiceNode final : public Node {
     bool panned = false;
     float pan = 0;
     float gain = 1;
+    // A slice cut before its buffer's end fades out over its last frames: no click.
+    std::int64_t played = 0;                                     // frames mixed so far
+    std::int64_t length = std::numeric_limits<std::int64_t>::max();  // frames the slice lasts
+    std::int64_t fade = 0;                                       // frames of the fade; 0: none
   };
   void adopt_tables();
   void start_voice(const VoiceStart& v, const RenderInfo& info);
   void free_voice(Voice& v);
   void mix(Voice& v, const RenderInfo& info, Bus& out);
+  // The level of sample `i` of this step: 1, or on the way down at a slice's cut end.
+  static float fade_level(const Voice& v, int i);
 
   KeyInputQueue& queue_;
   HandoffStack incoming_;
@@ -68,6 +75,7 @@ class KeyVoiceNode final : public Node {
   int sounding_ = 0;  // voices holding a table: none means nothing to mix
   std::atomic<std::uint64_t> started_{0};
   Clock clock_ = nullptr;
+  double fade_seconds_;  // a cut slice's fade-out
 };
 
 // The steady clock in nanoseconds, as the listener stamps input.

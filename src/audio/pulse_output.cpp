@@ -194,6 +194,7 @@ bool PulseOutput::start(double sample_rate, RenderFn render, FailureFn on_failur
     if (!PA_CONTEXT_IS_GOOD(st)) ok = false;
     else pa_threaded_mainloop_wait(loop_);
   }
+  if (ok) watch_devices();
   if (ok) {
     pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(sample_rate), 2};
     pa_channel_map map;
@@ -205,6 +206,7 @@ bool PulseOutput::start(double sample_rate, RenderFn render, FailureFn on_failur
     pa_stream_set_state_callback(stream_, &PulseOutput::on_stream_state, this);
     pa_stream_set_write_callback(stream_, &PulseOutput::on_write, this);
     pa_stream_set_underflow_callback(stream_, &PulseOutput::on_underflow, this);
+    pa_stream_set_moved_callback(stream_, &PulseOutput::on_moved, this);
     policy_.emplace(BufferPolicy::Options{options_.target_frames, options_.request_frames,
                                           options_.soft_max_target_frames, options_.max_target_frames,
                                           static_cast<std::size_t>(options_.quiet_seconds * sample_rate)});
@@ -217,7 +219,9 @@ bool PulseOutput::start(double sample_rate, RenderFn render, FailureFn on_failur
     // No automatic timing updates: they cost every period a little more work while the
     // latency is asked for only now and then (latency() fetches it then).
     const auto flags = PA_STREAM_ADJUST_LATENCY;
-    ok = pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) >= 0;
+    const std::string device(device_to_use(devices_.devices, devices_.chosen));  // "": the default
+    ok = pa_stream_connect_playback(stream_, device.empty() ? nullptr : device.c_str(), &attr, flags, nullptr,
+                                    nullptr) >= 0;
     while (ok) {
       const pa_stream_state_t st = pa_stream_get_state(stream_);
       if (st == PA_STREAM_READY) break;
@@ -232,6 +236,8 @@ bool PulseOutput::start(double sample_rate, RenderFn render, FailureFn on_failur
       wake_event_ = api->io_new(api, wake_signal().fd(), PA_IO_EVENT_INPUT, &PulseOutput::on_wake, this);
     cork_timer_ = pa_context_rttime_new(context_, PA_USEC_INVALID, &PulseOutput::on_cork_time, this);
     ready_ = true;
+    follow_choice();  // the default may have been named only now
+    tell_devices();
   }
   pa_threaded_mainloop_unlock(loop_);
   if (!ok) teardown();
@@ -269,6 +275,7 @@ void PulseOutput::teardown() {
   if (cork_timer_) api->time_free(cork_timer_);
   wake_event_ = nullptr;
   cork_timer_ = nullptr;
+  forget_devices();
   if (stream_) {
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
     pa_stream_set_state_callback(stream_, nullptr, nullptr);

@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include <pulse/def.h>
 #include <pulse/mainloop-api.h>
 
 #include "audio/audio_output.hpp"
@@ -15,6 +18,8 @@ struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
 struct pa_buffer_attr;
+struct pa_sink_info;
+struct pa_server_info;
 
 namespace sonitap::audio {
 
@@ -61,6 +66,12 @@ class PulseOutput final : public AudioOutput {
   std::size_t target_frames() const { return target_frames_.load(std::memory_order_relaxed); }
   bool realtime() const { return realtime_.load(std::memory_order_relaxed); }
 
+  // The server's sinks, followed while the output runs: the stream plays on the chosen one
+  // while it is there and on the server's default otherwise, and moves back when it returns.
+  void choose_device(std::string name) override;
+  OutputDevices devices() const override;
+  void on_devices_changed(OutputDevicesFn fn) override { on_devices_ = std::move(fn); }
+
  private:
   static void on_context_state(pa_context* c, void* self);
   static void on_stream_state(pa_stream* s, void* self);
@@ -69,6 +80,18 @@ class PulseOutput final : public AudioOutput {
   static void on_wake(pa_mainloop_api* api, pa_io_event* e, int fd, pa_io_event_flags_t events, void* self);
   static void on_cork_time(pa_mainloop_api* api, pa_time_event* e, const struct timeval* tv, void* self);
   void teardown();
+  // Device list and choice (pulse_output_devices.cpp): on the output thread, or under the
+  // loop's lock.
+  static void on_server_event(pa_context* c, pa_subscription_event_type_t type, std::uint32_t index, void* self);
+  static void on_sink_info(pa_context* c, const pa_sink_info* info, int eol, void* self);
+  static void on_server_info(pa_context* c, const pa_server_info* info, void* self);
+  static void on_moved(pa_stream* s, void* self);
+  static void on_move_done(pa_context* c, int success, void* self);
+  void watch_devices();
+  void list_devices();
+  void follow_choice();
+  void tell_devices();
+  void forget_devices();
   void write_requested(pa_stream* s, std::size_t bytes);
   void rest(pa_stream* s);
   void apply_target(pa_stream* s);
@@ -90,6 +113,14 @@ class PulseOutput final : public AudioOutput {
   double sample_rate_ = 44100;
   pa_io_event* wake_event_ = nullptr;
   pa_time_event* cork_timer_ = nullptr;
+  OutputDevices devices_;               // the choice survives a restart, the rest does not
+  OutputDevices told_;                  // as last told to on_devices_
+  OutputDevicesFn on_devices_;
+  std::string default_device_;          // the server's default sink
+  std::string moving_to_;               // a move asked for and not yet answered
+  std::vector<OutputDevice> listing_;   // sinks of the listing under way
+  bool listing_under_way_ = false;
+  bool list_again_ = false;
   std::atomic<std::size_t> render_underruns_{0};
   std::atomic<std::size_t> rests_{0};
   std::atomic<std::size_t> target_frames_{0};

@@ -18,7 +18,7 @@ bool dispatch(shell::App& app, const InputEvent& event, bool played) {
     case Kind::KeyPress:
       return emit_key_event(app, KeyMessageType::KeyDown, event.virtual_key, played);
     case Kind::KeyRelease:
-      return emit_key_event(app, KeyMessageType::KeyUp, event.virtual_key);
+      return emit_key_event(app, KeyMessageType::KeyUp, event.virtual_key, played);
     case Kind::ButtonPress: {
       auto payload = GlobalMousePayload::button_message(MouseMessageType::MouseDown, event.button);
       payload.played = played;

@@ -29,9 +29,6 @@ void start_capture_service(shell::App& app, SharedAppState state, std::unique_pt
 // "inputDevicesDenied":…} in this key order, read field by field.
 std::string hook_state_json(const AppState& state);
 
-// Emits "global-capture-state" with {"running":running}; the result may be ignored.
-bool emit_capture_state(shell::App& app, bool running);
-
 // The capture callback: runs on the listener thread for every event the listener
 // delivers, one at a time. Marks the host ready, lets `shortcut` look for the mute
 // shortcut, applies the capture gate, counts the event, lets `sounder` sound it (silently

@@ -6,8 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "capture/capture_service.hpp"
-#include "capture/key_code_table.hpp"
+#include "keys/web_key_codes.hpp"
 
 namespace sonitap::capture {
 
@@ -196,7 +195,7 @@ bool emit_written(shell::App& app, std::string_view event, const PayloadWriter& 
 }  // namespace
 
 bool emit_key_event(shell::App& app, KeyMessageType type, std::uint16_t virtual_key, bool played) {
-  const auto code = web_key_code(virtual_key);
+  const auto code = keys::web_key_code(virtual_key);
   if (!code) return false;
   PayloadWriter out;
   write_key_payload(out, type, *code, played);

@@ -12,12 +12,10 @@
 
 #include "capture/input_event.hpp"
 #include "shell/app.hpp"
+#include "bridge/event_names.hpp"
 
 namespace sonitap::capture {
 
-inline constexpr std::string_view kGlobalKeyEvent = "global-key";
-inline constexpr std::string_view kGlobalMouseEvent = "global-mouse";
-inline constexpr std::string_view kGlobalCaptureStateEvent = "global-capture-state";
 
 enum class KeyMessageType : std::uint8_t { KeyDown, KeyUp };
 enum class MouseMessageType : std::uint8_t { MouseDown, MouseUp, MouseMove, Wheel };
@@ -84,5 +82,8 @@ bool emit_key_event(shell::App& app, KeyMessageType type, std::uint16_t virtual_
 
 // Emits "global-mouse". Returns whether it was sent without error.
 bool emit_mouse_event(shell::App& app, const GlobalMousePayload& payload);
+
+// Emits "global-capture-state" with {"running":running}; the result may be ignored.
+bool emit_capture_state(shell::App& app, bool running);
 
 }  // namespace sonitap::capture

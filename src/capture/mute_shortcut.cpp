@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "capture/key_code_table.hpp"
+#include "keys/web_key_codes.hpp"
 
 namespace sonitap::capture {
 namespace {
@@ -38,7 +38,7 @@ std::optional<Shortcut> parse_shortcut(std::string_view text) {
     const auto plus = text.find('+');
     const std::string_view part = text.substr(0, plus);
     if (plus == std::string_view::npos) {
-      for (const auto& [vk, code] : KEY_CODE_TABLE)
+      for (const auto& [vk, code] : keys::KEY_CODE_TABLE)
         if (code == part && !is_modifier(vk)) shortcut.virtual_key = vk;
       break;
     }

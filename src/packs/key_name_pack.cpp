@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "capture/key_code_table.hpp"
+#include "keys/web_key_codes.hpp"
 #include "packs/pack_config_reading.hpp"
 
 namespace sonitap::packs::reading {
@@ -27,7 +27,7 @@ constexpr MouseName kMouseNames[] = {
 };
 
 bool is_known_key(std::string_view name) {
-  return std::any_of(capture::KEY_CODE_TABLE.begin(), capture::KEY_CODE_TABLE.end(),
+  return std::any_of(keys::KEY_CODE_TABLE.begin(), keys::KEY_CODE_TABLE.end(),
                      [name](const auto& entry) { return entry.second == name; });
 }
 

@@ -80,7 +80,4 @@ bool is_safe_file_name(std::string_view name);
 // too wide or leads outside the pack.
 std::variant<std::vector<std::string>, std::string> expand_variants(std::string_view name);
 
-// The config, or the reason it is refused.
-std::variant<PackConfig, std::string> parse_pack_config(std::string_view json_text);
-
 }  // namespace sonitap::packs

@@ -7,6 +7,7 @@
 
 #include "audio/decode.hpp"
 #include "packs/display_text.hpp"
+#include "packs/pack_config_parser.hpp"
 #include "packs/pack_source.hpp"
 
 namespace sonitap::packs {

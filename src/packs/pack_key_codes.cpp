@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "capture/key_code_table.hpp"
+#include "keys/web_key_codes.hpp"
 
 namespace sonitap::packs {
 namespace {
@@ -111,7 +111,7 @@ std::optional<PackKey> pack_key(std::uint32_t pack_code) {
                                    [](const Code& c, std::uint32_t code) { return c.pack_code < code; });
   if (it == kTable.end() || it->pack_code != pack_code) return std::nullopt;
   // The web code comes from the listener's own table: a key it never reports plays nothing.
-  const auto web = capture::web_key_code(it->vk);
+  const auto web = keys::web_key_code(it->vk);
   if (!web) return std::nullopt;
   return PackKey{pack_code, it->vk, *web};
 }

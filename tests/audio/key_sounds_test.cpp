@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -64,11 +65,17 @@ struct Rig {
 // and the wheel play buffer 21.
 std::string table(const char* enabled = "1", const char* capture = "1", const char* wheel_ms = "35") {
   return std::string("keys 2 ") + enabled + " " + capture + " " + wheel_ms +
-         "\nkey KeyA 1 1 0 - 0 30 - 20"
-         "\nkey KeyB 1 1 0 - 0 30 - 99"
-         "\nkey KeyZ 1 1 0 - 0 30 - 20"  // a code this host never reports
-         "\nmouse left 1 1 0 - 0 0 - 21\nmouse right 1 1 0 - 0 0 - 21"
-         "\nmouse scroll-up 1 1 0 - 0 0 - 21\nmouse scroll-down 1 1 0 - 0 0 - 21";
+         "\nsound 1 any 20\nsound 2 any 99\nsound 3 any 21"
+         "\nkey KeyA 1 1 0 - 0 1 0 30 -"
+         "\nkey KeyB 1 1 0 - 0 2 0 30 -"
+         "\nkey KeyZ 1 1 0 - 0 1 0 30 -"  // a code this host never reports
+         "\nmouse left 1 1 0 - 0 3 0 -\nmouse right 1 1 0 - 0 3 0 -"
+         "\nmouse scroll-up 1 1 0 - 0 3 0 -\nmouse scroll-down 1 1 0 - 0 3 0 -";
+}
+
+// As table(), with a pack's shape for KeyA: buffer 20 as a press, buffer 21 as its release.
+std::string table_with_release() {
+  return "keys 2 1 1 35\nsound 1 other 20\nsound 2 other 21\nkey KeyA 1 1 0 - 0 1 2 0 -";
 }
 
 struct PlayCase {
@@ -117,7 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
         PlayCase{"NoTableYetLeavesInputToThePage", "", false, {key(Kind::KeyPress, kA)}, false, 0, 0},
         PlayCase{"SuspendedOutputLeavesInputToThePage", table(), true, {key(Kind::KeyPress, kA)}, false, 0, 0},
         PlayCase{"MissingBufferPlaysTheFallbackTone", table(), false, {key(Kind::KeyPress, kB)}, true, 1, 0.15f},
-        PlayCase{"KeyWithoutEntryIsSilent", table(), false, {key(Kind::KeyPress, 0x43)}, true, 0, 0}),
+        PlayCase{"KeyWithoutEntryIsSilent", table(), false, {key(Kind::KeyPress, 0x43)}, true, 0, 0},
+        PlayCase{"ReleaseOfAHeldKeyPlaysItsReleaseSound", table_with_release(), false,
+                 {key(Kind::KeyPress, kA), key(Kind::KeyRelease, kA)}, true, 2, 0.5f},
+        PlayCase{"ReleaseOfAKeyNotHeldIsSilent", table_with_release(), false, {key(Kind::KeyRelease, kA)}, true, 0, 0},
+        PlayCase{"KeyWithoutReleaseSoundIsSilentGoingUp", table(), false,
+                 {key(Kind::KeyPress, kA), key(Kind::KeyRelease, kA)}, true, 1, 0.3f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeySoundRules, SilentInputIsTakenAndKeepsTheHeldKeysTracked) {
@@ -140,14 +152,24 @@ TEST(KeySoundRules, SilentInputIsTakenAndKeepsTheHeldKeysTracked) {
 
 TEST(AudioProtocol, EveryCommandOfTheTableHasAHandlerAndNoOtherDoes) {
   EXPECT_EQ(unhandled_audio_commands(), std::vector<std::string>{});
+  EXPECT_EQ(unhandled_key_table_lines(), std::vector<std::string>{});
 }
 
 TEST(KeySoundTable, BadTablesAreRefusedAndTheOldOneStays) {
   Rig rig;
   ASSERT_TRUE(rig.send(table()).ok);
-  for (const char* bad : {"keys 2 1 1", "keys 2 2 1 35", "keys 2 1 1 35\nkey KeyA 9 1 0 - 0 0 - 20",
-                          "keys 2 1 1 35\nkey KeyA 1 1 0 2 0 0 - 20", "keys 2 1 1 35\nmouse middle 1 1 0 - 0 0 - 21",
-                          "keys 2 1 1 35\nkey KeyA 1 1 0 - 0 0 - 1 2 3 4 5 6 7 8 9", "keys 2 1 1 35\nbogus"}) {
+  std::string many_variants = "keys 2 1 1 35\nsound 1 other";
+  for (int i = 0; i < 65; ++i) many_variants += " 20";
+  for (const std::string& bad :
+       {std::string("keys 2 1 1"), std::string("keys 2 2 1 35"), std::string("keys 2 1 1 35\nkey KeyA 9 1 0 - 0 0 0 0 -"),
+        std::string("keys 2 1 1 35\nkey KeyA 1 1 0 2 0 0 0 0 -"), std::string("keys 2 1 1 35\nmouse middle 1 1 0 - 0 0 0 -"),
+        many_variants, std::string("keys 2 1 1 35\nbogus"),
+        std::string("keys 2 1 1 35\nkey KeyA 1 1 0 - 0 1 0 0 -"),          // names a sound not defined
+        std::string("keys 2 1 1 35\nsound 2 any 20"),                      // ids count from 1
+        std::string("keys 2 1 1 35\nsound 1 some 20"),                     // no such pick
+        std::string("keys 2 1 1 35\nsound 1 any 20:-0.5"),                 // a negative offset
+        std::string("keys 2 1 1 35\nsound 1 any 20:0:"),                   // a field left empty
+        std::string("keys 2 1 1 35\nsound 1 any 20:0:0.1:3")}) {           // a field too many
     SCOPED_TRACE(bad);
     const auto reply = rig.send(bad);
     EXPECT_FALSE(reply.ok);
@@ -160,7 +182,7 @@ TEST(KeySoundTable, BadTablesAreRefusedAndTheOldOneStays) {
 TEST(KeySoundTable, PitchAndPanVaryWithinTheTablesRanges) {
   Rig rig;
   // Stereo spread hard left with ±0.06 jitter, ±10 % pitch.
-  ASSERT_TRUE(rig.send("keys 2 1 1 35\nkey KeyA 1 1 0.1 -1 0.12 0 - 20").ok);
+  ASSERT_TRUE(rig.send("keys 2 1 1 35\nsound 1 any 20\nkey KeyA 1 1 0.1 -1 0.12 1 0 0 -").ok);
   for (int i = 0; i < 20; ++i) {
     ASSERT_TRUE(rig.sound(key(Kind::KeyPress, kA)));
     ASSERT_TRUE(rig.sound(key(Kind::KeyRelease, kA)));
@@ -171,6 +193,37 @@ TEST(KeySoundTable, PitchAndPanVaryWithinTheTablesRanges) {
     EXPECT_LE(out[401], 0.3f * std::sin(0.03f * 3.1416f / 2) + 1e-3f);
   }
   EXPECT_EQ(rig.voices(), 20u);
+}
+
+TEST(KeySoundTable, SliceCutBeforeTheEndPlaysItsPartAndFadesOut) {
+  Rig rig;
+  // Buffer 22: 0.1 for its first 441 frames, then 0.5; KeyA plays its first 10 ms only.
+  std::vector<float> samples(2205, 0.5f);
+  std::fill(samples.begin(), samples.begin() + 441, 0.1f);
+  const auto* p = reinterpret_cast<const std::uint8_t*>(samples.data());
+  ASSERT_TRUE(rig.send("upload 22 1 2205 44100 " + base64_encode(p, samples.size() * sizeof(float))).ok);
+  ASSERT_TRUE(rig.send("keys 2 1 1 35\nsound 1 other 22:0:0.01\nkey KeyA 1 1 0 - 0 1 0 0 -").ok);
+  ASSERT_TRUE(rig.sound(key(Kind::KeyPress, kA)));
+  const auto out = rig.render(1024);
+  const auto left = [&](int frame) { return out[static_cast<std::size_t>(2 * frame)]; };
+  EXPECT_NEAR(left(100), 0.1f, 0.01f);
+  // The last 5 ms (221 frames) fall linearly to silence at frame 441; nothing of the rest plays.
+  EXPECT_NEAR(left(441 - 110), 0.1f * 110 / 221, 0.01f);
+  EXPECT_NEAR(left(440), 0.0f, 0.01f);
+  for (int frame = 445; frame < 1024; ++frame) ASSERT_EQ(left(frame), 0.0f) << frame;
+}
+
+TEST(KeySoundTable, VariantsNeverRepeatWhenThePackSaysSo) {
+  Rig rig;
+  ASSERT_TRUE(rig.send("keys 2 1 1 35\nsound 1 other 20 21\nkey KeyA 1 1 0 - 0 1 0 0 -").ok);
+  float last = 0;
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(rig.sound(key(Kind::KeyPress, kA)));
+    ASSERT_TRUE(rig.sound(key(Kind::KeyRelease, kA)));
+    const float level = rig.render(4096)[400];
+    EXPECT_NE(level, last) << i;
+    last = level;
+  }
 }
 
 TEST(KeySoundTable, ReopenedPageStopsTheHostUntilItsNextTable) {

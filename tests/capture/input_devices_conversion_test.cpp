@@ -11,9 +11,10 @@
 
 #include "capture/libinput/device_conversion.hpp"
 #include "capture/libinput/device_tracker.hpp"
-#include "capture/x11/x11_keymap.hpp"
+#include "capture/x11/recorded_event.hpp"
 #include "fake_device_source.hpp"
 #include "input_event_printer.hpp"
+#include "keys/linux_key_codes.hpp"
 
 namespace sonitap::capture::libinput {
 namespace {
@@ -53,9 +54,9 @@ TEST(InputDevicesConversion, KeysAsATable) {
            {KEY_SYSRQ, true, true, vk(Kind::KeyPress, 0x2C)},
            {KEY_F24, true, true, vk(Kind::KeyPress, 0x87)},
            // Beyond what an X key code can name, and beyond the kernel's range.
-           {KEY_MICMUTE, true, true, vk(Kind::KeyPress, x11::kNoVirtualKey)},
-           {KEY_BRIGHTNESS_MENU, false, true, vk(Kind::KeyRelease, x11::kNoVirtualKey)},
-           {0xFFFFFFFF, true, true, vk(Kind::KeyPress, x11::kNoVirtualKey)},
+           {KEY_MICMUTE, true, true, vk(Kind::KeyPress, keys::kNoVirtualKey)},
+           {KEY_BRIGHTNESS_MENU, false, true, vk(Kind::KeyRelease, keys::kNoVirtualKey)},
+           {0xFFFFFFFF, true, true, vk(Kind::KeyPress, keys::kNoVirtualKey)},
        }) {
     EXPECT_EQ(key_event(c.code, c.pressed, c.num_lock), c.expected)
         << "code " << c.code << " num lock " << c.num_lock;
@@ -73,9 +74,9 @@ std::array<unsigned char, x11::kCoreEventSize> x_key_press(unsigned keycode, std
 
 TEST(InputDevicesConversion, EveryKeyMatchesTheXListener) {
   constexpr unsigned kNumLockMask = 1u << 4;
-  for (std::uint32_t code = 0; code + x11::kEvdevOffset < 0x100; ++code) {
+  for (std::uint32_t code = 0; code + keys::kEvdevOffset < 0x100; ++code) {
     for (const bool num_lock : {true, false}) {
-      const auto wire = x_key_press(code + x11::kEvdevOffset, num_lock ? kNumLockMask : 0);
+      const auto wire = x_key_press(code + keys::kEvdevOffset, num_lock ? kNumLockMask : 0);
       const auto from_x = x11::decode_recorded_event(wire.data(), wire.size(), kNumLockMask);
       ASSERT_TRUE(from_x);
       EXPECT_EQ(key_event(code, true, num_lock), *from_x) << "code " << code;

@@ -10,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "capture/key_code_table.hpp"
-#include "capture/x11/x11_keymap.hpp"
+#include "keys/web_key_codes.hpp"
+#include "capture/x11/recorded_event.hpp"
+#include "keys/linux_key_codes.hpp"
 
 namespace sonitap::capture {
 namespace {
@@ -23,7 +24,7 @@ struct KeyCase {
 };
 
 std::optional<std::string_view> translate(unsigned evdev, bool num_lock) {
-  return web_key_code(x11::virtual_key_for_keycode(evdev + x11::kEvdevOffset, num_lock));
+  return keys::web_key_code(keys::virtual_key_for_keycode(evdev + keys::kEvdevOffset, num_lock));
 }
 
 // Keys whose code does not depend on Num Lock.
@@ -83,7 +84,7 @@ TEST(KeyTranslation, EveryTableEntryIsReachableFromTheKeyboard) {
   for (const KeyCase& c : kReportedKeys)
     if (c.num_lock_on) reached.insert(*c.num_lock_on);
   std::set<std::string_view> table;
-  for (const auto& [vk, code] : KEY_CODE_TABLE) table.insert(code);
+  for (const auto& [vk, code] : keys::KEY_CODE_TABLE) table.insert(code);
   EXPECT_EQ(table.size(), 99u);
   EXPECT_EQ(reached, table);
 }
@@ -103,7 +104,7 @@ TEST(KeyTranslation, DroppedKeysSendNothing) {
   }
   // Windows codes of keys the X listener never produces but a Windows hook does.
   for (std::uint16_t vk : {0x0C, 0x10, 0x11, 0x12, 0x6C, 0xDF, 0xE5, 0xFF, 0x141, 0xFFFF})
-    EXPECT_EQ(web_key_code(vk), std::nullopt) << std::hex << vk;
+    EXPECT_EQ(keys::web_key_code(vk), std::nullopt) << std::hex << vk;
 }
 
 TEST(KeyTranslation, PhysicalKeysGiveTheirWindowsCodes) {
@@ -115,10 +116,10 @@ TEST(KeyTranslation, PhysicalKeysGiveTheirWindowsCodes) {
   for (const Case& c : std::vector<Case>{{KEY_SYSRQ, 0x2C}, {KEY_PAUSE, 0x13}, {KEY_SCROLLLOCK, 0x91},
                                          {KEY_NUMLOCK, 0x90}, {KEY_F13, 0x7C}, {KEY_F24, 0x87},
                                          {KEY_102ND, 0xE2}, {KEY_VOLUMEUP, 0xAF}}) {
-    EXPECT_EQ(x11::virtual_key_for_keycode(c.evdev + x11::kEvdevOffset, true), c.vk) << c.evdev;
+    EXPECT_EQ(keys::virtual_key_for_keycode(c.evdev + keys::kEvdevOffset, true), c.vk) << c.evdev;
   }
-  EXPECT_EQ(x11::virtual_key_for_keycode(KEY_KP5 + x11::kEvdevOffset, false), 0x0C);
-  EXPECT_EQ(x11::virtual_key_for_keycode(300, true), x11::kNoVirtualKey);
+  EXPECT_EQ(keys::virtual_key_for_keycode(KEY_KP5 + keys::kEvdevOffset, false), 0x0C);
+  EXPECT_EQ(keys::virtual_key_for_keycode(300, true), keys::kNoVirtualKey);
 }
 
 }  // namespace

@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "capture/x11/record_listener.hpp"
-#include "capture/x11/x11_keymap.hpp"
+#include "capture/x11/recorded_event.hpp"
 #include "input_event_printer.hpp"
 #include "x11_test_display.hpp"
+#include "keys/linux_key_codes.hpp"
 
 namespace sonitap::capture::x11 {
 namespace {
@@ -52,8 +53,8 @@ TEST(DecodeRecordedEvent, CoreEventsBecomeInputEvents) {
   auto button = [](Kind kind, Button b, std::uint8_t other = 0) {
     return InputEvent{.kind = kind, .button = b, .other_button = other};
   };
-  const unsigned a = KEY_A + kEvdevOffset;
-  const unsigned kp7 = KEY_KP7 + kEvdevOffset;
+  const unsigned a = KEY_A + keys::kEvdevOffset;
+  const unsigned kp7 = KEY_KP7 + keys::kEvdevOffset;
   for (const Case& c : std::vector<Case>{
            {"key press", wire_event(kCoreKeyPress, a),
             InputEvent{.kind = Kind::KeyPress, .virtual_key = 'A'}},
@@ -155,7 +156,7 @@ TEST(RecordListener, SeesInjectedInputOfTheWholeDisplay) {
     FAIL() << "no recorded motion; listen() said: " << error;
   }
 
-  auto key = [&](unsigned evdev, bool press) { input.key(evdev + kEvdevOffset, press); };
+  auto key = [&](unsigned evdev, bool press) { input.key(evdev + keys::kEvdevOffset, press); };
   auto click = [&](unsigned button) {
     input.button(button, true);
     input.button(button, false);

@@ -77,7 +77,7 @@ TEST(OverlayClose, SwitchesTheFloatingKeyboardOffAndTellsThePages) {
   EXPECT_EQ(app.log(), Log{"mini-keyboard-overlay.hide"});
   EXPECT_FALSE(app.overlay().visible);
   ASSERT_EQ(app.events().size(), 1u);
-  EXPECT_EQ(app.events()[0].name, kOverlayClosedEvent);
+  EXPECT_EQ(app.events()[0].name, kMiniKeyboardOverlayClosedEvent);
   EXPECT_FALSE(app.exit_code.has_value());
 }
 

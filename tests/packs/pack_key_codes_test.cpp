@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "capture/key_code_table.hpp"
+#include "keys/web_key_codes.hpp"
 #include "packs/pack_key_codes.hpp"
 
 namespace sonitap::packs {
@@ -50,9 +50,9 @@ TEST(PackKeyCodes, TableIsSortedAndAgreesWithTheListenersTable) {
     EXPECT_GT(key.pack_code, previous);
     previous = key.pack_code;
     web_codes.insert(key.web_code);
-    EXPECT_EQ(capture::web_key_code(key.virtual_key), key.web_code) << key.pack_code;
+    EXPECT_EQ(keys::web_key_code(key.virtual_key), key.web_code) << key.pack_code;
   }
-  for (const auto& [vk, web] : capture::KEY_CODE_TABLE) EXPECT_TRUE(web_codes.count(web)) << web;
+  for (const auto& [vk, web] : keys::KEY_CODE_TABLE) EXPECT_TRUE(web_codes.count(web)) << web;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ import { MOUSE_SOUNDS, type MouseSoundKind } from "./mouseSounds";
 import { omLoopFiles, omLoopPlayerVolume, type OmLoopVariant } from "./omLoop";
 import { createVariantPicker, type PackKeySounds, type SoundVariants } from "./packKeySounds";
 import { OmLoopVoices } from "./omLoopVoices";
+import { SLICE_FADE_SECONDS } from "./native/protocol";
 
 const SOUND_BASE = "/sounds";
 const KEEP_ALIVE_PROCESSOR = "silent-keep-alive";
@@ -497,9 +498,16 @@ export class SoundEngine {
     source.buffer = buffer;
     source.playbackRate.value = rate;
     let output: AudioNode = source;
-    if (gain !== 1) {
+    // A slice cut before its buffer's end fades out over its last milliseconds: no click.
+    const cut = duration !== undefined && (offset ?? 0) + duration < buffer.duration && rate > 0;
+    if (gain !== 1 || cut) {
       const level = ctx.createGain();
       level.gain.value = gain;
+      if (cut) {
+        const end = ctx.currentTime + duration / rate;
+        level.gain.setValueAtTime(gain, Math.max(ctx.currentTime, end - SLICE_FADE_SECONDS));
+        level.gain.linearRampToValueAtTime(0, end);
+      }
       output.connect(level);
       output = level;
     }

@@ -24,6 +24,8 @@ export interface AudioSettings {
   autoMuteFullScreen: boolean;
   /** Mute while a window of one of these programs (WM_CLASS names) has the focus. */
   autoMuteApps: string[];
+  /** The sound server's device the host plays on, by name; "" for the system default. */
+  outputDevice: string;
 }
 
 export const DEFAULT_AUDIO_SETTINGS: Readonly<AudioSettings> = Object.freeze({
@@ -45,6 +47,7 @@ export const DEFAULT_AUDIO_SETTINGS: Readonly<AudioSettings> = Object.freeze({
   muteShortcut: "Ctrl+Alt+KeyM",
   autoMuteFullScreen: false,
   autoMuteApps: [],
+  outputDevice: "",
 });
 
 /** The ranges of the settings panel's sliders; a stored value outside its range is not used. */

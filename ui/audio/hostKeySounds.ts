@@ -1,6 +1,8 @@
 import type { AudioSettings } from "./audioSettings";
 import { KEY_CATEGORY_MAP, getKeyPan, type KeyCategory } from "./keyMaps";
 import { MOUSE_SOUNDS, MOUSE_SOUND_KINDS, type MouseSoundKind } from "./mouseSounds";
+import { keyTableLine, keyTableVariant } from "./native/protocol";
+import type { PackKeySounds, SoundVariants } from "./packKeySounds";
 import {
   FALLBACK_CLICK_FREQUENCIES,
   FALLBACK_CLICK_LENGTH,
@@ -21,48 +23,77 @@ interface KeySoundHost extends EventTarget {
 const isKeySoundHost = (ctx: unknown): ctx is KeySoundHost =>
   typeof (ctx as Partial<KeySoundHost> | null)?.setKeySounds === "function";
 
-/** What decides every sound of the table, with buffers and tones already as host ids. */
-export interface KeySoundTableInput {
+/** What decides every sound of the table; `B` is the engine's buffer, sent by its host id. */
+export interface KeySoundTableInput<B> {
   /** The page node the host's voices feed: the engine's master gain (volume, reverb). */
   bus: number;
   settings: AudioSettings;
-  /**
-   * False while a sound pack is chosen: its per-key slices and release sounds are played by
-   * the page, so the host leaves captured input to it.
-   */
-  hostPlays: boolean;
   wheelThrottleMs: number;
-  keyBuffers(category: KeyCategory): number[];
-  mouseBuffers(kind: MouseSoundKind): number[];
+  /** The chosen pack's choices, null for a built-in profile's category samples. */
+  pack: PackKeySounds<B> | null;
+  keyBuffers(category: KeyCategory): readonly B[];
+  mouseBuffers(kind: MouseSoundKind): readonly B[];
+  bufferId(buffer: B): number;
   tone(type: OscillatorType, frequency: number, peak: number, seconds: number): number;
 }
 
-const n = (value: number) => String(value);
-const pan = (value: number | null) => (value === null ? "-" : n(value));
-
 /**
  * The "keys" request: for every key the classification knows and every mouse sound, the
- * same choices the engine's play() and playMouse() make, so the host sounds the same.
+ * same choices the engine's play(), playRelease() and playMouse() make (a pack's per-key
+ * press and release variants with their slices, stand-ins already resolved, its gain and
+ * pitch spread; or the category samples and the fallback clicks), so the host sounds the
+ * same. Each distinct variants list is one "sound" line, so the host remembers its last
+ * pick where the page's picker does.
  */
-export function keySoundTableText(input: KeySoundTableInput): string {
-  const { settings } = input;
+export function keySoundTableText<B>(input: KeySoundTableInput<B>): string {
+  const { settings, pack } = input;
   const rate = settings.playbackRate * settings.pitch;
-  const spread = settings.randomPitch ? settings.randomPitchAmount : 0;
+  const settingSpread = settings.randomPitch ? settings.randomPitchAmount : 0;
+  const packKeys = pack?.soundsKeys ? pack : null;
   const lines = [
-    `keys ${input.bus} ${settings.enabled ? 1 : 0} ${input.hostPlays && settings.globalCapture !== false ? 1 : 0} ${n(input.wheelThrottleMs)}`,
+    keyTableLine("keys", input.bus, settings.enabled ? "1" : "0", settings.globalCapture !== false ? "1" : "0", input.wheelThrottleMs),
   ];
+  const sounds = new Map<unknown, number>();
+  /** The id of a sound (defined on first use); 0 for none. */
+  const sound = (key: unknown, pick: "any" | "other", variants: () => string[]): number => {
+    let id = sounds.get(key);
+    if (id === undefined) {
+      id = sounds.size + 1;
+      sounds.set(key, id);
+      lines.push(keyTableLine("sound", id, pick, variants()));
+    }
+    return id;
+  };
+  const packSound = (variants: SoundVariants<B> | null): number =>
+    variants
+      ? sound(variants, "other", () =>
+          variants.map((v) => keyTableVariant(input.bufferId(v.buffer), v.offset === 0 && v.duration === undefined ? undefined : v.offset, v.duration)),
+        )
+      : 0;
+  const samples = (key: string, buffers: readonly B[]): number =>
+    sound(key, "any", () => buffers.filter(Boolean).map((b) => keyTableVariant(input.bufferId(b))));
+
   for (const [code, category] of Object.entries(KEY_CATEGORY_MAP)) {
     const keyPan = settings.stereoSpread ? getKeyPan(code) : null;
     const tone = input.tone("square", FALLBACK_CLICK_FREQUENCIES[category], FALLBACK_CLICK_PEAK, FALLBACK_CLICK_LENGTH);
-    const buffers = input.keyBuffers(category).join(" ");
-    lines.push(`key ${code} 1 ${n(rate)} ${n(spread)} ${pan(keyPan)} ${n(PAN_JITTER)} ${tone} ${pan(keyPan)} ${buffers}`.trimEnd());
+    const press = packKeys ? packSound(packKeys.press(code)) : samples(`category ${category}`, input.keyBuffers(category));
+    const release = packKeys ? packSound(packKeys.release(code)) : 0;
+    const spread = Math.max(settingSpread, packKeys?.randomPitch ?? 0);
+    lines.push(
+      keyTableLine("key", code, packKeys?.gain ?? 1, rate, spread, keyPan, PAN_JITTER, press, release, packKeys ? 0 : tone, keyPan),
+    );
   }
   for (const kind of MOUSE_SOUND_KINDS) {
     const spec = MOUSE_SOUNDS[kind];
     const tone = input.tone(spec.fallbackType, spec.fallbackFrequency, MOUSE_FALLBACK_PEAK, spec.fallbackLength);
-    const buffers = input.mouseBuffers(kind).join(" ");
     const mousePan = settings.stereoSpread ? spec.pan : null;
-    lines.push(`mouse ${kind} 1 ${n(rate * spec.rate)} 0 ${pan(mousePan)} 0 ${tone} - ${buffers}`.trimEnd());
+    const own = pack?.mouse(kind) ?? null;
+    if (own) {
+      lines.push(keyTableLine("mouse", kind, pack!.gain, rate, 0, mousePan, 0, packSound(own), tone, null));
+    } else {
+      const press = samples(`mouse ${kind}`, input.mouseBuffers(kind));
+      lines.push(keyTableLine("mouse", kind, 1, rate * spec.rate, 0, mousePan, 0, press, tone, null));
+    }
   }
   return lines.join("\n");
 }
@@ -75,7 +106,11 @@ export function keySoundTableText(input: KeySoundTableInput): string {
 export class HostKeySounds {
   private engaged = false;
   private queued = false;
+  private forced = false;
   private sent = 0;
+  // The last table sent and where: a change outside the table (volume, reverb) sends nothing.
+  private lastText: string | null = null;
+  private lastContext: KeySoundHost | null = null;
   // The rendered tones are held here: a collected buffer would be dropped by the host.
   private tones = new Map<string, AudioBuffer>();
   private toneContext: KeySoundHost | null = null;
@@ -86,7 +121,7 @@ export class HostKeySounds {
     private readonly wheelThrottleMs: number,
   ) {
     // Back on the host's output after a fallback: the graph and samples are new ids.
-    engine.onOutputChange?.(() => this.publish());
+    engine.onOutputChange?.(() => this.publish(true));
   }
 
   /** True while the host plays the input it captures itself (the table is in place and its output runs). */
@@ -95,31 +130,52 @@ export class HostKeySounds {
     return this.engaged && isKeySoundHost(ctx) && ctx.state === "running";
   }
 
-  /** Sends the table at the end of the current task; several changes in one task send one table. */
-  publish(): void {
-    if (this.queued || !isKeySoundHost(this.engine.ctx)) return;
+  /**
+   * Sends the table at the end of the current task, when it differs from the one the host
+   * holds (or `again`: the host is asked anew whether it plays); several changes in one
+   * task send one table.
+   */
+  publish(again = false): void {
+    if (!isKeySoundHost(this.engine.ctx)) return;
+    this.forced ||= again;
+    if (this.queued) return;
     this.queued = true;
     queueMicrotask(() => {
       this.queued = false;
-      void this.send();
+      const forced = this.forced;
+      this.forced = false;
+      void this.send(forced);
     });
   }
 
-  private async send(): Promise<void> {
+  private async send(forced: boolean): Promise<void> {
     const ctx = this.engine.ctx;
     const master = this.engine.gainNode as (AudioNode & { id?: number }) | null;
     if (!isKeySoundHost(ctx) || typeof master?.id !== "number") return;
     this.watch(ctx);
-    const ids = (slots: AudioBuffer[] | undefined) => (slots ?? []).filter(Boolean).map((b) => ctx.bufferId(b));
-    const text = keySoundTableText({
-      bus: master.id,
-      settings: this.engine.settings,
-      hostPlays: this.engine.keySounds === null,
-      wheelThrottleMs: this.wheelThrottleMs,
-      keyBuffers: (category) => ids(this.engine.buffers.get(category)),
-      mouseBuffers: (kind) => ids(this.engine.mouseBuffers.get(kind)),
-      tone: (type, frequency, peak, seconds) => this.tone(ctx, type, frequency, peak, seconds),
-    });
+    let text: string;
+    try {
+      text = keySoundTableText<AudioBuffer>({
+        bus: master.id,
+        settings: this.engine.settings,
+        wheelThrottleMs: this.wheelThrottleMs,
+        pack: this.engine.keySounds,
+        keyBuffers: (category) => this.engine.buffers.get(category) ?? [],
+        mouseBuffers: (kind) => this.engine.mouseBuffers.get(kind) ?? [],
+        bufferId: (buffer) => ctx.bufferId(buffer),
+        tone: (type, frequency, peak, seconds) => this.tone(ctx, type, frequency, peak, seconds),
+      });
+    } catch (error) {
+      // A setting outside what the table can say: the page plays everything meanwhile.
+      console.warn("[HostKeySounds] No key sound table:", error);
+      this.engaged = false;
+      ++this.sent;
+      this.lastText = null;
+      return;
+    }
+    if (!forced && text === this.lastText && ctx === this.lastContext) return;
+    this.lastText = text;
+    this.lastContext = ctx;
     const attempt = ++this.sent;
     const engaged = await ctx.setKeySounds(text);
     if (attempt === this.sent) this.engaged = engaged;
@@ -145,7 +201,7 @@ export class HostKeySounds {
     if (this.watched === ctx) return;
     this.watched = ctx;
     ctx.addEventListener("statechange", () => {
-      if (ctx.state === "running") this.publish();
+      if (ctx.state === "running") this.publish(true);
     });
   }
 }

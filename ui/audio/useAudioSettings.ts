@@ -2,6 +2,7 @@ import { create } from "zustand";
 import { AUDIO_SETTING_RANGES, DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "./audioSettings";
 import { overlayStoredRecord } from "../storage/storedRecord";
 import { isOmLoopVariant } from "./omLoop";
+import { isOutputDeviceName } from "./outputDevices";
 
 export const AUDIO_SETTINGS_STORAGE_KEY = "brimtone-settings";
 
@@ -40,6 +41,7 @@ export function mergeStoredSettings(stored: unknown): StoredAudioSettings {
     stored,
     (field, value) => {
       if (field === "omLoopVariant" && !isOmLoopVariant(value)) return undefined;
+      if (field === "outputDevice" && !isOutputDeviceName(value)) return undefined;
       // A list of program names: anything else in it is dropped.
       if (field === "autoMuteApps")
         return Array.isArray(value) ? value.filter((app): app is string => typeof app === "string") : undefined;

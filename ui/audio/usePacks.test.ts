@@ -81,7 +81,7 @@ describe("usePacks", () => {
     await flush();
     bridge.hostEmit("pack-import-progress", { source: "thock.zip", percent: 40 });
     expect(usePacks.getState().importing).toEqual({ source: "thock.zip", percent: 40 });
-    bridge.hostEmit("pack-import-progress", { source: "thock.zip", percent: "x" });
+    bridge.hostEmitMalformed("pack-import-progress", { source: "thock.zip", percent: "x" });
     expect(usePacks.getState().importing).toEqual({ source: "thock.zip", percent: 40 });
 
     usePacks.getState().cancelImport();

@@ -88,6 +88,18 @@ describe("input the host has already sounded", () => {
     expect(mouseSounds()).toEqual(["right"]);
   });
 
+  it("releases the host took are not played again; unmarked ones are the page's", async () => {
+    const playRelease = vi.spyOn(soundEngine, "playRelease").mockResolvedValue(undefined);
+    await mount();
+    hostPlayed({ type: "keydown", code: "KeyA", keycode: -1, rawcode: -1 });
+    hostPlayed({ type: "keyup", code: "KeyA", keycode: -1, rawcode: -1 });
+    expect(playRelease).not.toHaveBeenCalled();
+    hostKey("keydown", "KeyB");
+    hostKey("keyup", "KeyB");
+    expect(playRelease.mock.calls).toEqual([["KeyB"]]);
+    playRelease.mockRestore();
+  });
+
   it("leaves the page's own input to the host only while the host plays and capture is on", async () => {
     const hostPlays = vi.spyOn(hostKeySounds, "playsInput", "get").mockReturnValue(true);
     const { result, rerender } = await mount();

@@ -132,11 +132,13 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
       publication.request();
     },
 
-    releaseKey(code: string): void {
+    releaseKey(code: string, source: KeySource, played = false): void {
       if (!held.current.delete(code)) return;
       publication.request();
-      // Only a pack with release sounds answers releases.
-      if (settingsRef.current.enabled && getKeyCategory(code)) soundEngine.playRelease(code).catch(() => {});
+      // Only a pack with release sounds answers releases; the host plays them with the presses.
+      if (settingsRef.current.enabled && getKeyCategory(code) && !routing.hostSounds(source, played)) {
+        soundEngine.playRelease(code).catch(() => {});
+      }
     },
 
     soundMouse(kind: MouseSoundKind, source: KeySource, played = false): void {
@@ -165,7 +167,7 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
       const played = payload.played === true;
       if (played) hostHeardInput.current = true;
       if (payload.type === "keydown") routing.acceptKey(code, "global", played);
-      else routing.releaseKey(code);
+      else routing.releaseKey(code, "global", played);
     },
 
     onGlobalMouse(payload: GlobalMousePayload): void {
@@ -237,7 +239,7 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
       routing.acceptKey(event.code, "local");
     };
     const onKeyUp = (event: KeyboardEvent) => {
-      if (event.code) routing.releaseKey(event.code);
+      if (event.code) routing.releaseKey(event.code, "local");
     };
     const onMouseDown = (event: MouseEvent) => {
       const kind = pageButtonKind(event.button);

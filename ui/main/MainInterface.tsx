@@ -13,6 +13,7 @@ import { INITIAL_TAB, type TabId } from "./tabs";
 import { TitleBar } from "./TitleBar";
 import { useDesktopControls } from "./useDesktopControls";
 import { useHostUpkeep } from "./useHostUpkeep";
+import { useOutputDeviceUpkeep } from "../audio/useOutputDeviceUpkeep";
 import { VisualPanel } from "./visual-panel/VisualPanel";
 import "./frame.css";
 
@@ -44,6 +45,7 @@ export function MainInterface() {
     miniKeyboard: visual.miniKeyboard,
     keepMiniKeyboardOnClose: settings.keepMiniKeyboardOnClose,
   });
+  useOutputDeviceUpkeep(settings.outputDevice);
   useDesktopControls(api, {
     muteShortcut: settings.muteShortcut,
     autoMuteFullScreen: settings.autoMuteFullScreen,

@@ -2,7 +2,7 @@ import type { CSSProperties } from "react";
 import { getKeyCategory } from "../audio/keyMaps";
 import { DEFAULT_VISUAL_SETTINGS, type CategoryColors } from "../visual/visualSettings";
 import { normalizeKeyColor } from "../visualizer/keyLook";
-import { solidHex, usableColor } from "./colorText";
+import { solidHex, usableColor } from "../visual/colorText";
 
 const CHAMFER_CLIP =
   "polygon(2px 0, calc(100% - 2px) 0, 100% 2px, 100% calc(100% - 2px), calc(100% - 2px) 100%, 2px 100%, 0 calc(100% - 2px), 0 2px)";

@@ -12,6 +12,7 @@ import {
   type AudioChannel,
   type ContextStateReply,
   type DecodedBufferReply,
+  keyTableLineError,
 } from "../audio/native/protocol";
 import {
   FakeAudioBuffer,
@@ -54,6 +55,15 @@ export class FakeNativeHost implements AudioChannel {
   /** Whether the host says it plays captured input once it has a table (off: the page plays everything). */
   playsInput = false;
 
+  /** The sound server's devices the host reports; "output" sets `chosen`, and `gone` follows. */
+  outputDevices = {
+    available: true,
+    devices: [] as { name: string; description: string }[],
+    chosen: "",
+    chosenDescription: "",
+    playing: "",
+  };
+
   private readonly nodes = new Map<number, HostNode>();
   private readonly buffers = new Map<number, FakeAudioBuffer>();
 
@@ -89,6 +99,12 @@ export class FakeNativeHost implements AudioChannel {
     return { state: this.state, currentTime: this.graph.currentTime, sampleRate, baseLatency: 128 / sampleRate, outputLatency: 0 };
   }
 
+  private outputsReply() {
+    const { available, devices, chosen } = this.outputDevices;
+    const gone = available && chosen !== "" && !devices.some((d) => d.name === chosen);
+    return { ...this.outputDevices, devices: devices.map((d) => ({ ...d })), gone };
+  }
+
   private request(verb: string, message: string): unknown {
     switch (verb) {
       case "open":
@@ -108,9 +124,18 @@ export class FakeNativeHost implements AudioChannel {
         return this.stateReply();
       case "time":
         return this.stateReply();
-      case "keys":
+      case "output":
+        this.outputDevices.chosen = message.slice(verb.length).trim();
+        return this.outputsReply();
+      case "outputs":
+        return this.outputsReply();
+      case "keys": {
+        // Checked line by line against the protocol's definition, as the host's parser does.
+        const error = message.split("\n").map((line, i) => keyTableLineError(line, i === 0)).find((e) => e !== null);
+        if (error) throw new Error(`key sound table: ${error}`);
         this.keySoundTable = message;
         return { engaged: this.playsInput && this.state === "running" };
+      }
     }
     const [, idText, ...rest] = message.split(" ");
     const id = Number(idText);

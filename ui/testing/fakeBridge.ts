@@ -3,7 +3,10 @@
  * commands sent, answers them from a table, and delivers host events and
  * page broadcasts to the registered listeners. Registrations can be held
  * back to test what happens before the host confirms them.
+ * Whatever the bridge contract does not define (a command, its argument, an event, a payload
+ * field) is refused with the reason, so the page's client cannot drift from the host.
  */
+import { commandProblems, isBridgeEvent, payloadProblems } from "../shell/bridgeContract";
 
 type Handler = (payload: unknown) => void;
 
@@ -17,8 +20,10 @@ export interface FakeBridge extends SonitapBridge {
   /** While true, listen() promises stay pending until releaseRegistrations(). */
   holdRegistrations: boolean;
   releaseRegistrations(): Promise<void>;
-  /** Delivers an event from the host to every listener of it. */
+  /** Delivers an event from the host to every listener of it; the payload must fit the contract. */
   hostEmit(event: string, payload?: unknown): void;
+  /** Delivers a payload the contract does not allow, to test the page's defences. */
+  hostEmitMalformed(event: string, payload?: unknown): void;
   /** Number of live listeners for an event. */
   listenerCount(event: string): number;
   /** Commands invoked with the given name, arguments only. */
@@ -48,12 +53,15 @@ export function installFakeBridge(): FakeBridge {
     holdRegistrations: false,
 
     invoke(command, args) {
+      const problems = commandProblems(command, args);
+      if (problems.length > 0) throw new Error(`bridge contract: ${problems.join("; ")}`);
       bridge.invocations.push(args === undefined ? { command } : { command, args });
       const answer = bridge.answers.has(command) ? bridge.answers.get(command) : null;
       return answer instanceof Error ? Promise.reject(answer) : Promise.resolve(answer);
     },
 
     listen(event, handler) {
+      if (!isBridgeEvent(event)) throw new Error(`bridge contract: "${event}" is not an event of the bridge`);
       const id = nextId++;
       const register = () => {
         if (!listeners.has(event)) listeners.set(event, new Map());
@@ -77,6 +85,8 @@ export function installFakeBridge(): FakeBridge {
     },
 
     emit(event, payload) {
+      const problems = payloadProblems(event, payload, "page");
+      if (problems.length > 0) throw new Error(`bridge contract: ${problems.join("; ")}`);
       bridge.emitted.push(payload === undefined ? { event } : { event, payload });
       deliver(event, payload);
       return Promise.resolve();
@@ -89,7 +99,13 @@ export function installFakeBridge(): FakeBridge {
       for (let i = 0; i < 5; i++) await Promise.resolve();
     },
 
-    hostEmit: deliver,
+    hostEmit(event, payload) {
+      const problems = payloadProblems(event, payload, "host");
+      if (problems.length > 0) throw new Error(`bridge contract: ${problems.join("; ")}`);
+      deliver(event, payload);
+    },
+
+    hostEmitMalformed: deliver,
 
     listenerCount(event) {
       return listeners.get(event)?.size ?? 0;

@@ -1,7 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { DesktopAPI } from "../shell/desktopAPI";
 import { createVisualSettingsStore, VISUAL_STORAGE_KEY } from "./useVisualSettings";
-import { DEFAULT_CATEGORY_COLORS, DEFAULT_VISUAL_SETTINGS, THEMES, type VisualSettings } from "./visualSettings";
+import { THEMES } from "./themes";
+import { DEFAULT_CATEGORY_COLORS, DEFAULT_VISUAL_SETTINGS, type VisualSettings } from "./visualSettings";
 
 /** A bridge client whose "visual-settings-changed" broadcast reaches every subscriber, the sender included. */
 function fakeBridge() {

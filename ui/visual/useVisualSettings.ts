@@ -1,11 +1,7 @@
 import { create, type StoreApi, type UseBoundStore } from "zustand";
 import { getDesktopAPI, type DesktopAPI } from "../shell/desktopAPI";
-import {
-  DEFAULT_VISUAL_SETTINGS,
-  mergeStoredVisual,
-  withTheme,
-  type VisualSettings,
-} from "./visualSettings";
+import { withTheme } from "./themes";
+import { DEFAULT_VISUAL_SETTINGS, mergeStoredVisual, type VisualSettings } from "./visualSettings";
 
 export const VISUAL_STORAGE_KEY = "brimtone-visual";
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { getKeyCategory } from "../audio/keyMaps";
-import { DEFAULT_CATEGORY_COLORS, THEMES } from "../visual/visualSettings";
+import { THEMES } from "../visual/themes";
+import { DEFAULT_CATEGORY_COLORS } from "../visual/visualSettings";
 import {
   buildKeyColorMap,
   heldKeyShadow,

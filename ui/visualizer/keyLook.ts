@@ -3,7 +3,7 @@
  * Shared with the overlay's mini keys.
  */
 import { KEY_SPACING_PX, KEY_UNIT_PX, type KeyDef } from "./layout";
-import { solidHex } from "../overlay/colorText";
+import { solidHex } from "../visual/colorText";
 
 /** Colour of a held key whose category has no (usable) colour. */
 export const FALLBACK_KEY_COLOR = "#00f5ff";

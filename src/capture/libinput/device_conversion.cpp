@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-#include "capture/x11/x11_keymap.hpp"
+#include "capture/x11/recorded_event.hpp"
+#include "keys/linux_key_codes.hpp"
 
 namespace sonitap::capture::libinput {
 
@@ -15,9 +16,9 @@ InputEvent key_event(std::uint32_t code, bool pressed, bool num_lock) {
   InputEvent event;
   event.kind = pressed ? Kind::KeyPress : Kind::KeyRelease;
   // X key codes are kernel key codes + 8, so the X key map is the one translation.
-  event.virtual_key = code < 0x100 - x11::kEvdevOffset
-                          ? x11::virtual_key_for_keycode(code + x11::kEvdevOffset, num_lock)
-                          : x11::kNoVirtualKey;
+  event.virtual_key = code < 0x100 - keys::kEvdevOffset
+                          ? keys::virtual_key_for_keycode(code + keys::kEvdevOffset, num_lock)
+                          : keys::kNoVirtualKey;
   return event;
 }
 

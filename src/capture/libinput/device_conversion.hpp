@@ -18,7 +18,7 @@ inline constexpr double kWheelUnitsPerNotch = 120;
 // touchpad sounds as often as it does under X.
 inline constexpr double kScrollDistancePerNotch = 15;
 
-// A key press or release; keys without a virtual-key code carry x11::kNoVirtualKey.
+// A key press or release; keys without a virtual-key code carry keys::kNoVirtualKey.
 InputEvent key_event(std::uint32_t code, bool pressed, bool num_lock);
 
 // A button press or release; nothing for codes that are not mouse buttons.

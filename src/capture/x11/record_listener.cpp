@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "capture/x11/x11_keymap.hpp"
+#include "capture/x11/recorded_event.hpp"
 
 namespace sonitap::capture::x11 {
 

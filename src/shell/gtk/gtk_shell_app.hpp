@@ -18,12 +18,13 @@
 #include "shell/gtk/gtk_shell_window.hpp"
 #include "shell/gtk/main_thread_queue.hpp"
 #include "shell/gtk/status_icon.hpp"
+#include "shell/gtk/window_host.hpp"
 #include "shell/shell.hpp"
 #include "shell/single_instance.hpp"
 
 namespace sonitap::shell {
 
-class GtkShellApp final : public App {
+class GtkShellApp final : public App, public WindowHost {
  public:
   // Construct on the main thread; `guard` is this process's single-instance guard.
   GtkShellApp(Configuration configuration, SingleInstance guard)
@@ -40,18 +41,17 @@ class GtkShellApp final : public App {
   bool post(std::function<void()> task) override;
   void set_status_icon(const StatusIconState& state) override;
 
-  // Main thread: to every page in window order.
-  void deliver(std::string_view event, std::string_view payload);
-
-  Reply run_command(Window& caller, std::string_view command, std::string_view args);
-
-  const Configuration& config() const { return config_; }
-  WebKitWebContext* context() const { return context_.get(); }
-  // How a web view draws, from the machine's graphics (probed once at start).
-  RenderingPath rendering_path(bool transparent_window) const {
+  // What the windows ask of their application.
+  App& app() override { return *this; }
+  void deliver(std::string_view event, std::string_view payload) override;
+  Reply run_command(Window& caller, std::string_view command, std::string_view args) override;
+  const Configuration& config() const override { return config_; }
+  WebKitWebContext* context() const override { return context_.get(); }
+  // The machine's graphics are probed once at start.
+  RenderingPath rendering_path(bool transparent_window) const override {
     return config_.diagnostics.rendering_path.value_or(choose_rendering_path(graphics_, transparent_window));
   }
-  MainThreadQueue& main_thread() { return main_thread_; }
+  MainThreadQueue& main_thread() override { return main_thread_; }
 
  private:
   static gboolean on_hand_over(gint fd, GIOCondition, gpointer self);

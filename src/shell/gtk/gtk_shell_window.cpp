@@ -7,7 +7,7 @@
 #include "shell/gtk/callback_guard.hpp"
 #include "shell/gtk/bridge_script.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
-#include "shell/gtk/gtk_shell_app.hpp"
+#include "shell/gtk/window_host.hpp"
 #include "shell/gtk/local_scheme.hpp"
 
 namespace sonitap::shell {
@@ -29,7 +29,7 @@ void add_document_start_script(WebKitUserContentManager* content, const char* so
 
 }  // namespace
 
-GtkShellWindow::GtkShellWindow(GtkShellApp& app, const WindowDefinition& def,
+GtkShellWindow::GtkShellWindow(WindowHost& app, const WindowDefinition& def,
                                WebKitWebView* related)
     : app_(app), label_(def.label), withheld_(def.withheld_events) {
   const Configuration& config = app.config();

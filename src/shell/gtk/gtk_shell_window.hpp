@@ -17,12 +17,12 @@
 
 namespace sonitap::shell {
 
-class GtkShellApp;
+class WindowHost;
 
 class GtkShellWindow final : public Window {
  public:
   // `related`: an earlier window's view whose web process this one joins, or null.
-  GtkShellWindow(GtkShellApp& app, const WindowDefinition& definition, WebKitWebView* related);
+  GtkShellWindow(WindowHost& app, const WindowDefinition& definition, WebKitWebView* related);
   ~GtkShellWindow() override;
 
   std::string_view label() const override { return label_; }
@@ -91,7 +91,7 @@ class GtkShellWindow final : public Window {
   static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                   WebKitHitTestResult*, gpointer);
 
-  GtkShellApp& app_;
+  WindowHost& app_;
   std::string label_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;

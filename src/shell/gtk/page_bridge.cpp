@@ -6,7 +6,7 @@
 
 #include "shell/gtk/callback_guard.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
-#include "shell/gtk/gtk_shell_app.hpp"
+#include "shell/gtk/window_host.hpp"
 #include "shell/gtk/reply_slot.hpp"
 
 namespace sonitap::shell {
@@ -36,7 +36,7 @@ std::optional<std::string> property_string(JSCValue* object, const char* name) {
 
 }  // namespace
 
-PageBridge::PageBridge(GtkShellApp& app, Window& window, WebKitUserContentManager* ucm)
+PageBridge::PageBridge(WindowHost& app, Window& window, WebKitUserContentManager* ucm)
     : app_(app), window_(window) {
   g_signal_connect(ucm, "script-message-with-reply-received::sonitapInvoke", G_CALLBACK(on_invoke),
                    this);
@@ -108,7 +108,7 @@ void PageBridge::on_channel_message(const Channel& channel, JSCValue* message,
   auto slot = std::make_shared<ReplySlot>(
       app_.main_thread(), new PendingReply(reply, jsc_value_get_context(message)));
   guarded(
-      "channel message", [&] { channel.handler(app_, window_, text, [slot](Reply a) { slot->settle(std::move(a)); }); },
+      "channel message", [&] { channel.handler(app_.app(), window_, text, [slot](Reply a) { slot->settle(std::move(a)); }); },
       [&](const std::string& why) { slot->settle(Reply::error("the message failed: " + why)); });
 }
 

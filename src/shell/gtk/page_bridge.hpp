@@ -12,12 +12,12 @@
 
 namespace sonitap::shell {
 
-class GtkShellApp;
+class WindowHost;
 
 class PageBridge {
  public:
   // Registers the handlers on `content`, which must not outlive this object's owner window.
-  PageBridge(GtkShellApp& app, Window& window, WebKitUserContentManager* content);
+  PageBridge(WindowHost& app, Window& window, WebKitUserContentManager* content);
   PageBridge(const PageBridge&) = delete;
   PageBridge& operator=(const PageBridge&) = delete;
 
@@ -31,7 +31,7 @@ class PageBridge {
   void on_channel_message(const Channel& channel, JSCValue* message,
                           WebKitScriptMessageReply* reply);
 
-  GtkShellApp& app_;
+  WindowHost& app_;
   Window& window_;
 
   struct ChannelBinding {

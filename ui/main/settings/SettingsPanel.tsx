@@ -17,6 +17,8 @@ import { useStartWithDesktop } from "./useStartWithDesktop";
 import { muteDescription, useMuteState } from "../../audio/muteState";
 import { AutoMuteAppsRow } from "./AutoMuteAppsRow";
 import { MuteShortcutRow } from "./MuteShortcutRow";
+import { OutputDeviceRow } from "./OutputDeviceRow";
+import { findNativeChannel } from "../../audio/native/protocol";
 import "./desktopControls.css";
 
 const OM_OPTIONS = OM_LOOP_VARIANTS.map((variant) => ({ value: variant.value, label: variant.label }));
@@ -30,6 +32,8 @@ export function SettingsPanel() {
   const api = getDesktopAPI();
   const startWithDesktop = useStartWithDesktop(api);
   const mute = useMuteState();
+  // Only the host's own output has devices to choose from (not a plain browser).
+  const hostOutput = findNativeChannel() !== null;
 
   const setGlobalCapture = (enabled: boolean) => {
     update({ globalCapture: enabled });
@@ -75,6 +79,13 @@ export function SettingsPanel() {
       <GroupBox labelledBy="settings-audio-engine">
         <RowList
           rows={[
+            hostOutput && {
+              kind: "custom",
+              key: "outputDevice",
+              render: () => (
+                <OutputDeviceRow chosen={settings.outputDevice} onChange={(outputDevice) => update({ outputDevice })} />
+              ),
+            },
             {
               kind: "slider",
               key: "volume",

@@ -1,5 +1,5 @@
 import { ChoiceCard } from "../../controls/ChoiceCard";
-import { THEMES } from "../../visual/visualSettings";
+import { THEMES } from "../../visual/themes";
 
 interface ThemeGridProps {
   theme: string;

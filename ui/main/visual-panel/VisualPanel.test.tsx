@@ -2,7 +2,8 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { fireEvent, render, screen } from "@testing-library/react";
 import { VisualPanel } from "./VisualPanel";
 import { useVisualSettings } from "../../visual/useVisualSettings";
-import { DEFAULT_CATEGORY_COLORS, findTheme } from "../../visual/visualSettings";
+import { findTheme } from "../../visual/themes";
+import { DEFAULT_CATEGORY_COLORS } from "../../visual/visualSettings";
 import { useAudioSettings } from "../../audio/useAudioSettings";
 
 const visual = () => useVisualSettings.getState().visual;

@@ -1,6 +1,6 @@
 import { KEY_CATEGORIES, type KeyCategory } from "../../audio/keyMaps";
 import type { CategoryColors, VisualSettings } from "../../visual/visualSettings";
-import { solidHex } from "../../overlay/colorText";
+import { solidHex } from "../../visual/colorText";
 
 /** The key colours a user can override; each also has a colour row. */
 export type KeyColorField = "keyBaseColor" | "keyBorderColor" | "keyLabelColor";

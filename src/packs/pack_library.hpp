@@ -19,19 +19,15 @@
 
 #include "packs/pack_store.hpp"
 #include "shell/app.hpp"
+#include "bridge/event_names.hpp"
 
 namespace sonitap {
 
-// Event sent to every page when the installed packs change or an import or export ends:
-// {"packs":[…], "imported": "pack:…"}, {"packs":[…], "exported": "<path>"},
-// {"packs":[…], "error":"Pack not imported: …" | "Pack not exported: …"} or
-// {"packs":[…], "cancelled": true}.
-inline constexpr std::string_view kPacksChangedEvent = "packs-changed";
-// Event sent while an import runs: {"source": name of the chosen file, "percent": 0-100}.
-inline constexpr std::string_view kPackImportProgressEvent = "pack-import-progress";
 
 class PackLibrary {
  public:
+  static constexpr std::string_view kServedPrefix = "/packs/";
+
   // Opens the desktop's file chooser over `parent` and calls `done` with the chosen path,
   // or nothing when the user cancels.
   using Chooser =
@@ -83,6 +79,10 @@ class PackLibrary {
   // Emits kPacksChangedEvent when the packs folder lists differently from what the pages
   // last heard (a pack copied in or deleted by hand). Main thread.
   void refresh(shell::App& app);
+
+  // Whether `request_path` is a pack file's address, "/packs/…": such a path is answered by
+  // read() alone, never by the embedded pages.
+  static bool serves(std::string_view request_path) { return request_path.starts_with(kServedPrefix); }
 
   // The bytes of "/packs/<folder>/<file>" (percent escapes decoded), or nothing when the
   // path does not name a file inside an installed pack.

@@ -1,6 +1,6 @@
-#include "capture/key_code_table.hpp"
+#include "keys/web_key_codes.hpp"
 
-namespace sonitap::capture {
+namespace sonitap::keys {
 
 constexpr std::array<std::pair<std::uint16_t, std::string_view>, kKeyCodeTableSize> KEY_CODE_TABLE{{
     {0x08, "Backspace"},      {0x09, "Tab"},           {0x0D, "Enter"},
@@ -58,4 +58,4 @@ std::optional<std::string_view> web_key_code(std::uint16_t virtual_key) {
   return code;
 }
 
-}  // namespace sonitap::capture
+}  // namespace sonitap::keys

@@ -1,8 +1,7 @@
 #pragma once
 
-// Pure pieces of the X11 listener: which Windows virtual-key code a US layout gives for
-// the physical key behind an X key code, and the conversion of one recorded core input
-// event into an InputEvent. Kept apart from Xlib so they can be tested without a display.
+// The pure piece of the X11 listener: the conversion of one recorded core input event into
+// an InputEvent. Kept apart from Xlib so it can be tested without a display.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,12 +11,6 @@
 
 namespace sonitap::capture::x11 {
 
-// Delivered for keys that have no virtual-key code; the key table has no entry for it.
-inline constexpr std::uint16_t kNoVirtualKey = 0xFF;
-
-// X key codes are Linux evdev codes + 8 on every current X server.
-inline constexpr unsigned kEvdevOffset = 8;
-
 // Core protocol event types of the recorded range (the values of <X11/X.h>, whose macros
 // would clash with InputEvent's names) and the size of one event on the wire.
 inline constexpr unsigned kCoreKeyPress = 2;
@@ -26,11 +19,6 @@ inline constexpr unsigned kCoreButtonPress = 4;
 inline constexpr unsigned kCoreButtonRelease = 5;
 inline constexpr unsigned kCoreMotionNotify = 6;
 inline constexpr std::size_t kCoreEventSize = 32;
-
-// The virtual-key code of the key with X key code `keycode`. With Num Lock off the keypad
-// digits and decimal point give the navigation codes (keypad 5 gives VK_CLEAR), as they
-// do on Windows.
-std::uint16_t virtual_key_for_keycode(unsigned keycode, bool num_lock);
 
 // Converts one recorded core event (key press … motion, wire format in the host's byte
 // order, `size` bytes)

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-namespace sonitap::capture {
+namespace sonitap::keys {
 
 inline constexpr std::size_t kKeyCodeTableSize = 99;
 
@@ -22,4 +22,4 @@ extern const std::array<std::pair<std::uint16_t, std::string_view>, kKeyCodeTabl
 // Constant time, no allocation: it runs for every key on the listener thread.
 std::optional<std::string_view> web_key_code(std::uint16_t virtual_key);
 
-}  // namespace sonitap::capture
+}  // namespace sonitap::keys

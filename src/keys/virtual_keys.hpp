@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace sonitap::capture::vk {
+namespace sonitap::keys::vk {
 
 inline constexpr std::uint16_t kBack = 0x08;  // Backspace
 inline constexpr std::uint16_t kTab = 0x09;
@@ -115,4 +115,4 @@ inline constexpr std::uint16_t kOem6 = 0xDD;    // ] on a US layout
 inline constexpr std::uint16_t kOem7 = 0xDE;    // ' on a US layout
 inline constexpr std::uint16_t kOem102 = 0xE2;  // the extra key left of Z on ISO keyboards
 
-}  // namespace sonitap::capture::vk
+}  // namespace sonitap::keys::vk

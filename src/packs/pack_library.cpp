@@ -1,4 +1,4 @@
-#include "pack_library.hpp"
+#include "packs/pack_library.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -13,8 +13,6 @@
 
 namespace sonitap {
 namespace {
-
-constexpr std::string_view kPrefix = "/packs/";
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -172,8 +170,8 @@ void PackLibrary::refresh(shell::App& app) {
 }
 
 std::optional<std::vector<std::uint8_t>> PackLibrary::read(std::string_view request_path) const {
-  if (!request_path.starts_with(kPrefix)) return std::nullopt;
-  const std::string_view rest = request_path.substr(kPrefix.size());
+  if (!serves(request_path)) return std::nullopt;
+  const std::string_view rest = request_path.substr(kServedPrefix.size());
   const std::size_t slash = rest.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
   const auto folder = unescape(rest.substr(0, slash));
