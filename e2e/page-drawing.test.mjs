@@ -54,9 +54,8 @@ const CHANGES = [
     boxes: [['.vkey[data-code="Tab"]', 16], [".visualizer-body", 0]],
   },
   {
-    // Two texts changing in one frame, each in its own contained box, still make the web
-    // engine lay out and repaint the whole panel.
-    todo: "the counter and the last key drawn in one frame repaint the panel",
+    // Each drawn in a frame of its own: two contained boxes laid out in one frame make the
+    // web engine lay out and repaint the whole panel.
     name: "a press counted and shown as the last key",
     act: press("k"),
     hidden: ['[data-testid="stat-session"]', ".visualizer-box", ".log-box"],
@@ -69,7 +68,10 @@ const CHANGES = [
   {
     name: "a press logged",
     act: press("l"),
-    todo: "a log flush now and then repaints the whole window (2 of 3 runs on a busy machine)",
+    // The log's first row (in place of the empty note, or after the log was hidden) repaints
+    // the panel; and now and then the whole window is repainted a few tenths of a second
+    // after a press with nothing changed in the document.
+    todo: "a log flush after the log was hidden repaints the panel; a stray whole-window repaint now and then",
     hidden: [".stat-cards", ".last-key-bar", ".visualizer-box"],
     boxes: [[".log-body", 0]],
   },
@@ -182,7 +184,7 @@ const LAYERS_ONLY =
 const addStyle = (css) =>
   app.evaluate(
     "main",
-    `(async () => { const style = document.createElement("style"); style.textContent = ${JSON.stringify(css)}; document.head.append(style);
+    `(async () => { const style = document.createElement("style"); style.className = "added-for-test"; style.textContent = ${JSON.stringify(css)}; document.head.append(style);
       await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))); return getComputedStyle(document.querySelector(".main-frame"), "::before").backgroundImage; })()`,
   );
 
@@ -203,4 +205,61 @@ test("the scanlines drawn from a tile are the striped gradient, pixel for pixel"
   const striped = await shot("striped");
   const { stderr } = await desktop.run("compare", ["-metric", "AE", tiled, striped, "null:"]);
   assert.equal(stderr.trim(), "0", "pixels that differ");
+});
+
+// The ripple as first drawn: the layer itself scaled from 0.5 to 3 with the key's radius.
+const SCALED_RIPPLE =
+  "@keyframes ripple-scaled { from { transform: scale(0.5); opacity: 1; } to { transform: scale(3); opacity: 0; } }" +
+  " .key-ripple { animation-name: ripple-scaled !important; border-radius: 4px !important; }";
+// Moments of the 0.35 s ripple, with how many pixels may differ by more than 5 levels: while
+// it grows inside the key (the first frames) the smoothed edge of the growing shape, at
+// most the key's outline; once it fills the key, a few corner pixels of the key's rounding.
+const RIPPLE_MOMENTS = [
+  { ms: 0, edge: 140 },
+  { ms: 8, edge: 140 },
+  { ms: 16, edge: 8 },
+  { ms: 40, edge: 8 },
+  { ms: 120, edge: 8 },
+  { ms: 300, edge: 8 },
+];
+const differing = async (a, b, fuzz) => Number((await desktop.run("compare", ["-metric", "AE", "-fuzz", fuzz, a, b, "null:"])).stderr.trim());
+
+test("the ripple drawn as a clip is the scaled ripple at every moment", async (t) => {
+  await hideOnly([]);
+  await app.evaluate("main", `(document.querySelectorAll("style.added-for-test").forEach((style) => style.remove()), true)`);
+  const folder = mkdtempSync(join(tmpdir(), "sonitap-ripple-"));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  await xdotool(desktop, "keydown", "j");
+  t.after(() => xdotool(desktop, "keyup", "j"));
+  // Held still at one moment, the key (and two pixels around it) cut out of the window.
+  const shotAt = async (name, ms) => {
+    const box = await app.evaluate(
+      "main",
+      `(async () => {
+        const key = document.querySelector('.vkey[data-code="KeyJ"]');
+        const ripple = key?.querySelector(".key-ripple");
+        if (!ripple) return null;
+        for (const animation of ripple.getAnimations()) { animation.pause(); animation.currentTime = ${ms}; }
+        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        const r = key.getBoundingClientRect();
+        return { x: Math.floor(r.left) - 2, y: Math.floor(r.top) - 2, width: Math.ceil(r.width) + 4, height: Math.ceil(r.height) + 4 };
+      })()`,
+    );
+    assert.ok(box, "the held key shows its ripple");
+    const path = join(folder, `${name}-${ms}.png`);
+    await sleep(200);
+    const { code, stderr } = await desktop.run("import", ["-window", String(main), "-crop", `${box.width}x${box.height}+${box.x}+${box.y}`, path]);
+    assert.equal(code, 0, stderr);
+    return path;
+  };
+  await waitFor(() => app.evaluate("main", `!!document.querySelector('.vkey[data-code="KeyJ"] .key-ripple')`), 10_000);
+  const clipped = [];
+  for (const { ms } of RIPPLE_MOMENTS) clipped.push(await shotAt("clipped", ms));
+  await addStyle(SCALED_RIPPLE);
+  for (const [i, { ms, edge }] of RIPPLE_MOMENTS.entries()) {
+    const scaled = await shotAt("scaled", ms);
+    assert.equal(await differing(clipped[i], scaled, "10%"), 0, `${ms} ms: pixels that differ by more than 10 %`);
+    const beyondFiveLevels = await differing(clipped[i], scaled, "2%");
+    assert.ok(beyondFiveLevels <= edge, `${ms} ms: ${beyondFiveLevels} pixels differ by more than 2 %`);
+  }
 });

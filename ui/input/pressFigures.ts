@@ -1,6 +1,8 @@
+import { useEffect, useState } from "react";
 import { useStore } from "zustand";
 import { createStore, type StoreApi } from "zustand/vanilla";
 import type { KeyCategory } from "../audio/keyMaps";
+import { createFrameLane } from "../shell/frameLanes";
 
 /** An accepted key press. */
 export interface KeyPressRecord {
@@ -43,4 +45,28 @@ export function createPressFigures(initial: Partial<PressFigures> = {}): PressFi
 /** One figure, redrawn only when it changes. */
 export function usePressFigure<T>(figures: PressFiguresStore, select: (figures: PressFigures) => T): T {
   return useStore(figures, select);
+}
+
+/**
+ * One figure drawn in a display frame of its own (`shell/frameLanes.ts`), after the frame
+ * that lights the keys: for a view in a box of its own, which the web engine then lays out
+ * and repaints alone. `select` must be the same function on every render.
+ */
+export function useFigureInOwnFrame<T>(figures: PressFiguresStore, select: (figures: PressFigures) => T): T {
+  const [shown] = useState(() => createStore(() => ({ value: select(figures.getState()) })));
+  useEffect(() => {
+    const changed = () => !Object.is(select(figures.getState()), shown.getState().value);
+    const lane = createFrameLane(() => {
+      if (changed()) shown.setState({ value: select(figures.getState()) });
+    });
+    const unsubscribe = figures.subscribe(() => {
+      if (changed()) lane.request();
+    });
+    if (changed()) lane.request();
+    return () => {
+      unsubscribe();
+      lane.cancel();
+    };
+  }, [figures, shown, select]);
+  return useStore(shown, (state) => state.value);
 }

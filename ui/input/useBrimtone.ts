@@ -75,7 +75,8 @@ export function useBrimtone(settings: AudioSettings): BrimtoneState {
       const total = totalKeystrokes.current;
       if (lastKey === shown.lastKey && pressedCodes === shown.pressedCodes && total === shown.totalKeystrokes) return;
       figures.setState({ lastKey, pressedCodes, totalKeystrokes: total });
-    }),
+      // The lit keys take this frame; the views of the other figures take frames of their own.
+    }, { ownFrame: "first" }),
   );
 
   // Built once: the handlers read everything through refs, so listeners

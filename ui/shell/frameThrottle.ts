@@ -1,3 +1,5 @@
+import { createFrameLane } from "./frameLanes";
+
 /**
  * The page's one way to schedule drawing work: a callback run at most once per
  * display frame however often it is requested, reading the latest state when
@@ -7,7 +9,8 @@
  * drawings that need not follow every frame. `laterFrames` runs it that many frames
  * after the one it would take: a large drawing then does not share its frame with
  * the small ones the same input causes (the web view paints one frame's changed boxes
- * as their bounding box when they fill most of it).
+ * as their bounding box when they fill most of it). `ownFrame` runs it in a frame where no
+ * other such drawing runs (`frameLanes.ts`): "first" for the drawing the finger waits for.
  */
 export interface FrameThrottle {
   request(): void;
@@ -17,17 +20,34 @@ export interface FrameThrottle {
 export interface FrameThrottleOptions {
   minIntervalMs?: number;
   laterFrames?: number;
+  ownFrame?: boolean | "first";
 }
 
 export function createFrameThrottle(
   callback: () => void,
-  { minIntervalMs = 0, laterFrames = 0 }: FrameThrottleOptions = {},
+  { minIntervalMs = 0, laterFrames = 0, ownFrame = false }: FrameThrottleOptions = {},
 ): FrameThrottle {
   let frame: number | null = null;
   let timer: ReturnType<typeof setTimeout> | null = null;
   let lastRun = -Infinity;
+  let laneWaiting = false;
+  const lane = ownFrame
+    ? createFrameLane(
+        () => {
+          laneWaiting = false;
+          lastRun = performance.now();
+          callback();
+        },
+        { first: ownFrame === "first" },
+      )
+    : null;
 
   const inFrame = (framesLeft = laterFrames) => {
+    if (lane) {
+      laneWaiting = true;
+      lane.request();
+      return;
+    }
     frame = requestAnimationFrame(() => {
       if (framesLeft > 0) {
         inFrame(framesLeft - 1);
@@ -41,7 +61,7 @@ export function createFrameThrottle(
 
   return {
     request() {
-      if (frame !== null || timer !== null) return;
+      if (frame !== null || timer !== null || laneWaiting) return;
       const wait = lastRun + minIntervalMs - performance.now();
       if (wait <= 0) {
         inFrame();
@@ -55,8 +75,10 @@ export function createFrameThrottle(
     cancel() {
       if (frame !== null) cancelAnimationFrame(frame);
       if (timer !== null) clearTimeout(timer);
+      lane?.cancel();
       frame = null;
       timer = null;
+      laneWaiting = false;
     },
   };
 }

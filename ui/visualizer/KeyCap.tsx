@@ -76,7 +76,11 @@ export const KeyCap = memo(function KeyCap({ def, heldKeys, color, shiftedLabel,
   return (
     <div className="vkey" data-code={def.code} data-held={held || undefined} style={capStyle({ def, held, color, visual })}>
       {held && visual.showRipple && (
-        <span className="vkey-ripple key-ripple" style={{ borderRadius: shape.borderRadius, background: `${color}44` }} />
+        // The key's radius goes to the ripple's clip, which scales it (see the "ripple" keyframes).
+        <span
+          className="vkey-ripple key-ripple"
+          style={{ "--ripple-radius": shape.borderRadius, background: `${color}44` } as CSSProperties}
+        />
       )}
       {visual.showLabels && legend !== "" && (
         <span

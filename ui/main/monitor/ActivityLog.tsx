@@ -1,4 +1,5 @@
 import { memo, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type RefObject } from "react";
+import { flushSync } from "react-dom";
 import { createFrameThrottle } from "../../shell/frameThrottle";
 import { formatClock } from "./timeFormat";
 import type { KeyPress, KeyPresses } from "./keyPress";
@@ -78,11 +79,12 @@ export function ActivityLog({ presses }: { presses: KeyPresses }) {
       () => {
         const arrived = pending.current;
         pending.current = [];
-        if (arrived.length > 0) setEntries((shown) => mergeLog(arrived, shown));
+        // Drawn now, in this frame: a later one may belong to another box.
+        if (arrived.length > 0) flushSync(() => setEntries((shown) => mergeLog(arrived, shown)));
       },
       // Its repaint, the size of the log, goes in a frame of its own, after the key,
       // the counters and the last key the same press changed.
-      { minIntervalMs: LOG_FLUSH_MS, laterFrames: 1 },
+      { minIntervalMs: LOG_FLUSH_MS, ownFrame: true },
     );
     const unsubscribe = presses.subscribe((press) => {
       pending.current.unshift(entryOf(press));

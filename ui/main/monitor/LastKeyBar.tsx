@@ -1,7 +1,7 @@
 import { memo, type CSSProperties } from "react";
 import { Volume2 } from "lucide-react";
 import { CATEGORY_LABELS, type KeyCategory } from "../../audio/keyMaps";
-import { usePressFigure, type PressFiguresStore } from "../../input/pressFigures";
+import { useFigureInOwnFrame, type PressFigures, type PressFiguresStore } from "../../input/pressFigures";
 import { formatPercent } from "../../controls/valueFormats";
 import { lastKeyColor } from "./monitorColors";
 
@@ -12,12 +12,37 @@ interface LastKeyBarProps {
   onVolume: (volume: number) => void;
 }
 
+const lastKeyOf = (figures: PressFigures) => figures.lastKey;
+
+/** Drawn apart from the last key: a new key would otherwise rewrite the slider's attributes. */
+const VolumeControl = memo(function VolumeControl({ volume, onVolume }: Pick<LastKeyBarProps, "volume" | "onVolume">) {
+  const shownVolume = formatPercent(volume);
+  return (
+    <label className="volume-control">
+      <Volume2 size={12} strokeWidth={2} aria-hidden="true" />
+      <input
+        type="range"
+        min={0}
+        max={1}
+        step={0.01}
+        value={volume}
+        aria-label="Volume"
+        aria-valuetext={shownVolume}
+        onChange={(event) => onVolume(Number(event.currentTarget.value))}
+      />
+      <span className="volume-value" aria-hidden="true">
+        {shownVolume}
+      </span>
+    </label>
+  );
+});
+
+/** The last key, drawn in a frame of its own after the keys and the counters. */
 export const LastKeyBar = memo(function LastKeyBar({ figures, volume, onVolume }: LastKeyBarProps) {
-  const lastKey = usePressFigure(figures, (f) => f.lastKey);
+  const lastKey = useFigureInOwnFrame(figures, lastKeyOf);
   const color = lastKeyColor(lastKey?.category);
   const category = lastKey?.category ? (lastKey.category as KeyCategory) : undefined;
   const categoryLabel = category ? CATEGORY_LABELS[category] : undefined;
-  const shownVolume = formatPercent(volume);
   return (
     <div
       className="last-key-bar"
@@ -37,22 +62,7 @@ export const LastKeyBar = memo(function LastKeyBar({ figures, volume, onVolume }
           </span>
         )}
       </span>
-      <label className="volume-control">
-        <Volume2 size={12} strokeWidth={2} aria-hidden="true" />
-        <input
-          type="range"
-          min={0}
-          max={1}
-          step={0.01}
-          value={volume}
-          aria-label="Volume"
-          aria-valuetext={shownVolume}
-          onChange={(event) => onVolume(Number(event.currentTarget.value))}
-        />
-        <span className="volume-value" aria-hidden="true">
-          {shownVolume}
-        </span>
-      </label>
+      <VolumeControl volume={volume} onVolume={onVolume} />
     </div>
   );
 });

@@ -54,7 +54,7 @@ function Frame() {
 
 const key = (type: "keydown" | "keyup", code: string) =>
   act(() => bridge.hostEmit("global-key", { type, code, keycode: -1, rawcode: -1 }));
-const nextFrame = () => act(() => void vi.advanceTimersByTime(20));
+const nextFrame = () => act(() => void vi.advanceTimersByTime(17));
 
 describe("what a press redraws", () => {
   it("redraws the pressed key, the counter and the last-key bar, not the frame, the other keys or the clock", async () => {
@@ -75,17 +75,34 @@ describe("what a press redraws", () => {
         clock: after.clock - before.clock,
       };
     };
+    // What each box shows, frame by frame: every box changes in a frame of its own, the key first.
+    const shown = () => ({
+      key: document.querySelector('.vkey[data-code="KeyA"]')?.hasAttribute("data-held") ?? false,
+      counter: screen.getByTestId("stat-keystrokes").querySelector(".stat-value")?.textContent,
+      lastKey: screen.getByTestId("last-key-label").textContent,
+    });
+    const changesPerFrame = (frames: number) => {
+      const changes: string[][] = [];
+      let previous = shown();
+      for (let i = 0; i < frames; i++) {
+        nextFrame();
+        const now = shown();
+        changes.push(Object.keys(now).filter((box) => now[box as keyof typeof now] !== previous[box as keyof typeof now]));
+        previous = now;
+      }
+      return changes.filter((changed) => changed.length > 0);
+    };
 
     let before = draws();
     key("keydown", "KeyA");
-    nextFrame();
+    expect(changesPerFrame(6)).toEqual([["key"], ["counter"], ["lastKey"]]);
     expect(redraws(before)).toEqual({ frame: 0, keys: 1, lastKeyBar: 1, clock: 0 });
     expect(screen.getByTestId("stat-keystrokes").textContent).toContain("1");
     expect(screen.getByTestId("last-key-label").textContent).toBe("A");
 
     before = draws();
     key("keyup", "KeyA");
-    nextFrame();
+    expect(changesPerFrame(6)).toEqual([["key"]]);
     expect(redraws(before)).toEqual({ frame: 0, keys: 1, lastKeyBar: 0, clock: 0 });
   });
 });

@@ -1,7 +1,9 @@
 import { memo, useEffect, useState, type CSSProperties, type ReactNode } from "react";
 import { Activity, Clock, Volume2, VolumeX, Zap, type LucideIcon } from "lucide-react";
 import { useOutputNotice } from "../../audio/useOutputNotice";
-import { usePressFigure, type PressFiguresStore } from "../../input/pressFigures";
+import { flushSync } from "react-dom";
+import { useFigureInOwnFrame, type PressFigures, type PressFiguresStore } from "../../input/pressFigures";
+import { createFrameLane } from "../../shell/frameLanes";
 import { usePageVisible } from "../../shell/usePageVisible";
 import { formatElapsed } from "./timeFormat";
 
@@ -47,17 +49,23 @@ function StatCard({
   );
 }
 
-/** Ticks once a second from the moment the monitor was created, while anyone can see it. */
+/**
+ * Ticks once a second from the moment the monitor was created, while anyone can see it;
+ * each tick is drawn in a frame of its own.
+ */
 function SessionCard() {
   const [startedAt] = useState(() => Date.now());
   const [elapsed, setElapsed] = useState(0);
   const visible = usePageVisible();
   useEffect(() => {
     if (!visible) return;
-    const tick = () => setElapsed(Math.floor((Date.now() - startedAt) / 1000));
-    tick();
-    const timer = window.setInterval(tick, 1000);
-    return () => window.clearInterval(timer);
+    const lane = createFrameLane(() => flushSync(() => setElapsed(Math.floor((Date.now() - startedAt) / 1000))));
+    lane.request();
+    const timer = window.setInterval(lane.request, 1000);
+    return () => {
+      window.clearInterval(timer);
+      lane.cancel();
+    };
   }, [startedAt, visible]);
   return (
     <StatCard label="SESSION" icon={Clock} color="#bf00ff" testId="stat-session">
@@ -68,13 +76,16 @@ function SessionCard() {
 
 const numberFormat = new Intl.NumberFormat();
 
-/** The counters follow their own figure: a press redraws the value, not the cards. */
+const totalOf = (figures: PressFigures) => figures.totalKeystrokes;
+const rateOf = (figures: PressFigures) => figures.keysPerMinute;
+
+/** The counters follow their own figure, each in a frame of its own: a press redraws the value, not the cards. */
 function TotalKeystrokes({ figures }: { figures: PressFiguresStore }) {
-  return <>{numberFormat.format(usePressFigure(figures, (f) => f.totalKeystrokes))}</>;
+  return <>{numberFormat.format(useFigureInOwnFrame(figures, totalOf))}</>;
 }
 
 function KeysPerMinute({ figures }: { figures: PressFiguresStore }) {
-  return <>{usePressFigure(figures, (f) => f.keysPerMinute)}</>;
+  return <>{useFigureInOwnFrame(figures, rateOf)}</>;
 }
 
 interface StatCardsProps {
