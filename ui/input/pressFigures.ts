@@ -1,6 +1,6 @@
 import { useStore } from "zustand";
 import { createStore, type StoreApi } from "zustand/vanilla";
-import type { KeyCategory } from "../audio/keyMaps";
+import type { KeyCategory } from "../audio/keySounds/keyMaps";
 
 /** An accepted key press. */
 export interface KeyPressRecord {
