@@ -2,7 +2,7 @@
 // built-in profile, a sliced pack, a pack of per-key files with variants and releases) the
 // host's rules, drawing 0.75 every time as the page did, must start exactly what the page's
 // own player started for the same presses, releases and clicks. The fixture is written by
-// ui/audio/keySoundTableRoundTrip.test.ts.
+// ui/audio/keySounds/keySoundTableRoundTrip.test.ts.
 
 #include <gtest/gtest.h>
 

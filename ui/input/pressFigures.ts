@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { useStore } from "zustand";
 import { createStore, type StoreApi } from "zustand/vanilla";
-import type { KeyCategory } from "../audio/keyMaps";
+import type { KeyCategory } from "../audio/keySounds/keyMaps";
 import { createFrameLane } from "../shell/frameLanes";
 
 /** An accepted key press. */

@@ -1,12 +1,12 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from "vitest";
-import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "../audio/audioSettings";
-import { soundEngine } from "../audio/SoundEngine";
+import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "../audio/settings/audioSettings";
+import { soundEngine } from "../audio/engine/SoundEngine";
 import { installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
 import { hostKeySounds, useBrimtone } from "./useBrimtone";
-import { loadProfileSounds } from "../audio/loadProfileSounds";
+import { loadProfileSounds } from "../audio/engine/loadProfileSounds";
 
-vi.mock("../audio/loadProfileSounds", () => ({ loadProfileSounds: vi.fn(async () => {}) }));
+vi.mock("../audio/engine/loadProfileSounds", () => ({ loadProfileSounds: vi.fn(async () => {}) }));
 
 let bridge: FakeBridge | undefined;
 let renderCount = 0;

@@ -1,11 +1,11 @@
 import { useEffect, useRef, useState } from "react";
-import type { AudioSettings } from "../audio/audioSettings";
-import { getKeyCategory } from "../audio/keyMaps";
-import { HostKeySounds } from "../audio/hostKeySounds";
-import { loadProfileSounds } from "../audio/loadProfileSounds";
-import { hostButtonKind, pageButtonKind, wheelKind, type MouseSoundKind } from "../audio/mouseSounds";
-import { soundEngine } from "../audio/SoundEngine";
-import { usePacks } from "../audio/usePacks";
+import type { AudioSettings } from "../audio/settings/audioSettings";
+import { getKeyCategory } from "../audio/keySounds/keyMaps";
+import { HostKeySounds } from "../audio/keySounds/hostKeySounds";
+import { loadProfileSounds } from "../audio/engine/loadProfileSounds";
+import { hostButtonKind, pageButtonKind, wheelKind, type MouseSoundKind } from "../audio/keySounds/mouseSounds";
+import { soundEngine } from "../audio/engine/SoundEngine";
+import { usePacks } from "../audio/packs/usePacks";
 import type { GlobalCaptureStatePayload, GlobalKeyPayload, GlobalMousePayload } from "../shell/bridgeTypes";
 import { getDesktopAPI, notifyRendererReady } from "../shell/desktopAPI";
 import { createFrameThrottle } from "../shell/frameThrottle";

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { DEFAULT_AUDIO_SETTINGS } from "../audio/audioSettings";
-import { applyMuteState } from "../audio/muteState";
-import { useAudioSettings } from "../audio/useAudioSettings";
+import { DEFAULT_AUDIO_SETTINGS } from "../audio/settings/audioSettings";
+import { applyMuteState } from "../audio/engine/muteState";
+import { useAudioSettings } from "../audio/settings/useAudioSettings";
 import { installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
 import { useVisualSettings } from "../visual/useVisualSettings";
 import { DEFAULT_VISUAL_SETTINGS } from "../visual/visualSettings";

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState, type AnimationEvent } from "react";
-import { useAudioSettings } from "../audio/useAudioSettings";
+import { useAudioSettings } from "../audio/settings/useAudioSettings";
 import { useBrimtone } from "../input/useBrimtone";
 import { getDesktopAPI } from "../shell/desktopAPI";
 import { useVisualSettings } from "../visual/useVisualSettings";
@@ -13,7 +13,7 @@ import { INITIAL_TAB, type TabId } from "./tabs";
 import { TitleBar } from "./TitleBar";
 import { useDesktopControls } from "./useDesktopControls";
 import { useHostUpkeep } from "./useHostUpkeep";
-import { useOutputDeviceUpkeep } from "../audio/useOutputDeviceUpkeep";
+import { useOutputDeviceUpkeep } from "../audio/output/useOutputDeviceUpkeep";
 import { VisualPanel } from "./visual-panel/VisualPanel";
 import "./frame.css";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { act, render, screen } from "@testing-library/react";
-import { NO_SOUND_NOTICE, NO_SOUND_SERVER_NOTICE, type SoundEngine } from "../audio/SoundEngine";
+import { NO_SOUND_NOTICE, NO_SOUND_SERVER_NOTICE, type SoundEngine } from "../audio/engine/SoundEngine";
 import { TitleStatus } from "./TitleStatus";
 
 /** An engine whose output notice the test sets, telling its listeners as the engine does. */

@@ -1,7 +1,7 @@
 import type { CSSProperties } from "react";
-import { NO_SOUND_NOTICE, NO_SOUND_SERVER_NOTICE, soundEngine, type SoundEngine } from "../audio/SoundEngine";
-import { useOutputNotice } from "../audio/useOutputNotice";
-import { muteDescription, muteLabel, useMuteState } from "../audio/muteState";
+import { NO_SOUND_NOTICE, NO_SOUND_SERVER_NOTICE, soundEngine, type SoundEngine } from "../audio/engine/SoundEngine";
+import { useOutputNotice } from "../audio/output/useOutputNotice";
+import { muteDescription, muteLabel, useMuteState } from "../audio/engine/muteState";
 import { StatusDot } from "./StatusDot";
 
 interface Status {

@@ -1,8 +1,8 @@
 import { useEffect, useMemo } from "react";
-import { applyMuteState } from "../audio/muteState";
-import { SOUND_PROFILES } from "../audio/soundProfiles";
-import { useAudioSettings } from "../audio/useAudioSettings";
-import { usePacks } from "../audio/usePacks";
+import { applyMuteState } from "../audio/engine/muteState";
+import { SOUND_PROFILES } from "../audio/keySounds/soundProfiles";
+import { useAudioSettings } from "../audio/settings/useAudioSettings";
+import { usePacks } from "../audio/packs/usePacks";
 import type { DesktopAPI } from "../shell/desktopAPI";
 
 interface DesktopControlInputs {

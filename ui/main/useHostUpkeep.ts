@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import { useAudioSettings } from "../audio/useAudioSettings";
+import { useAudioSettings } from "../audio/settings/useAudioSettings";
 import type { DesktopAPI } from "../shell/desktopAPI";
 import { useVisualSettings } from "../visual/useVisualSettings";
 import { setMiniKeyboard } from "./visual-panel/miniKeyboardSwitch";

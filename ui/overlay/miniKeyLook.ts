@@ -1,5 +1,5 @@
 import type { CSSProperties } from "react";
-import { getKeyCategory } from "../audio/keyMaps";
+import { getKeyCategory } from "../audio/keySounds/keyMaps";
 import { DEFAULT_VISUAL_SETTINGS, type CategoryColors } from "../visual/visualSettings";
 import { normalizeKeyColor } from "../visualizer/keyLook";
 import { solidHex, usableColor } from "../visual/colorText";

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { muteLabel } from "../audio/muteState";
+import { muteLabel } from "../audio/engine/muteState";
 import { getDesktopAPI } from "../shell/desktopAPI";
 import type { MuteStatePayload } from "../shell/bridgeTypes";
 

@@ -5,8 +5,8 @@
  * built is inspected as a FakeAudioContext graph, so one test body checks both.
  */
 import { afterEach, vi } from "vitest";
-import type { AudioContextFactory } from "../audio/createAudioContext";
-import { nativeAudioContextFactory } from "../audio/native";
+import type { AudioContextFactory } from "../audio/engine/createAudioContext";
+import { nativeAudioContextFactory } from "../audio/native/nativeAudioContextFactory";
 import { NativeAudioBuffer, type NativeAudioContext } from "../audio/native/NativeAudioContext";
 import { FakeAudioBuffer, FakeAudioContext, type FakeAudioNode, type ResumeBehaviour } from "./FakeAudioContext";
 import { FakeNativeHost } from "./FakeNativeHost";

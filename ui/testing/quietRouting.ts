@@ -1,5 +1,5 @@
 import { vi } from "vitest";
-import { soundEngine } from "../audio/SoundEngine";
+import { soundEngine } from "../audio/engine/SoundEngine";
 import { installFakeBridge, type FakeBridge } from "./fakeBridge";
 
 /**

@@ -1,4 +1,4 @@
-import type { UserPack } from "../audio/userPacks";
+import type { UserPack } from "../audio/packs/userPacks";
 
 /** A user pack as parsePacks gives it, with `fields` laid over an empty one. */
 export function userPack(folder: string, fields: Partial<UserPack> = {}): UserPack {

@@ -1,5 +1,5 @@
 import { memo, useMemo } from "react";
-import { getKeyCategory } from "../audio/keyMaps";
+import { getKeyCategory } from "../audio/keySounds/keyMaps";
 import { SHIFTED_KEY_LABELS } from "../input/keyLabels";
 import type { HeldKeysStore } from "../input/pressFigures";
 import type { VisualSettings } from "../visual/visualSettings";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { getKeyCategory } from "../audio/keyMaps";
+import { getKeyCategory } from "../audio/keySounds/keyMaps";
 import { THEMES } from "../visual/themes";
 import { DEFAULT_CATEGORY_COLORS } from "../visual/visualSettings";
 import {

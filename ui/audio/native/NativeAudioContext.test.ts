@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { type Held, NativeAudioContext } from "./NativeAudioContext";
 import { type AudioChannel, NATIVE_AUDIO_CHANNEL, channelsToBase64 } from "./protocol";
-import { nativeAudioContextFactory } from "./index";
+import { nativeAudioContextFactory } from "./nativeAudioContextFactory";
 
 const RUNNING = { state: "running", currentTime: 0, sampleRate: 44100, baseLatency: 0.0029, outputLatency: 0.006 };
 

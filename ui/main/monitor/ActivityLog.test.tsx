@@ -1,6 +1,6 @@
 import { act, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { DEFAULT_AUDIO_SETTINGS } from "../../audio/audioSettings";
+import { DEFAULT_AUDIO_SETTINGS } from "../../audio/settings/audioSettings";
 import { createPressFeed } from "../../input/pressFeed";
 import { usePressFigure } from "../../input/pressFigures";
 import { useBrimtone } from "../../input/useBrimtone";
@@ -9,7 +9,7 @@ import { installQuietRouting } from "../../testing/quietRouting";
 import { ActivityLog, LOG_FLUSH_MS } from "./ActivityLog";
 import type { KeyPress } from "./keyPress";
 
-vi.mock("../../audio/loadProfileSounds", () => ({ loadProfileSounds: vi.fn(async () => {}) }));
+vi.mock("../../audio/engine/loadProfileSounds", () => ({ loadProfileSounds: vi.fn(async () => {}) }));
 
 let routing: ReturnType<typeof installQuietRouting>;
 let bridge: FakeBridge;

@@ -1,6 +1,6 @@
 import { memo, type CSSProperties } from "react";
 import { Volume2 } from "lucide-react";
-import { CATEGORY_LABELS, type KeyCategory } from "../../audio/keyMaps";
+import { CATEGORY_LABELS, type KeyCategory } from "../../audio/keySounds/keyMaps";
 import { useFigureInOwnFrame, type PressFigures, type PressFiguresStore } from "../../input/pressFigures";
 import { formatPercent } from "../../controls/valueFormats";
 import { lastKeyColor } from "./monitorColors";

@@ -1,6 +1,6 @@
 import { act, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { DEFAULT_AUDIO_SETTINGS } from "../../audio/audioSettings";
+import { DEFAULT_AUDIO_SETTINGS } from "../../audio/settings/audioSettings";
 import { useBrimtone } from "../../input/useBrimtone";
 import type { FakeBridge } from "../../testing/fakeBridge";
 import { installQuietRouting } from "../../testing/quietRouting";
@@ -10,7 +10,7 @@ import * as monitorColors from "./monitorColors";
 import { MonitorPanel } from "./MonitorPanel";
 import * as timeFormat from "./timeFormat";
 
-vi.mock("../../audio/loadProfileSounds", () => ({ loadProfileSounds: vi.fn(async () => {}) }));
+vi.mock("../../audio/engine/loadProfileSounds", () => ({ loadProfileSounds: vi.fn(async () => {}) }));
 // Each drawing of a key asks for its shape twice, of the last-key bar for its colour once,
 // of the SESSION card for its time once: counting those calls counts redraws.
 vi.mock("../../visualizer/keyLook", async (importOriginal) => {

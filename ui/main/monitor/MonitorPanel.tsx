@@ -1,5 +1,5 @@
 import { useCallback } from "react";
-import type { AudioSettings } from "../../audio/audioSettings";
+import type { AudioSettings } from "../../audio/settings/audioSettings";
 import type { PressFiguresStore } from "../../input/pressFigures";
 import { KeyboardVisualizer } from "../../visualizer/KeyboardVisualizer";
 import type { VisualSettings } from "../../visual/visualSettings";

@@ -1,6 +1,6 @@
 import { memo, useEffect, useState, type CSSProperties, type ReactNode } from "react";
 import { Activity, Clock, Volume2, VolumeX, Zap, type LucideIcon } from "lucide-react";
-import { useOutputNotice } from "../../audio/useOutputNotice";
+import { useOutputNotice } from "../../audio/output/useOutputNotice";
 import { flushSync } from "react-dom";
 import { useFigureInOwnFrame, type PressFigures, type PressFiguresStore } from "../../input/pressFigures";
 import { createFrameLane } from "../../shell/frameLanes";

@@ -1,5 +1,5 @@
 import { TriangleAlert } from "lucide-react";
-import type { BrokenPack } from "../../audio/userPacks";
+import type { BrokenPack } from "../../audio/packs/userPacks";
 import { RemovePackControl } from "./RemovePackControl";
 
 /** A folder of the packs folder that cannot be played: greyed, with its name, the reason and "Remove". */

@@ -1,6 +1,6 @@
 import { FolderInput } from "lucide-react";
 import { isDesktopShell } from "../../shell/desktopAPI";
-import { usePacks } from "../../audio/usePacks";
+import { usePacks } from "../../audio/packs/usePacks";
 
 /**
  * "IMPORT PACK": the desktop's file chooser for a pack's .zip or the config.json in its

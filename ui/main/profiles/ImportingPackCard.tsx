@@ -1,5 +1,5 @@
 import { LoaderCircle } from "lucide-react";
-import { usePacks, type PackImport } from "../../audio/usePacks";
+import { usePacks, type PackImport } from "../../audio/packs/usePacks";
 
 /**
  * The pack being imported, in the profile grid where its card will appear: the chosen

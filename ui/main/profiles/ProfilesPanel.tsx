@@ -2,13 +2,13 @@ import { Check, Music } from "lucide-react";
 import { ChoiceCard } from "../../controls/ChoiceCard";
 import { PanelBody } from "../../controls/PanelBody";
 import { SectionHeader } from "../../controls/SectionHeader";
-import { SOUND_PROFILES } from "../../audio/soundProfiles";
-import { useAudioSettings } from "../../audio/useAudioSettings";
+import { SOUND_PROFILES } from "../../audio/keySounds/soundProfiles";
+import { useAudioSettings } from "../../audio/settings/useAudioSettings";
 import { UserPackCard } from "./UserPackCard";
 import { BrokenPackCard } from "./BrokenPackCard";
 import { ImportPackControl } from "./ImportPackControl";
 import { ImportingPackCard } from "./ImportingPackCard";
-import { usePacks } from "../../audio/usePacks";
+import { usePacks } from "../../audio/packs/usePacks";
 import "./profiles.css";
 
 /**

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { usePacks } from "../../audio/usePacks";
+import { usePacks } from "../../audio/packs/usePacks";
 
 interface RemovePackControlProps {
   folder: string;

@@ -1,7 +1,7 @@
 import { Check, Package } from "lucide-react";
 import { ChoiceCard } from "../../controls/ChoiceCard";
-import { packFileUrl, packKeyCount, type UserPack } from "../../audio/userPacks";
-import { usePacks } from "../../audio/usePacks";
+import { packFileUrl, packKeyCount, type UserPack } from "../../audio/packs/userPacks";
+import { usePacks } from "../../audio/packs/usePacks";
 import { RemovePackControl } from "./RemovePackControl";
 
 interface UserPackCardProps {

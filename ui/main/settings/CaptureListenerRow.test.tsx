@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { act, render, screen } from "@testing-library/react";
 import { SettingsPanel } from "./SettingsPanel";
 import { VisualPanel } from "../visual-panel/VisualPanel";
-import { useAudioSettings } from "../../audio/useAudioSettings";
+import { useAudioSettings } from "../../audio/settings/useAudioSettings";
 import { useVisualSettings } from "../../visual/useVisualSettings";
 import { installFakeBridge, type FakeBridge } from "../../testing/fakeBridge";
 import type { HookState } from "../../shell/bridgeTypes";

@@ -2,9 +2,9 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { installFakeBridge, type FakeBridge } from "../../testing/fakeBridge";
 import { SettingsPanel } from "./SettingsPanel";
-import { useAudioSettings } from "../../audio/useAudioSettings";
-import { mergeStoredSettings } from "../../audio/useAudioSettings";
-import { useMuteState } from "../../audio/muteState";
+import { useAudioSettings } from "../../audio/settings/useAudioSettings";
+import { mergeStoredSettings } from "../../audio/settings/useAudioSettings";
+import { useMuteState } from "../../audio/engine/muteState";
 import { shortcutFromKey, shortcutLabel } from "./muteShortcutText";
 
 const settle = () => act(async () => {});

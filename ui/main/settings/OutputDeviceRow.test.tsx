@@ -3,10 +3,10 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { installFakeBridge, type FakeBridge } from "../../testing/fakeBridge";
 import { FakeNativeHost } from "../../testing/FakeNativeHost";
 import { SettingsPanel } from "./SettingsPanel";
-import { useAudioSettings } from "../../audio/useAudioSettings";
-import { useOutputDeviceUpkeep } from "../../audio/useOutputDeviceUpkeep";
-import { NO_OUTPUT_DEVICES, OUTPUT_DEVICES_EVENT, useOutputDeviceStore } from "../../audio/outputDevices";
-import { soundEngine } from "../../audio/SoundEngine";
+import { useAudioSettings } from "../../audio/settings/useAudioSettings";
+import { useOutputDeviceUpkeep } from "../../audio/output/useOutputDeviceUpkeep";
+import { NO_OUTPUT_DEVICES, OUTPUT_DEVICES_EVENT, useOutputDeviceStore } from "../../audio/output/outputDevices";
+import { soundEngine } from "../../audio/engine/SoundEngine";
 import { OUTPUT_DEVICE_UNAVAILABLE } from "./OutputDeviceRow";
 
 // The main page's pieces that concern the device: the upkeep that tells the host, and the panel.

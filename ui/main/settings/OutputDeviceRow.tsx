@@ -1,6 +1,6 @@
 import { SelectRow } from "../../controls/SelectRow";
-import { outputDeviceGoneNote, outputDeviceOptions, useOutputDeviceStore } from "../../audio/outputDevices";
-import { useOutputNotice } from "../../audio/useOutputNotice";
+import { outputDeviceGoneNote, outputDeviceOptions, useOutputDeviceStore } from "../../audio/output/outputDevices";
+import { useOutputNotice } from "../../audio/output/useOutputNotice";
 
 export const OUTPUT_DEVICE_LABEL = "Output Device";
 export const OUTPUT_DEVICE_DESCRIPTION = "Where Sonitap plays: speakers, headphones or another output of the desktop";

@@ -2,8 +2,8 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { installFakeBridge, type FakeBridge } from "../../testing/fakeBridge";
 import { SettingsPanel } from "./SettingsPanel";
-import { useAudioSettings } from "../../audio/useAudioSettings";
-import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "../../audio/audioSettings";
+import { useAudioSettings } from "../../audio/settings/useAudioSettings";
+import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "../../audio/settings/audioSettings";
 
 function renderWith(changes: Partial<AudioSettings> & Record<string, unknown> = {}) {
   useAudioSettings.setState({ settings: { ...DEFAULT_AUDIO_SETTINGS, ...changes } as never });

@@ -4,7 +4,7 @@ import { VisualPanel } from "./VisualPanel";
 import { useVisualSettings } from "../../visual/useVisualSettings";
 import { findTheme } from "../../visual/themes";
 import { DEFAULT_CATEGORY_COLORS } from "../../visual/visualSettings";
-import { useAudioSettings } from "../../audio/useAudioSettings";
+import { useAudioSettings } from "../../audio/settings/useAudioSettings";
 
 const visual = () => useVisualSettings.getState().visual;
 const colorText = (name: string) => screen.getByRole("textbox", { name }) as HTMLInputElement;

@@ -8,7 +8,7 @@ import { formatFactor, formatPercent } from "../../controls/valueFormats";
 import { useVisualSettings } from "../../visual/useVisualSettings";
 import { GLOW_STYLES, KEY_SHAPES, VISUAL_SETTING_RANGES, type VisualSettings } from "../../visual/visualSettings";
 import { sliderBounds } from "../../storage/storedRecord";
-import { useAudioSettings } from "../../audio/useAudioSettings";
+import { useAudioSettings } from "../../audio/settings/useAudioSettings";
 import { getDesktopAPI } from "../../shell/desktopAPI";
 import { ThemeGrid } from "./ThemeGrid";
 import { ColorRow } from "./ColorRow";

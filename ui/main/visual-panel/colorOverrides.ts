@@ -1,4 +1,4 @@
-import { KEY_CATEGORIES, type KeyCategory } from "../../audio/keyMaps";
+import { KEY_CATEGORIES, type KeyCategory } from "../../audio/keySounds/keyMaps";
 import type { CategoryColors, VisualSettings } from "../../visual/visualSettings";
 import { solidHex } from "../../visual/colorText";
 

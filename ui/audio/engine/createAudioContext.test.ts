@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
+import { installFakeBridge, type FakeBridge } from "../../testing/fakeBridge";
 import { createAudioContext } from "./createAudioContext";
-import { NativeAudioContext } from "./native";
+import { NativeAudioContext } from "../native/NativeAudioContext";
 
 class PageAudioContext {
   constructor(readonly options: AudioContextOptions) {}

@@ -5,7 +5,7 @@ import { describe, expect, it } from "vitest";
 import { KEY_CATEGORIES } from "./keyMaps";
 import { SOUND_PROFILES } from "./soundProfiles";
 
-const library = join(dirname(fileURLToPath(import.meta.url)), "..", "sounds");
+const library = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "sounds");
 
 describe("SOUND_PROFILES", () => {
   it("lists the eleven built-in profiles in grid order", () => {

@@ -1,7 +1,7 @@
 import { create } from "zustand";
-import { getDesktopAPI, type Unsubscribe } from "../shell/desktopAPI";
-import { DEFAULT_AUDIO_SETTINGS } from "./audioSettings";
-import { useAudioSettings } from "./useAudioSettings";
+import { getDesktopAPI, type Unsubscribe } from "../../shell/desktopAPI";
+import { DEFAULT_AUDIO_SETTINGS } from "../settings/audioSettings";
+import { useAudioSettings } from "../settings/useAudioSettings";
 import { isUserPackId, parseBrokenPacks, parsePacks, type BrokenPack, type UserPack } from "./userPacks";
 
 /** The import running in the host: the chosen file's name and how far it has come. */

@@ -1,6 +1,6 @@
 import { getKeyCategory } from "./keyMaps";
 import type { MouseSoundKind } from "./mouseSounds";
-import type { PackKey, PackSound, UserPack } from "./userPacks";
+import type { PackKey, PackSound, UserPack } from "../packs/userPacks";
 
 /** What one variant plays: a whole buffer, or the part from `offset` lasting `duration` seconds. */
 export interface KeySlice<B> {

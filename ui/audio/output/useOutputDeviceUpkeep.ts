@@ -1,6 +1,6 @@
 import { useEffect } from "react";
 import { chooseOutputDevice, followOutputDevices } from "./outputDevices";
-import { findNativeChannel } from "./native/protocol";
+import { findNativeChannel } from "../native/protocol";
 
 /**
  * Keeps the host's output on the stored device: told at start and at every change, and

@@ -1,5 +1,5 @@
 import { useSyncExternalStore } from "react";
-import { soundEngine, type SoundEngine } from "./SoundEngine";
+import { soundEngine, type SoundEngine } from "../engine/SoundEngine";
 
 /** Why the engine plays through its fallback (no sound server), or null while all is well. */
 export function useOutputNotice(engine: SoundEngine = soundEngine): string | null {

@@ -1,9 +1,9 @@
-import { DEFAULT_AUDIO_SETTINGS } from "./audioSettings";
-import type { KeyCategory } from "./keyMaps";
-import { packKeySounds } from "./packKeySounds";
+import { DEFAULT_AUDIO_SETTINGS } from "../settings/audioSettings";
+import type { KeyCategory } from "../keySounds/keyMaps";
+import { packKeySounds } from "../keySounds/packKeySounds";
 import { soundEngine } from "./SoundEngine";
-import { SOUND_PROFILES } from "./soundProfiles";
-import { packFileUrl, packFiles, type UserPack } from "./userPacks";
+import { SOUND_PROFILES } from "../keySounds/soundProfiles";
+import { packFileUrl, packFiles, type UserPack } from "../packs/userPacks";
 
 // Loads started later win: a slow pack that finishes after the user chose another profile
 // must not take the keys back.

@@ -3,7 +3,7 @@
  * every sound is a list of variants (one picked per press), each a whole pack file or a
  * slice of one (milliseconds), keyed by web key code.
  */
-import { MOUSE_SOUND_KINDS, type MouseSoundKind } from "./mouseSounds";
+import { MOUSE_SOUND_KINDS, type MouseSoundKind } from "../keySounds/mouseSounds";
 
 /** A part of a pack file: the whole file, or `duration` ms from `start`. */
 export interface PackClip {

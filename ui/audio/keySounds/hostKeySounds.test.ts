@@ -1,14 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "./audioSettings";
+import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "../settings/audioSettings";
 import { HostKeySounds, keySoundTableText, type KeySoundTableInput } from "./hostKeySounds";
-import { KEY_TABLE_LINES, keyTableLineError } from "./native/protocol";
+import { KEY_TABLE_LINES, keyTableLineError } from "../native/protocol";
 import type { PackKeySounds } from "./packKeySounds";
 import { KEY_CATEGORY_MAP, getKeyPan } from "./keyMaps";
-import { nativeAudioContextFactory } from "./native";
-import { NativeAudioBuffer, type NativeAudioContext } from "./native/NativeAudioContext";
-import { FALLBACK_CLICK_FREQUENCIES, SoundEngine } from "./SoundEngine";
-import { FakeAudioContext } from "../testing/FakeAudioContext";
-import { FakeNativeHost } from "../testing/FakeNativeHost";
+import { nativeAudioContextFactory } from "../native/nativeAudioContextFactory";
+import { NativeAudioBuffer, type NativeAudioContext } from "../native/NativeAudioContext";
+import { FALLBACK_CLICK_FREQUENCIES, SoundEngine } from "../engine/SoundEngine";
+import { FakeAudioContext } from "../../testing/FakeAudioContext";
+import { FakeNativeHost } from "../../testing/FakeNativeHost";
 
 beforeEach(() => {
   vi.spyOn(console, "log").mockImplementation(() => {});

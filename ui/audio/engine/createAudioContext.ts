@@ -1,5 +1,5 @@
-import { getDesktopAPI, isDesktopShell } from "../shell/desktopAPI";
-import { nativeAudioContextFactory } from "./native";
+import { getDesktopAPI, isDesktopShell } from "../../shell/desktopAPI";
+import { nativeAudioContextFactory } from "../native/nativeAudioContextFactory";
 
 /**
  * The one place where the page's audio facility is chosen. The engine only

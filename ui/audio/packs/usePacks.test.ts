@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
-import { DEFAULT_AUDIO_SETTINGS } from "./audioSettings";
-import { useAudioSettings } from "./useAudioSettings";
+import { installFakeBridge, type FakeBridge } from "../../testing/fakeBridge";
+import { DEFAULT_AUDIO_SETTINGS } from "../settings/audioSettings";
+import { useAudioSettings } from "../settings/useAudioSettings";
 import { usePacks } from "./usePacks";
 
 let bridge: FakeBridge | undefined;

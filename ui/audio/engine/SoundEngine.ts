@@ -1,4 +1,4 @@
-import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "./audioSettings";
+import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "../settings/audioSettings";
 import {
   createAudioContext,
   createAudioWorkletNode,
@@ -6,12 +6,12 @@ import {
   fallbackAudioContextFactory,
   type AudioContextFactory,
 } from "./createAudioContext";
-import { getKeyPan, type KeyCategory } from "./keyMaps";
-import { MOUSE_SOUNDS, type MouseSoundKind } from "./mouseSounds";
+import { getKeyPan, type KeyCategory } from "../keySounds/keyMaps";
+import { MOUSE_SOUNDS, type MouseSoundKind } from "../keySounds/mouseSounds";
 import { omLoopFiles, omLoopPlayerVolume, type OmLoopVariant } from "./omLoop";
-import { createVariantPicker, type PackKeySounds, type SoundVariants } from "./packKeySounds";
+import { createVariantPicker, type PackKeySounds, type SoundVariants } from "../keySounds/packKeySounds";
 import { OmLoopVoices } from "./omLoopVoices";
-import { SLICE_FADE_SECONDS } from "./native/protocol";
+import { SLICE_FADE_SECONDS } from "../native/protocol";
 
 const SOUND_BASE = "/sounds";
 const KEEP_ALIVE_PROCESSOR = "silent-keep-alive";

@@ -6,7 +6,7 @@ import {
   outputDeviceOptions,
   readOutputDevices,
 } from "./outputDevices";
-import { mergeStoredSettings } from "./useAudioSettings";
+import { mergeStoredSettings } from "../settings/useAudioSettings";
 
 const listed = {
   available: true,

@@ -1,8 +1,8 @@
 import { create } from "zustand";
 import { AUDIO_SETTING_RANGES, DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "./audioSettings";
-import { overlayStoredRecord } from "../storage/storedRecord";
-import { isOmLoopVariant } from "./omLoop";
-import { isOutputDeviceName } from "./outputDevices";
+import { overlayStoredRecord } from "../../storage/storedRecord";
+import { isOmLoopVariant } from "../engine/omLoop";
+import { isOutputDeviceName } from "../output/outputDevices";
 
 export const AUDIO_SETTINGS_STORAGE_KEY = "brimtone-settings";
 

@@ -2,10 +2,6 @@ import { onHostEvent } from "../../shell/desktopAPI";
 import { NativeAudioContext } from "./NativeAudioContext";
 import { type AudioChannel, NATIVE_AUDIO_STATE_EVENT, findNativeChannel } from "./protocol";
 
-export { NativeAudioContext } from "./NativeAudioContext";
-export type { AudioChannel } from "./protocol";
-export { NATIVE_AUDIO_CHANNEL, NATIVE_AUDIO_STATE_EVENT, findNativeChannel } from "./protocol";
-
 /**
  * A factory for the host's native audio context when the page runs inside the desktop
  * shell, or null in an ordinary browser (the page then uses its own Web Audio).

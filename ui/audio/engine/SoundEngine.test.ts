@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from "vitest";
-import type { AudioSettings } from "./audioSettings";
-import { KEY_CATEGORIES } from "./keyMaps";
-import { MOUSE_SOUND_KINDS } from "./mouseSounds";
+import type { AudioSettings } from "../settings/audioSettings";
+import { KEY_CATEGORIES } from "../keySounds/keyMaps";
+import { MOUSE_SOUND_KINDS } from "../keySounds/mouseSounds";
 import { SoundEngine } from "./SoundEngine";
 import {
   FakeAudioContext,
@@ -9,9 +9,9 @@ import {
   FakeConvolverNode,
   FakeGainNode,
   queueRandom,
-} from "../testing/FakeAudioContext";
-import { FakeMediaPlayer } from "../testing/FakeMediaPlayer";
-import { AUDIO_FACILITIES, type AudioFacility, nativeFacility, webAudioFacility } from "../testing/audioFacilities";
+} from "../../testing/FakeAudioContext";
+import { FakeMediaPlayer } from "../../testing/FakeMediaPlayer";
+import { AUDIO_FACILITIES, type AudioFacility, nativeFacility, webAudioFacility } from "../../testing/audioFacilities";
 
 type ConsoleSpy = MockInstance<(...args: unknown[]) => void>;
 let log: ConsoleSpy;

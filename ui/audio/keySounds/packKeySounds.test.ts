@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { userPack } from "../testing/userPack";
+import { userPack } from "../../testing/userPack";
 import { createVariantPicker, packKeySounds } from "./packKeySounds";
 
 const slice = (file: string, start: number, duration: number) => [{ file, start, duration }];

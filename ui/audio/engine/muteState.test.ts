@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { applyMuteState, muteLabel, useMuteState } from "./muteState";
 import { CUE_NOTE_SPACING, MUTE_CUE_NOTES, SoundEngine, UNMUTE_CUE_NOTES } from "./SoundEngine";
-import { FakeAudioContext, type FakeGainNode } from "../testing/FakeAudioContext";
-import { FakeMediaPlayer } from "../testing/FakeMediaPlayer";
+import { FakeAudioContext, type FakeGainNode } from "../../testing/FakeAudioContext";
+import { FakeMediaPlayer } from "../../testing/FakeMediaPlayer";
 
 async function readyEngine() {
   FakeAudioContext.created = [];

@@ -1,5 +1,5 @@
-import type { NumberRanges } from "../storage/storedRecord";
-import type { OmLoopVariant } from "./omLoop";
+import type { NumberRanges } from "../../storage/storedRecord";
+import type { OmLoopVariant } from "../engine/omLoop";
 
 /** Every user choice that concerns sound, plus the two capture options the host must know. */
 export interface AudioSettings {

@@ -6,8 +6,8 @@
  * host announces every later change as OUTPUT_DEVICES_EVENT with the same answer.
  */
 import { create } from "zustand";
-import { onHostEvent } from "../shell/desktopAPI";
-import { type AudioChannel, findNativeChannel, protocolLine } from "./native/protocol";
+import { onHostEvent } from "../../shell/desktopAPI";
+import { type AudioChannel, findNativeChannel, protocolLine } from "../native/protocol";
 
 export const OUTPUT_DEVICES_EVENT = "output-devices-changed";
 export const SYSTEM_DEFAULT_LABEL = "System default";

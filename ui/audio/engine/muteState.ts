@@ -1,5 +1,5 @@
 import { create } from "zustand";
-import type { MuteReason, MuteStatePayload } from "../shell/bridgeTypes";
+import type { MuteReason, MuteStatePayload } from "../../shell/bridgeTypes";
 import { soundEngine, type SoundEngine } from "./SoundEngine";
 
 export interface MuteState {

@@ -1,15 +1,15 @@
 import { beforeEach, describe, expect, it, vi, type MockInstance } from "vitest";
-import { userPack } from "../testing/userPack";
+import { userPack } from "../../testing/userPack";
 import { loadProfileSounds } from "./loadProfileSounds";
 import { soundEngine } from "./SoundEngine";
-import { KEY_CATEGORIES } from "./keyMaps";
-import { FakeAudioBuffer, FakeAudioContext } from "../testing/FakeAudioContext";
+import { KEY_CATEGORIES } from "../keySounds/keyMaps";
+import { FakeAudioBuffer, FakeAudioContext } from "../../testing/FakeAudioContext";
 
 // The real engine over the fake audio context, so the test sees the requests
 // and the filled slots rather than calls into a mock.
 vi.mock("./SoundEngine", async (importOriginal) => {
   const actual = await importOriginal<typeof import("./SoundEngine")>();
-  const { FakeAudioContext: Fake } = await import("../testing/FakeAudioContext");
+  const { FakeAudioContext: Fake } = await import("../../testing/FakeAudioContext");
   return { ...actual, soundEngine: new actual.SoundEngine({ createContext: Fake.factory }) };
 });
 

@@ -1,13 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, createElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { nativeAudioContextFactory } from "./native";
-import type { NativeAudioContext } from "./native/NativeAudioContext";
+import { nativeAudioContextFactory } from "../native/nativeAudioContextFactory";
+import type { NativeAudioContext } from "../native/NativeAudioContext";
 import { FALLBACK_START_MS, NO_SOUND_NOTICE, NO_SOUND_SERVER_NOTICE, SoundEngine } from "./SoundEngine";
-import { HostKeySounds } from "./hostKeySounds";
-import { useOutputNotice } from "./useOutputNotice";
-import { FakeAudioContext, type FakeGainNode, type ResumeBehaviour } from "../testing/FakeAudioContext";
-import { FakeNativeHost } from "../testing/FakeNativeHost";
+import { HostKeySounds } from "../keySounds/hostKeySounds";
+import { useOutputNotice } from "../output/useOutputNotice";
+import { FakeAudioContext, type FakeGainNode, type ResumeBehaviour } from "../../testing/FakeAudioContext";
+import { FakeNativeHost } from "../../testing/FakeNativeHost";
 
 // The desktop case: the host's native output first, the web view's audio when it cannot run.
 let host: FakeNativeHost;

@@ -1,7 +1,7 @@
-import type { AudioSettings } from "./audioSettings";
+import type { AudioSettings } from "../settings/audioSettings";
 import { KEY_CATEGORY_MAP, getKeyPan, type KeyCategory } from "./keyMaps";
 import { MOUSE_SOUNDS, MOUSE_SOUND_KINDS, type MouseSoundKind } from "./mouseSounds";
-import { keyTableLine, keyTableVariant } from "./native/protocol";
+import { keyTableLine, keyTableVariant } from "../native/protocol";
 import type { PackKeySounds, SoundVariants } from "./packKeySounds";
 import {
   FALLBACK_CLICK_FREQUENCIES,
@@ -10,7 +10,7 @@ import {
   MOUSE_FALLBACK_PEAK,
   PAN_JITTER,
   type SoundEngine,
-} from "./SoundEngine";
+} from "../engine/SoundEngine";
 
 /** An audio facility whose host can play captured input itself (the desktop's native output). */
 interface KeySoundHost extends EventTarget {

@@ -10,13 +10,13 @@
 import { readFileSync, writeFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
-import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "./audioSettings";
+import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "../settings/audioSettings";
 import { keySoundTableText } from "./hostKeySounds";
 import { getKeyCategory, type KeyCategory } from "./keyMaps";
 import type { MouseSoundKind } from "./mouseSounds";
 import { packKeySounds } from "./packKeySounds";
-import { SoundEngine } from "./SoundEngine";
-import type { UserPack } from "./userPacks";
+import { SoundEngine } from "../engine/SoundEngine";
+import type { UserPack } from "../packs/userPacks";
 import {
   FakeAudioBuffer,
   FakeAudioContext,
@@ -25,8 +25,8 @@ import {
   FakeGainNode,
   FakeOscillatorNode,
   FakeStereoPannerNode,
-} from "../testing/FakeAudioContext";
-import { userPack } from "../testing/userPack";
+} from "../../testing/FakeAudioContext";
+import { userPack } from "../../testing/userPack";
 
 // Tests run from ui/ (npm test).
 const FIXTURE = resolve(process.cwd(), "../tests/audio/fixtures/key_table_roundtrip.txt");
@@ -177,7 +177,7 @@ async function runCase(c: Case): Promise<string[]> {
 
 it("the table and what the page plays from the same choices agree with the committed fixture", async () => {
   const lines = [
-    "# Written by ui/audio/keySoundTableRoundTrip.test.ts (UPDATE_FIXTURES=1): per case the buffers",
+    "# Written by ui/audio/keySounds/keySoundTableRoundTrip.test.ts (UPDATE_FIXTURES=1): per case the buffers",
     "# (id, frames), the key sound table, and what the page's player started for each step",
     "# (buffer offset duration gain rate pan, every random draw 0.75).",
   ];
