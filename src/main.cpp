@@ -17,7 +17,7 @@
 #include "bridge/event_names.hpp"
 #include "command_line.hpp"
 #include "desktop_controls.hpp"
-#include "audio/service/audio_service.hpp"
+#include "audio/service/host_audio_service.hpp"
 #include "audio/output/pulse_output.hpp"
 #include "capture/capture_service.hpp"
 #include "keys/web_key_codes.hpp"
@@ -38,11 +38,11 @@ constexpr char kAudioChannel[] = "sonitapAudio";
 
 // The page's sound output, played natively: created by the setup step (a second start never
 // gets that far) and kept until the process ends.
-struct AudioFacility {
+struct HostAudio {
   // The listener hands key sounds in here from the start; they play once the page has sent
   // its key sound table and the output runs.
   audio::KeySoundInput keys;
-  std::unique_ptr<audio::AudioService> service;
+  std::unique_ptr<audio::HostAudioService> service;
 
   // The page names keys by web key code, the listener by virtual-key code.
   static std::optional<std::uint16_t> virtual_key(std::string_view code) {
@@ -62,8 +62,8 @@ struct AudioFacility {
       if (!body) return std::nullopt;
       return std::vector<std::uint8_t>(body->begin(), body->end());
     };
-    service = std::make_unique<audio::AudioService>(std::move(loader), std::make_unique<audio::PulseOutput>(),
-                                                    44100, &keys, &AudioFacility::virtual_key);
+    service = std::make_unique<audio::HostAudioService>(std::move(loader), std::make_unique<audio::PulseOutput>(),
+                                                    44100, &keys, &HostAudio::virtual_key);
     // Tells the page when the output drops out by itself, so it asks to resume.
     service->set_state_listener([&app](std::string_view state) {
       app.emit(kNativeAudioStateEvent, nlohmann::json{{"state", state}}.dump());
@@ -77,7 +77,7 @@ struct AudioFacility {
             [this](shell::App&, shell::Window&, std::string_view message, shell::Respond respond) {
               if (!service) return respond(shell::Reply::error("audio is not available"));
               service->handle(message,
-                              [respond = std::move(respond)](audio::AudioService::Reply r) {
+                              [respond = std::move(respond)](audio::HostAudioService::Reply r) {
                                 respond(r.ok ? shell::Reply::value(std::move(r.text))
                                              : shell::Reply::error(std::move(r.text)));
                               });
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
 
   auto state = std::make_shared<AppState>();
   // Live as long as the process: the listener and audio threads may use them until the end.
-  auto* sound = new AudioFacility;
+  auto* sound = new HostAudio;
   auto* controls = new DesktopControls(*state);
 
   const CaptureStarter start_capture = [sound, controls](shell::App& app, SharedAppState shared) {

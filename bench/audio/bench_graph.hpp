@@ -6,14 +6,14 @@
 #include <random>
 #include <vector>
 
-#include "audio/graph/audio_engine.hpp"
+#include "audio/graph/host_audio_engine.hpp"
 
 namespace sonitap::audio::bench {
 
 // The sound engine's graph: master -> dry -> out and master -> reverb -> wet -> out, with a
 // 1.5 s noise response like the one the page generates, and one 0.6 s key sample (as long
 // as the longest sample of the sound library, so typing keeps the most voices sounding).
-inline void build_page_graph(AudioEngine& e, float wet) {
+inline void build_page_graph(HostAudioEngine& e, float wet) {
   std::mt19937 rng(1);
   std::uniform_real_distribution<float> u(0, 1);
   auto ir = std::make_shared<AudioBuffer>(AudioBuffer::silent(2, 66150, 44100));
@@ -33,15 +33,15 @@ inline void build_page_graph(AudioEngine& e, float wet) {
   e.automate(11, ParamId::Gain, AutomationType::SetValue, 1.0f - 0.5f * wet, 0);
   e.automate(13, ParamId::Gain, AutomationType::SetValue, wet, 0);
   e.connect(10, 11);
-  e.connect(11, AudioEngine::kDestination);
+  e.connect(11, HostAudioEngine::kDestination);
   e.connect(10, 12);
   e.connect(12, 13);
-  e.connect(13, AudioEngine::kDestination);
+  e.connect(13, HostAudioEngine::kDestination);
   e.commit();
 }
 
 // One key press as the page sends it: a source at a jittered rate through its own panner.
-inline void press(AudioEngine& e, std::uint32_t& next_id, std::mt19937& rng) {
+inline void press(HostAudioEngine& e, std::uint32_t& next_id, std::mt19937& rng) {
   std::uniform_real_distribution<float> u(0, 1);
   const std::uint32_t src = next_id++, pan = next_id++;
   e.create(src, NodeKind::BufferSource);

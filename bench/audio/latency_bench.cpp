@@ -89,11 +89,11 @@ class Recorder {
   std::atomic<long long> onset_ns_{0};
 };
 
-void click(AudioEngine& e, std::uint32_t& id) {
+void click(HostAudioEngine& e, std::uint32_t& id) {
   const std::uint32_t src = id++;
   e.create(src, NodeKind::BufferSource);
   e.set_buffer(src, 3);
-  e.connect(src, AudioEngine::kDestination);
+  e.connect(src, HostAudioEngine::kDestination);
   e.start(src, 0, 0, INFINITY);
   e.release(src);
   e.commit();
@@ -160,7 +160,7 @@ std::string load_average() {
 
 // Starts the engine's output with a 10 ms full-scale click in buffer 3, and the recorder of
 // the sink's monitor. False (with a message) when there is no sound server.
-bool start_click_rig(AudioEngine& e, Recorder& rec) {
+bool start_click_rig(HostAudioEngine& e, Recorder& rec) {
   if (!e.resume()) {
     std::fprintf(stderr, "no sound server reachable\n");
     return false;
@@ -184,7 +184,7 @@ int latency_bench(std::mt19937& rng, int trials) {
     options.max_target_frames = target;  // fixed, to compare the settings themselves
     auto out = std::make_unique<PulseOutput>(options);
     PulseOutput* pulse = out.get();
-    AudioEngine e(std::move(out));
+    HostAudioEngine e(std::move(out));
     Recorder rec;
     if (!start_click_rig(e, rec)) return 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -234,7 +234,7 @@ PulseOutput::Options program_output() {
 int rest_bench(int trials) {
   auto out = std::make_unique<PulseOutput>(program_output());
   PulseOutput* pulse = out.get();
-  AudioEngine e(std::move(out));
+  HostAudioEngine e(std::move(out));
   Recorder rec;
   if (!start_click_rig(e, rec)) return 1;
   std::uint32_t id = 100;
@@ -316,14 +316,14 @@ int cpu_bench(std::mt19937& rng, double idle_seconds) {
   auto out = std::make_unique<TimedOutput>(std::make_unique<PulseOutput>(program_output()));
   TimedOutput* timed = out.get();
   PulseOutput* pulse = &timed->pulse();
-  AudioEngine e(std::move(out));
+  HostAudioEngine e(std::move(out));
   if (!e.resume()) {
     std::fprintf(stderr, "no sound server reachable\n");
     return 1;
   }
   bench::build_page_graph(e, 0.5f);
   e.create(20, NodeKind::Silent);  // the page's keep-alive node
-  e.connect(20, AudioEngine::kDestination);
+  e.connect(20, HostAudioEngine::kDestination);
   e.commit();
   const char* server = std::getenv("SONITAP_BENCH_SERVER_PID");
   Usage idle_use;

@@ -13,7 +13,7 @@ void BM_RenderStep(benchmark::State& state) {
   const float wet = state.range(1) ? 0.5f : 0.0f;
   auto out = std::make_unique<NullOutput>();
   NullOutput* output = out.get();
-  AudioEngine e(std::move(out));
+  HostAudioEngine e(std::move(out));
   e.resume();
   bench::build_page_graph(e, wet);
   std::mt19937 rng(2);
@@ -39,7 +39,7 @@ BENCHMARK(BM_RenderStep)
 void BM_TypingTwentyPerSecond(benchmark::State& state) {
   auto out = std::make_unique<NullOutput>();
   NullOutput* output = out.get();
-  AudioEngine e(std::move(out));
+  HostAudioEngine e(std::move(out));
   e.resume();
   bench::build_page_graph(e, 0.5f);
   std::mt19937 rng(3);

@@ -85,7 +85,7 @@ TEST(Convolver, NodeAppliesNormalizationAndPlacesEachChannelsResponse) {
     e.create(11, NodeKind::BufferSource);
     e.set_buffer(11, 2);
     e.connect(11, 10);
-    e.connect(10, AudioEngine::kDestination);
+    e.connect(10, HostAudioEngine::kDestination);
     e.start(11, 0, 0, INFINITY);
     auto [l, r] = rig.render(4096);
     const float g = normalize ? 0.00125f / std::sqrt(2.0f / 2000.0f) : 1.0f;
@@ -120,8 +120,8 @@ TEST(Convolver, SkippingSilenceLeavesTheOutputBitIdentical) {
     e.create(12, NodeKind::Convolver);
     e.set_buffer(12, 1);
     e.connect(10, 12);
-    e.connect(12, AudioEngine::kDestination);
-    e.connect(10, AudioEngine::kDestination);
+    e.connect(12, HostAudioEngine::kDestination);
+    e.connect(10, HostAudioEngine::kDestination);
     // Two presses through panners, the second long after the first's tail.
     for (auto [src, at] : {std::pair{20u, 0.0}, std::pair{22u, 0.3}}) {
       e.create(src, NodeKind::BufferSource);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/service/audio_service.hpp"
+#include "audio/service/host_audio_service.hpp"
 #include "audio/service/base64.hpp"
 #include "audio/key_sounds/key_voice_node.hpp"
 #include "audio/output/null_output.hpp"
@@ -37,12 +37,12 @@ std::string upload(std::uint32_t id, float level, std::size_t frames = 2205) {
 // The page's graph (master 2 -> out) with two samples and a fallback tone.
 struct Rig {
   NullOutput* output = nullptr;
-  std::unique_ptr<AudioService> service;
+  std::unique_ptr<HostAudioService> service;
 
   Rig() {
     auto out = std::make_unique<NullOutput>();
     output = out.get();
-    service = std::make_unique<AudioService>(
+    service = std::make_unique<HostAudioService>(
         [](std::string_view) { return std::nullopt; }, std::move(out), 44100, nullptr,
         [](std::string_view code) -> std::optional<std::uint16_t> {
           static const std::map<std::string_view, std::uint16_t> codes{{"KeyA", kA}, {"KeyB", kB}};
@@ -53,10 +53,10 @@ struct Rig {
     EXPECT_TRUE(send("create 2 gain\nset 2 gain 1\nconnect 2 0").ok);
     EXPECT_TRUE(send(upload(20, 0.3f) + "\n" + upload(21, 0.2f) + "\ntone 30 square 800 0.15 0.03").ok);
   }
-  AudioService::Reply send(std::string_view m) { return service->handle_and_wait(m); }
+  HostAudioService::Reply send(std::string_view m) { return service->handle_and_wait(m); }
   std::vector<float> render(std::size_t frames) { return output->pull(frames); }
   std::uint64_t voices() {
-    return service->with_engine([](AudioEngine& e) { return e.key_voices() ? e.key_voices()->voices_started() : 0; });
+    return service->with_engine([](HostAudioEngine& e) { return e.key_voices() ? e.key_voices()->voices_started() : 0; });
   }
   bool sound(const Event& e, bool silent = false) { return service->key_sound_input().sound(e, silent); }
 };

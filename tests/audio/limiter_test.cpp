@@ -143,7 +143,7 @@ TEST(Limiter, TheOutputStageLimitsTheGraphsSum) {
   for (std::uint32_t v = 0; v < 50; ++v) {
     e.create(100 + v, NodeKind::BufferSource);
     e.set_buffer(100 + v, 1);
-    e.connect(100 + v, AudioEngine::kDestination);
+    e.connect(100 + v, HostAudioEngine::kDestination);
     e.start(100 + v, 0, 0, INFINITY);
   }
   e.commit();
@@ -155,7 +155,7 @@ TEST(Limiter, TheOutputStageLimitsTheGraphsSum) {
   quiet.add_buffer(1, {testing::sine(440, 44100, 4096, 0.8f)});
   quiet.engine->create(100, NodeKind::BufferSource);
   quiet.engine->set_buffer(100, 1);
-  quiet.engine->connect(100, AudioEngine::kDestination);
+  quiet.engine->connect(100, HostAudioEngine::kDestination);
   quiet.engine->start(100, 0, 0, INFINITY);
   quiet.engine->commit();
   const auto out = quiet.output->pull(2048);

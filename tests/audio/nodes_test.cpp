@@ -54,7 +54,7 @@ TEST(StereoPanner, RendersThePanLawThroughTheGraph) {
     e.set_buffer(10, 1);
     e.automate(11, ParamId::Pan, AutomationType::SetValue, c.pan, 0);
     e.connect(10, 11);
-    e.connect(11, AudioEngine::kDestination);
+    e.connect(11, HostAudioEngine::kDestination);
     e.start(10, 0, 0, INFINITY);
     auto [l, r] = rig.render(256);
     EXPECT_NEAR(l[100], c.left, 1e-5) << c.pan;
@@ -73,7 +73,7 @@ TEST(BufferSource, RateScalesLengthAndPitch) {
     e.create(10, NodeKind::BufferSource);
     e.set_buffer(10, 1);
     e.automate(10, ParamId::PlaybackRate, AutomationType::SetValue, static_cast<float>(rate), 0);
-    e.connect(10, AudioEngine::kDestination);
+    e.connect(10, HostAudioEngine::kDestination);
     e.start(10, 0, 0, INFINITY);
     auto [l, r] = rig.render(20000);
     std::size_t last = 0;
@@ -94,7 +94,7 @@ TEST(BufferSource, UnitRatePlaysTheSamplesUnchangedAndStartStopAreFrameAccurate)
   auto& e = *rig.engine;
   e.create(10, NodeKind::BufferSource);
   e.set_buffer(10, 1);
-  e.connect(10, AudioEngine::kDestination);
+  e.connect(10, HostAudioEngine::kDestination);
   e.start(10, 0.01, 0, INFINITY);  // frame 441
   e.stop(10, 0.02);                // frame 882
   auto [l, r] = rig.render(2048);
@@ -117,7 +117,7 @@ TEST(BufferSource, ALoopRepeatsTheWholeBufferWithoutAGapUntilStopped) {
     e.set_buffer(10, 1);
     e.set_loop(10, true);
     e.automate(10, ParamId::PlaybackRate, AutomationType::SetValue, static_cast<float>(rate), 0);
-    e.connect(10, AudioEngine::kDestination);
+    e.connect(10, HostAudioEngine::kDestination);
     e.start(10, 0, 0, 0.01);  // a duration does not end a loop
     e.stop(10, 0.2);          // frame 8820
     auto [l, r] = rig.render(10240);
@@ -142,7 +142,7 @@ TEST(Mixer, VoicesSumWithoutALimitAndEndedVoicesAreReclaimed) {
   rig.add_buffer(1, {std::vector<float>(300, 0.01f)});
   auto& e = *rig.engine;
   e.create(2, NodeKind::Gain);  // the master
-  e.connect(2, AudioEngine::kDestination);
+  e.connect(2, HostAudioEngine::kDestination);
   rig.render(128);
   const std::size_t baseline = e.graph().live_nodes();
   for (std::uint32_t v = 0; v < 50; ++v) {
@@ -178,7 +178,7 @@ TEST(Oscillator, FrequencyLevelAndStopTime) {
     e.create(10, NodeKind::Oscillator);
     e.set_waveform(10, c.type);
     e.automate(10, ParamId::Frequency, AutomationType::SetValue, c.freq, 0);
-    e.connect(10, AudioEngine::kDestination);
+    e.connect(10, HostAudioEngine::kDestination);
     e.start(10, 0, 0, INFINITY);
     e.stop(10, 0.1);  // frame 4410
     auto [l, r] = rig.render(8192);
@@ -201,7 +201,7 @@ TEST(Oscillator, SquareWaveDoesNotAlias) {
   e.create(10, NodeKind::Oscillator);
   e.set_waveform(10, Waveform::Square);
   e.automate(10, ParamId::Frequency, AutomationType::SetValue, freq, 0);
-  e.connect(10, AudioEngine::kDestination);
+  e.connect(10, HostAudioEngine::kDestination);
   e.start(10, 0, 0, INFINITY);
   auto [l, r] = rig.render(n);
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "audio/service/audio_service.hpp"
+#include "audio/service/host_audio_service.hpp"
 #include "audio/output/null_output.hpp"
 #include "audio/output/output_devices.hpp"
 
@@ -79,7 +79,7 @@ TEST(OutputDevices, AnswerCarriesEveryDeviceAndSurvivesOddText) {
 }
 
 TEST(OutputDevices, ServiceKeepsTheChoiceAndRefusesBadNames) {
-  AudioService service([](std::string_view) { return std::nullopt; }, std::make_unique<NullOutput>());
+  HostAudioService service([](std::string_view) { return std::nullopt; }, std::make_unique<NullOutput>());
   struct Step {
     std::string message;
     bool ok;

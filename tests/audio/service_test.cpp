@@ -7,7 +7,7 @@
 #include <random>
 #include <thread>
 
-#include "audio/service/audio_service.hpp"
+#include "audio/service/host_audio_service.hpp"
 #include "audio/service/base64.hpp"
 #include "test_util.hpp"
 
@@ -41,12 +41,12 @@ std::vector<std::vector<float>> room_response() {
 struct ServiceRig {
   NullOutput* output;
   std::map<std::string, std::vector<std::uint8_t>, std::less<>> files;
-  std::unique_ptr<AudioService> service;
+  std::unique_ptr<HostAudioService> service;
 
   explicit ServiceRig(bool device = true) {
     auto out = std::make_unique<NullOutput>(device);
     output = out.get();
-    service = std::make_unique<AudioService>(
+    service = std::make_unique<HostAudioService>(
         [this](std::string_view path) -> std::optional<std::vector<std::uint8_t>> {
           auto it = files.find(path);
           if (it == files.end()) return std::nullopt;
@@ -54,7 +54,7 @@ struct ServiceRig {
         },
         std::move(out));
   }
-  AudioService::Reply send(std::string_view m) { return service->handle_and_wait(m); }
+  HostAudioService::Reply send(std::string_view m) { return service->handle_and_wait(m); }
   std::vector<float> left(std::size_t frames) {
     auto inter = output->pull(frames);
     std::vector<float> l(frames);
@@ -73,7 +73,7 @@ struct ServiceRig {
   }
 };
 
-TEST(AudioService, KeyPressThroughThePageGraphSoundsInTheFirstRenderStep) {
+TEST(HostAudioService, KeyPressThroughThePageGraphSoundsInTheFirstRenderStep) {
   for (float wet : {0.0f, 0.5f}) {
     SCOPED_TRACE(wet);
     ServiceRig rig;
@@ -92,11 +92,11 @@ TEST(AudioService, KeyPressThroughThePageGraphSoundsInTheFirstRenderStep) {
     else
       EXPECT_GT(tail, 1e-3f);  // the room rings on
     // The voice's nodes went away once it ended; the persistent graph stays.
-    rig.service->with_engine([](AudioEngine& e) { EXPECT_EQ(e.graph().live_nodes(), 4u); });
+    rig.service->with_engine([](HostAudioEngine& e) { EXPECT_EQ(e.graph().live_nodes(), 4u); });
   }
 }
 
-TEST(AudioService, FallbackClickFollowsItsExponentialEnvelopeAndStops) {
+TEST(HostAudioService, FallbackClickFollowsItsExponentialEnvelopeAndStops) {
   ServiceRig rig;
   ASSERT_TRUE(rig.send("open").ok);
   ASSERT_TRUE(rig.send("create 2 osc\nwaveform 2 sine\nset 2 frequency 100\ncreate 3 gain\nautomate 3 gain set 0.15 0\n"
@@ -108,7 +108,7 @@ TEST(AudioService, FallbackClickFollowsItsExponentialEnvelopeAndStops) {
   for (std::size_t i = 1323; i < l.size(); ++i) ASSERT_EQ(l[i], 0.0f) << i;
 }
 
-TEST(AudioService, LoadsByPathAndDecodesBytesFromThePage) {
+TEST(HostAudioService, LoadsByPathAndDecodesBytesFromThePage) {
   ServiceRig rig;
   rig.files["/sounds/tabla/alpha.wav"] = make_wav({sine(1000, 48000, 4800)}, 48000, 16);
   ASSERT_TRUE(rig.send("open").ok);
@@ -128,14 +128,14 @@ TEST(AudioService, LoadsByPathAndDecodesBytesFromThePage) {
   const auto bad = rig.send("decode 13 " + base64_encode(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()));
   EXPECT_FALSE(bad.ok);
   EXPECT_EQ(bad.text.rfind("Unable to decode audio data", 0), 0u);
-  rig.service->with_engine([](AudioEngine& e) {
+  rig.service->with_engine([](HostAudioEngine& e) {
     EXPECT_TRUE(e.has_buffer(7));
     EXPECT_TRUE(e.has_buffer(12));
     EXPECT_FALSE(e.has_buffer(13));
   });
 }
 
-TEST(AudioService, ContextStateAcrossResumeCloseAndDeviceLoss) {
+TEST(HostAudioService, ContextStateAcrossResumeCloseAndDeviceLoss) {
   {
     ServiceRig rig(/*device=*/false);
     EXPECT_NE(rig.send("open").text.find("\"state\":\"suspended\""), std::string::npos);
@@ -163,7 +163,7 @@ bool wait_for(const std::atomic<int>& count, int at_least) {
   return count.load() >= at_least;
 }
 
-TEST(AudioService, OutputWithoutServerIsRetriedUntilItRunsAgain) {
+TEST(HostAudioService, OutputWithoutServerIsRetriedUntilItRunsAgain) {
   ServiceRig rig(/*device=*/false);
   rig.service->set_retry_interval(std::chrono::milliseconds(5));
   std::atomic<int> running{0};
@@ -193,7 +193,7 @@ TEST(AudioService, OutputWithoutServerIsRetriedUntilItRunsAgain) {
   EXPECT_EQ(running.load(), 2);
 }
 
-TEST(AudioService, OpeningAgainStartsAFreshGraph) {
+TEST(HostAudioService, OpeningAgainStartsAFreshGraph) {
   ServiceRig rig;
   rig.build_page_graph(1.0f, 0.5f);
   ASSERT_TRUE(rig.send(upload(9, {std::vector<float>(44100, 0.5f)})).ok);
@@ -206,13 +206,13 @@ TEST(AudioService, OpeningAgainStartsAFreshGraph) {
   const auto l = rig.left(44100);
   EXPECT_FLOAT_EQ(l[0], 0.25f);
   for (std::size_t i = 64; i < l.size(); ++i) ASSERT_EQ(l[i], 0.0f) << i;
-  rig.service->with_engine([](AudioEngine& e) {
+  rig.service->with_engine([](HostAudioEngine& e) {
     EXPECT_EQ(e.graph().live_nodes(), 1u);  // only the new page's source
     EXPECT_FALSE(e.has_buffer(9));
   });
 }
 
-TEST(AudioService, MalformedOrStaleCommandsAreIgnored) {
+TEST(HostAudioService, MalformedOrStaleCommandsAreIgnored) {
   ServiceRig rig;
   ASSERT_TRUE(rig.send("open").ok);
   const char* junk[] = {
@@ -225,10 +225,10 @@ TEST(AudioService, MalformedOrStaleCommandsAreIgnored) {
   for (const char* m : junk) EXPECT_TRUE(rig.send(m).ok) << m;
   const auto l = rig.left(1024);
   for (float s : l) ASSERT_EQ(s, 0.0f);
-  rig.service->with_engine([](AudioEngine& e) { EXPECT_EQ(e.node_count(), 1u); });
+  rig.service->with_engine([](HostAudioEngine& e) { EXPECT_EQ(e.node_count(), 1u); });
 }
 
-TEST(AudioService, RenderThreadAndPageMessagesRunConcurrently) {
+TEST(HostAudioService, RenderThreadAndPageMessagesRunConcurrently) {
   ServiceRig rig;
   rig.build_page_graph(0.8f, 0.4f);
   ASSERT_TRUE(rig.send(upload(9, {sine(800, 44100, 2000)})).ok);
@@ -241,12 +241,12 @@ TEST(AudioService, RenderThreadAndPageMessagesRunConcurrently) {
     const std::string a = std::to_string(id), b = std::to_string(id + 1);
     rig.service->handle("create " + a + " src\nbuffer " + a + " 9\nset " + a + " playbackRate 1.03\ncreate " + b + " pan\nset " + b +
                             " pan 0.3\nconnect " + a + " " + b + "\nconnect " + b + " 2\nstart " + a + " 0\nrelease " + a + "\nrelease " + b,
-                        [](AudioService::Reply) {});
+                        [](HostAudioService::Reply) {});
   }
   // Every voice ends within 2000 frames; wait (generously) for the render thread to free them.
   std::size_t live = 0;
   for (int i = 0; i < 1000; ++i) {
-    live = rig.service->with_engine([](AudioEngine& e) { return e.graph().live_nodes(); });
+    live = rig.service->with_engine([](HostAudioEngine& e) { return e.graph().live_nodes(); });
     if (live == 4) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

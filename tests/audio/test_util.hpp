@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/graph/audio_engine.hpp"
+#include "audio/graph/host_audio_engine.hpp"
 #include "audio/output/null_output.hpp"
 
 namespace sonitap::audio::testing {
@@ -93,11 +93,11 @@ inline std::vector<std::uint8_t> make_wav(const std::vector<std::vector<float>>&
 // An engine on a pull-driven output, already running.
 struct Rig {
   NullOutput* output;
-  std::unique_ptr<AudioEngine> engine;
+  std::unique_ptr<HostAudioEngine> engine;
   explicit Rig(double rate = 44100) {
     auto out = std::make_unique<NullOutput>();
     output = out.get();
-    engine = std::make_unique<AudioEngine>(std::move(out), rate);
+    engine = std::make_unique<HostAudioEngine>(std::move(out), rate);
     engine->resume();
   }
   // Renders `frames` frames of the graph's own mix (before the output stage's limiter, so

@@ -1,4 +1,4 @@
-#include "audio/graph/audio_engine.hpp"
+#include "audio/graph/host_audio_engine.hpp"
 
 #include <cmath>
 
@@ -21,19 +21,19 @@ std::string_view state_name(ContextState s) {
   return "suspended";
 }
 
-AudioEngine::AudioEngine(std::unique_ptr<AudioOutput> output, double sample_rate,
+HostAudioEngine::HostAudioEngine(std::unique_ptr<AudioOutput> output, double sample_rate,
                          AudioOutput::FailureFn on_output_failure)
     : output_(std::move(output)), on_output_failure_(std::move(on_output_failure)), graph_(std::make_unique<Graph>(sample_rate)),
       limiter_(std::make_unique<Limiter>(sample_rate)),
       batch_(std::make_unique<CommandBatch>()) {}
 
-AudioEngine::~AudioEngine() {
+HostAudioEngine::~HostAudioEngine() {
   output_->stop();
   commit();
   graph_.reset();  // applies what is pending and frees every node, then the buffers go
 }
 
-bool AudioEngine::start_output() {
+bool HostAudioEngine::start_output() {
   if (output_running_) return true;
   Graph* graph = graph_.get();
   Limiter* limiter = limiter_.get();
@@ -49,7 +49,7 @@ bool AudioEngine::start_output() {
   return output_running_;
 }
 
-bool AudioEngine::resume() {
+bool HostAudioEngine::resume() {
   if (state_ == ContextState::Closed) return false;
   if (!start_output()) return false;
   graph_->set_paused(false);
@@ -58,31 +58,31 @@ bool AudioEngine::resume() {
   return true;
 }
 
-void AudioEngine::suspend() {
+void HostAudioEngine::suspend() {
   if (state_ != ContextState::Running) return;
   graph_->set_paused(true);
   state_ = ContextState::Suspended;
 }
 
-void AudioEngine::close() {
+void HostAudioEngine::close() {
   if (state_ == ContextState::Closed) return;
   output_->stop();
   output_running_ = false;
   state_ = ContextState::Closed;
 }
 
-void AudioEngine::output_failed() {
+void HostAudioEngine::output_failed() {
   output_->stop();
   output_running_ = false;
   if (state_ == ContextState::Running) state_ = ContextState::Suspended;
 }
 
-AudioEngine::Record* AudioEngine::find(std::uint32_t id) {
+HostAudioEngine::Record* HostAudioEngine::find(std::uint32_t id) {
   auto it = nodes_.find(id);
   return it == nodes_.end() ? nullptr : &it->second;
 }
 
-Command& AudioEngine::add(Command::Op op, Node* node) {
+Command& HostAudioEngine::add(Command::Op op, Node* node) {
   Command c{};
   c.op = op;
   c.node = node;
@@ -90,7 +90,7 @@ Command& AudioEngine::add(Command::Op op, Node* node) {
   return batch_->commands.back();
 }
 
-bool AudioEngine::create(std::uint32_t id, NodeKind kind) {
+bool HostAudioEngine::create(std::uint32_t id, NodeKind kind) {
   if (id == kDestination || nodes_.count(id)) return false;
   Node* n = nullptr;
   switch (kind) {
@@ -106,7 +106,7 @@ bool AudioEngine::create(std::uint32_t id, NodeKind kind) {
   return true;
 }
 
-void AudioEngine::connect(std::uint32_t from, std::uint32_t to) {
+void HostAudioEngine::connect(std::uint32_t from, std::uint32_t to) {
   Record* a = find(from);
   Node* target = to == kDestination ? graph_->destination() : (find(to) ? find(to)->node : nullptr);
   if (!a || !target || a->node == target) return;
@@ -116,7 +116,7 @@ void AudioEngine::connect(std::uint32_t from, std::uint32_t to) {
   add(Command::Op::Connect, a->node).edge = e;
 }
 
-void AudioEngine::disconnect(std::uint32_t from, std::optional<std::uint32_t> to) {
+void HostAudioEngine::disconnect(std::uint32_t from, std::optional<std::uint32_t> to) {
   Record* a = find(from);
   if (!a) return;
   Node* target = nullptr;
@@ -127,7 +127,7 @@ void AudioEngine::disconnect(std::uint32_t from, std::optional<std::uint32_t> to
   add(Command::Op::Disconnect, a->node).other = target;
 }
 
-void AudioEngine::automate(std::uint32_t id, ParamId param, AutomationType type, float value, double delay) {
+void HostAudioEngine::automate(std::uint32_t id, ParamId param, AutomationType type, float value, double delay) {
   Record* r = find(id);
   if (!r || !r->node->param(param) || !std::isfinite(value) || !std::isfinite(delay)) return;
   if (type == AutomationType::ExponentialRamp && value == 0.0f) return;  // undefined; the page rejects it
@@ -138,7 +138,7 @@ void AudioEngine::automate(std::uint32_t id, ParamId param, AutomationType type,
   c.time = delay;
 }
 
-void AudioEngine::cancel(std::uint32_t id, ParamId param, double delay) {
+void HostAudioEngine::cancel(std::uint32_t id, ParamId param, double delay) {
   Record* r = find(id);
   if (!r || !r->node->param(param) || !std::isfinite(delay)) return;
   Command& c = add(Command::Op::CancelParam, r->node);
@@ -146,7 +146,7 @@ void AudioEngine::cancel(std::uint32_t id, ParamId param, double delay) {
   c.time = delay;
 }
 
-void AudioEngine::set_buffer(std::uint32_t id, std::uint32_t buffer_id) {
+void HostAudioEngine::set_buffer(std::uint32_t id, std::uint32_t buffer_id) {
   Record* r = find(id);
   if (!r) return;
   SharedBuffer buffer;
@@ -162,19 +162,19 @@ void AudioEngine::set_buffer(std::uint32_t id, std::uint32_t buffer_id) {
   }
 }
 
-void AudioEngine::set_normalize(std::uint32_t id, bool normalize) {
+void HostAudioEngine::set_normalize(std::uint32_t id, bool normalize) {
   if (Record* r = find(id); r && r->kind == NodeKind::Convolver) r->normalize = normalize;
 }
 
-void AudioEngine::set_waveform(std::uint32_t id, Waveform type) {
+void HostAudioEngine::set_waveform(std::uint32_t id, Waveform type) {
   if (Record* r = find(id); r && r->kind == NodeKind::Oscillator) add(Command::Op::SetWaveform, r->node).waveform = type;
 }
 
-void AudioEngine::set_loop(std::uint32_t id, bool loop) {
+void HostAudioEngine::set_loop(std::uint32_t id, bool loop) {
   if (Record* r = find(id); r && r->kind == NodeKind::BufferSource) add(Command::Op::SetLoop, r->node).value = loop ? 1.0f : 0.0f;
 }
 
-void AudioEngine::start(std::uint32_t id, double delay, double offset, double duration) {
+void HostAudioEngine::start(std::uint32_t id, double delay, double offset, double duration) {
   Record* r = find(id);
   if (!r || (r->kind != NodeKind::BufferSource && r->kind != NodeKind::Oscillator)) return;
   if (!std::isfinite(delay)) return;
@@ -186,20 +186,20 @@ void AudioEngine::start(std::uint32_t id, double delay, double offset, double du
   add(Command::Op::Start, r->node).time = delay;
 }
 
-void AudioEngine::stop(std::uint32_t id, double delay) {
+void HostAudioEngine::stop(std::uint32_t id, double delay) {
   Record* r = find(id);
   if (!r || (r->kind != NodeKind::BufferSource && r->kind != NodeKind::Oscillator) || !std::isfinite(delay)) return;
   add(Command::Op::Stop, r->node).time = delay;
 }
 
-void AudioEngine::release(std::uint32_t id) {
+void HostAudioEngine::release(std::uint32_t id) {
   auto it = nodes_.find(id);
   if (it == nodes_.end()) return;
   add(Command::Op::Release, it->second.node);
   nodes_.erase(it);  // the render thread frees it once it is quiet
 }
 
-KeyVoiceNode& AudioEngine::key_voices(KeyInputQueue& queue) {
+KeyVoiceNode& HostAudioEngine::key_voices(KeyInputQueue& queue) {
   if (!key_voices_) {
     key_voices_ = new KeyVoiceNode(queue);
     add(Command::Op::AddNode, key_voices_);
@@ -208,7 +208,7 @@ KeyVoiceNode& AudioEngine::key_voices(KeyInputQueue& queue) {
   return *key_voices_;
 }
 
-bool AudioEngine::route_key_voices(std::uint32_t bus) {
+bool HostAudioEngine::route_key_voices(std::uint32_t bus) {
   if (!key_voices_) return false;
   add(Command::Op::Disconnect, key_voices_).other = nullptr;
   Record* target = find(bus);
@@ -220,7 +220,7 @@ bool AudioEngine::route_key_voices(std::uint32_t bus) {
   return true;
 }
 
-void AudioEngine::reset() {
+void HostAudioEngine::reset() {
   // The key voices stay, silent until a new page session gives them a table and a bus.
   if (key_voices_) {
     add(Command::Op::Disconnect, key_voices_).other = nullptr;
@@ -237,7 +237,7 @@ void AudioEngine::reset() {
   commit();
 }
 
-void AudioEngine::commit() {
+void HostAudioEngine::commit() {
   graph_->collect();
   if (key_voices_) key_voices_->collect();
   if (batch_->commands.empty()) return;
@@ -246,8 +246,8 @@ void AudioEngine::commit() {
   output_->wake();  // a resting output renders the batch at once
 }
 
-void AudioEngine::add_buffer(std::uint32_t buffer_id, SharedBuffer buffer) { buffers_[buffer_id] = std::move(buffer); }
+void HostAudioEngine::add_buffer(std::uint32_t buffer_id, SharedBuffer buffer) { buffers_[buffer_id] = std::move(buffer); }
 
-void AudioEngine::release_buffer(std::uint32_t buffer_id) { buffers_.erase(buffer_id); }
+void HostAudioEngine::release_buffer(std::uint32_t buffer_id) { buffers_.erase(buffer_id); }
 
 }  // namespace sonitap::audio

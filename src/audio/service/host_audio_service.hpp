@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/graph/audio_engine.hpp"
+#include "audio/graph/host_audio_engine.hpp"
 #include "audio/output/audio_output.hpp"
 #include "audio/decode/decode_worker.hpp"
 #include "audio/key_sounds/key_sound_input.hpp"
@@ -52,7 +52,7 @@ namespace sonitap::audio {
 // Names of commands the protocol's table and the service's handlers disagree on (none).
 std::vector<std::string> unhandled_audio_commands();
 
-class AudioService {
+class HostAudioService {
  public:
   // Looks a file up by its path in the served content ("/sounds/x/y.wav"); nothing when absent.
   using ResourceLoader = std::function<std::optional<std::vector<std::uint8_t>>(std::string_view path)>;
@@ -69,9 +69,9 @@ class AudioService {
   using KeyCodeLookup = std::function<std::optional<std::uint16_t>(std::string_view code)>;
 
   // `keys` is where the listener's events come in (the service keeps its own when null).
-  AudioService(ResourceLoader loader, std::unique_ptr<AudioOutput> output, double sample_rate = 44100,
+  HostAudioService(ResourceLoader loader, std::unique_ptr<AudioOutput> output, double sample_rate = 44100,
                KeySoundInput* keys = nullptr, KeyCodeLookup key_codes = {});
-  ~AudioService();
+  ~HostAudioService();
 
   // Handles one message. `reply` is called exactly once: before handle() returns for
   // everything but "load" and "decode", whose reply comes later from the decoding thread.
@@ -115,7 +115,7 @@ class AudioService {
   KeyCodeLookup key_codes_;
   bool key_table_capture_ = false;  // a table is in place, capture wanted and its bus found
   std::mutex mutex_;
-  AudioEngine engine_;
+  HostAudioEngine engine_;
   std::atomic<bool> output_failed_{false};
   std::mutex listener_mutex_;
   StateFn on_state_;

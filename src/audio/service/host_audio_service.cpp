@@ -1,6 +1,7 @@
-#include "audio/service/audio_service.hpp"
+#include "audio/service/host_audio_service.hpp"
 
-#include <charconv>
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -18,22 +19,28 @@
 namespace sonitap::audio {
 namespace {
 
-std::string number(double v) {
-  if (!std::isfinite(v)) return "0";
-  char buf[32];
-  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, p) : "0";
+using Json = nlohmann::ordered_json;
+
+// A number as the page's JSON writes it: whole numbers without a fraction, and 0 for what is
+// not finite (JSON has no infinities or NaN).
+Json finite(double v) {
+  if (!std::isfinite(v)) return 0;
+  if (v == std::trunc(v) && std::fabs(v) < 0x1p53) return static_cast<std::int64_t>(v);
+  return v;
 }
 
 std::string buffer_json(const AudioBuffer& b) {
-  return "{\"length\":" + std::to_string(b.length()) + ",\"numberOfChannels\":" + std::to_string(b.channel_count()) +
-         ",\"sampleRate\":" + number(b.sample_rate) + ",\"duration\":" + number(b.duration()) + "}";
+  return Json{{"length", b.length()},
+              {"numberOfChannels", b.channel_count()},
+              {"sampleRate", finite(b.sample_rate)},
+              {"duration", finite(b.duration())}}
+      .dump();
 }
 
 // The protocol's word lists are in the order of these enumerations.
 ParamId param(const Arguments& a, std::size_t i) { return static_cast<ParamId>(a.word(i)); }
 
-void upload(AudioEngine& e, const Arguments& a) {
+void upload(HostAudioEngine& e, const Arguments& a) {
   const std::uint32_t id = a.id(0), channels = a.id(1), length = a.id(2);
   const double rate = a.number(3);
   auto bytes = base64_decode(a.text);
@@ -47,45 +54,45 @@ void upload(AudioEngine& e, const Arguments& a) {
 }
 
 // What each command of the protocol does; its arguments arrive checked against the table.
-using CommandFn = void (*)(AudioEngine&, const Arguments&);
+using CommandFn = void (*)(HostAudioEngine&, const Arguments&);
 constexpr std::pair<std::string_view, CommandFn> kCommands[] = {
-    {"create", [](AudioEngine& e, const Arguments& a) { e.create(a.id(0), static_cast<NodeKind>(a.word(1))); }},
-    {"connect", [](AudioEngine& e, const Arguments& a) { e.connect(a.id(0), a.id(1)); }},
+    {"create", [](HostAudioEngine& e, const Arguments& a) { e.create(a.id(0), static_cast<NodeKind>(a.word(1))); }},
+    {"connect", [](HostAudioEngine& e, const Arguments& a) { e.connect(a.id(0), a.id(1)); }},
     {"disconnect",
-     [](AudioEngine& e, const Arguments& a) {
+     [](HostAudioEngine& e, const Arguments& a) {
        e.disconnect(a.id(0), a.given[1] ? std::optional(a.id(1)) : std::nullopt);
      }},
     {"set",
-     [](AudioEngine& e, const Arguments& a) {
+     [](HostAudioEngine& e, const Arguments& a) {
        e.automate(a.id(0), param(a, 1), AutomationType::SetValue, static_cast<float>(a.number(2)), 0);
      }},
     {"automate",
-     [](AudioEngine& e, const Arguments& a) {
+     [](HostAudioEngine& e, const Arguments& a) {
        constexpr AutomationType curves[] = {AutomationType::SetValue, AutomationType::LinearRamp,
                                             AutomationType::ExponentialRamp};
        e.automate(a.id(0), param(a, 1), curves[a.word(2)], static_cast<float>(a.number(3)), a.number(4));
      }},
-    {"cancel", [](AudioEngine& e, const Arguments& a) { e.cancel(a.id(0), param(a, 1), a.number(2)); }},
-    {"buffer", [](AudioEngine& e, const Arguments& a) { e.set_buffer(a.id(0), a.id(1)); }},
-    {"normalize", [](AudioEngine& e, const Arguments& a) { e.set_normalize(a.id(0), a.word(1) == 1); }},
-    {"waveform", [](AudioEngine& e, const Arguments& a) { e.set_waveform(a.id(0), static_cast<Waveform>(a.word(1))); }},
-    {"loop", [](AudioEngine& e, const Arguments& a) { e.set_loop(a.id(0), a.word(1) == 1); }},
+    {"cancel", [](HostAudioEngine& e, const Arguments& a) { e.cancel(a.id(0), param(a, 1), a.number(2)); }},
+    {"buffer", [](HostAudioEngine& e, const Arguments& a) { e.set_buffer(a.id(0), a.id(1)); }},
+    {"normalize", [](HostAudioEngine& e, const Arguments& a) { e.set_normalize(a.id(0), a.word(1) == 1); }},
+    {"waveform", [](HostAudioEngine& e, const Arguments& a) { e.set_waveform(a.id(0), static_cast<Waveform>(a.word(1))); }},
+    {"loop", [](HostAudioEngine& e, const Arguments& a) { e.set_loop(a.id(0), a.word(1) == 1); }},
     {"start",
-     [](AudioEngine& e, const Arguments& a) {
+     [](HostAudioEngine& e, const Arguments& a) {
        e.start(a.id(0), a.number(1), a.given[2] ? a.number(2) : 0.0,
                a.given[3] ? a.number(3) : std::numeric_limits<double>::infinity());
      }},
-    {"stop", [](AudioEngine& e, const Arguments& a) { e.stop(a.id(0), a.number(1)); }},
+    {"stop", [](HostAudioEngine& e, const Arguments& a) { e.stop(a.id(0), a.number(1)); }},
     {"upload", upload},
     {"tone",
-     [](AudioEngine& e, const Arguments& a) {
+     [](HostAudioEngine& e, const Arguments& a) {
        e.add_buffer(a.id(0), std::make_shared<AudioBuffer>(render_tone(static_cast<Waveform>(a.word(1)),
                                                                        static_cast<float>(a.number(2)),
                                                                        static_cast<float>(a.number(3)), a.number(4),
                                                                        e.sample_rate())));
      }},
-    {"release", [](AudioEngine& e, const Arguments& a) { e.release(a.id(0)); }},
-    {"release-buffer", [](AudioEngine& e, const Arguments& a) { e.release_buffer(a.id(0)); }},
+    {"release", [](HostAudioEngine& e, const Arguments& a) { e.release(a.id(0)); }},
+    {"release-buffer", [](HostAudioEngine& e, const Arguments& a) { e.release_buffer(a.id(0)); }},
 };
 
 CommandFn command_fn(std::string_view name) {
@@ -96,7 +103,7 @@ CommandFn command_fn(std::string_view name) {
 
 }  // namespace
 
-AudioService::AudioService(ResourceLoader loader, std::unique_ptr<AudioOutput> output, double sample_rate,
+HostAudioService::HostAudioService(ResourceLoader loader, std::unique_ptr<AudioOutput> output, double sample_rate,
                            KeySoundInput* keys, KeyCodeLookup key_codes)
     : loader_(std::move(loader)),
       own_keys_(keys ? nullptr : std::make_unique<KeySoundInput>()),
@@ -116,7 +123,7 @@ AudioService::AudioService(ResourceLoader loader, std::unique_ptr<AudioOutput> o
   });
 }
 
-AudioService::~AudioService() {
+HostAudioService::~HostAudioService() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -126,27 +133,27 @@ AudioService::~AudioService() {
   keys_->set_engaged(false);
 }
 
-void AudioService::set_state_listener(StateFn fn) {
+void HostAudioService::set_state_listener(StateFn fn) {
   std::lock_guard lock(listener_mutex_);
   on_state_ = std::move(fn);
 }
 
-void AudioService::set_devices_listener(DevicesFn fn) {
+void HostAudioService::set_devices_listener(DevicesFn fn) {
   std::lock_guard lock(listener_mutex_);
   on_devices_ = std::move(fn);
 }
 
-void AudioService::tell_state(std::string_view state) {
+void HostAudioService::tell_state(std::string_view state) {
   std::lock_guard lock(listener_mutex_);
   if (on_state_) on_state_(state);
 }
 
-void AudioService::set_retry_interval(std::chrono::milliseconds interval) {
+void HostAudioService::set_retry_interval(std::chrono::milliseconds interval) {
   std::lock_guard lock(mutex_);
   retry_interval_ = interval;
 }
 
-void AudioService::retry_output() {
+void HostAudioService::retry_output() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     retry_wake_.wait_for(lock, retry_interval_);
@@ -161,15 +168,15 @@ void AudioService::retry_output() {
   }
 }
 
-void AudioService::check_output() {
+void HostAudioService::check_output() {
   if (output_failed_.exchange(false)) engine_.output_failed();
 }
 
-void AudioService::update_engagement() {
+void HostAudioService::update_engagement() {
   keys_->set_engaged(key_table_capture_ && engine_.state() == ContextState::Running && !output_failed_.load());
 }
 
-AudioService::Reply AudioService::set_key_sounds(std::string_view message) {
+HostAudioService::Reply HostAudioService::set_key_sounds(std::string_view message) {
   std::lock_guard lock(mutex_);
   check_output();
   if (engine_.state() == ContextState::Closed) return {false, "InvalidStateError: the audio context is closed"};
@@ -184,10 +191,10 @@ AudioService::Reply AudioService::set_key_sounds(std::string_view message) {
   engine_.commit();
   key_table_capture_ = capture && routed;
   update_engagement();
-  return {true, keys_->engaged() ? "{\"engaged\":true}" : "{\"engaged\":false}"};
+  return {true, Json{{"engaged", keys_->engaged()}}.dump()};
 }
 
-AudioService::Reply AudioService::choose_output(std::string_view message) {
+HostAudioService::Reply HostAudioService::choose_output(std::string_view message) {
   Tokens head(message);
   const MessageSpec* spec = find_message(head.next());
   const auto args = read_arguments(*spec, head.rest());
@@ -197,22 +204,23 @@ AudioService::Reply AudioService::choose_output(std::string_view message) {
   return {true, output_devices_json(engine_.output().devices())};
 }
 
-AudioService::Reply AudioService::state_reply() {
-  return {true, "{\"state\":\"" + std::string(state_name(engine_.state())) +
-                    "\",\"currentTime\":" + number(engine_.current_time()) +
-                    ",\"sampleRate\":" + number(engine_.sample_rate()) +
-                    ",\"baseLatency\":" + number(kQuantum / engine_.sample_rate()) +
-                    ",\"outputLatency\":" + number(engine_.output_latency()) +
-                    ",\"underruns\":" + std::to_string(engine_.output().underruns()) +
-                    ",\"audibleUnderruns\":" + std::to_string(engine_.output().audible_underruns()) +
-                    ",\"renderUnderruns\":" + std::to_string(engine_.output().render_underruns()) +
-                    ",\"rests\":" + std::to_string(engine_.output().rests()) +
-                    ",\"voicesStarted\":" +
-                    std::to_string(engine_.key_voices() ? engine_.key_voices()->voices_started() : 0) +
-                    ",\"bufferFrames\":" + std::to_string(engine_.output().buffered_frames()) + "}"};
+HostAudioService::Reply HostAudioService::state_reply() {
+  const AudioOutput& output = engine_.output();
+  return {true, Json{{"state", state_name(engine_.state())},
+                     {"currentTime", finite(engine_.current_time())},
+                     {"sampleRate", finite(engine_.sample_rate())},
+                     {"baseLatency", finite(kQuantum / engine_.sample_rate())},
+                     {"outputLatency", finite(engine_.output_latency())},
+                     {"underruns", output.underruns()},
+                     {"audibleUnderruns", output.audible_underruns()},
+                     {"renderUnderruns", output.render_underruns()},
+                     {"rests", output.rests()},
+                     {"voicesStarted", engine_.key_voices() ? engine_.key_voices()->voices_started() : 0},
+                     {"bufferFrames", output.buffered_frames()}}
+                    .dump()};
 }
 
-void AudioService::handle(std::string_view message, ReplyFn reply) {
+void HostAudioService::handle(std::string_view message, ReplyFn reply) {
   Tokens head(message.substr(0, message.find('\n')));
   const std::string_view verb = head.next();
   const MessageSpec* spec = find_message(verb);
@@ -282,7 +290,7 @@ void AudioService::handle(std::string_view message, ReplyFn reply) {
   reply(std::move(r));
 }
 
-void AudioService::decode_async(std::uint32_t buffer_id, std::vector<std::uint8_t> bytes, ReplyFn reply) {
+void HostAudioService::decode_async(std::uint32_t buffer_id, std::vector<std::uint8_t> bytes, ReplyFn reply) {
   worker_.post([this, buffer_id, bytes = std::move(bytes), reply = std::move(reply)] {
     const double rate = [this] {
       std::lock_guard lock(mutex_);
@@ -300,14 +308,14 @@ void AudioService::decode_async(std::uint32_t buffer_id, std::vector<std::uint8_
   });
 }
 
-AudioService::Reply AudioService::handle_and_wait(std::string_view message) {
+HostAudioService::Reply HostAudioService::handle_and_wait(std::string_view message) {
   std::promise<Reply> promise;
   auto future = promise.get_future();
   handle(message, [&promise](Reply r) { promise.set_value(std::move(r)); });
   return future.get();
 }
 
-void AudioService::apply_commands(std::string_view message) {
+void HostAudioService::apply_commands(std::string_view message) {
   std::lock_guard lock(mutex_);
   check_output();
   if (engine_.state() == ContextState::Closed) return;
@@ -319,7 +327,7 @@ void AudioService::apply_commands(std::string_view message) {
   engine_.commit();
 }
 
-void AudioService::apply_line(std::string_view line) {
+void HostAudioService::apply_line(std::string_view line) {
   Tokens t(line);
   const std::string_view name = t.next();
   const MessageSpec* spec = find_message(name);

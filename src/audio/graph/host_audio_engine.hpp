@@ -27,13 +27,13 @@ std::string_view state_name(ContextState s);
 // gathered into one batch per message and handed to the render graph in one go. Not
 // thread-safe: the caller serialises access. Ids that are unknown, reused or of the wrong
 // kind are ignored, so a confused page can never reach freed memory.
-class AudioEngine {
+class HostAudioEngine {
  public:
   static constexpr std::uint32_t kDestination = 0;
 
-  explicit AudioEngine(std::unique_ptr<AudioOutput> output, double sample_rate = 44100,
+  explicit HostAudioEngine(std::unique_ptr<AudioOutput> output, double sample_rate = 44100,
                        AudioOutput::FailureFn on_output_failure = {});
-  ~AudioEngine();
+  ~HostAudioEngine();
 
   ContextState state() const { return state_; }
   // Starts (or restarts) the output; false when it cannot run (closed, no device).
