@@ -7,35 +7,9 @@
 #include <cctype>
 #include <utility>
 
+#include "percent_escapes.hpp"
+
 namespace sonitap::embedded {
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int hi = hex_value(text[i + 1]);
-      const int lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
-}  // namespace
 
 const Entry* find(const Table& table, std::string_view path) {
   const auto it = std::lower_bound(table.entries.begin(), table.entries.end(), path,
@@ -45,7 +19,7 @@ const Entry* find(const Table& table, std::string_view path) {
 
 const Entry* resolve(const Table& table, std::string_view request_path) {
   if (request_path.ends_with('/')) request_path.remove_suffix(1);
-  std::string path = percent_decode(request_path);
+  std::string path = *percent_decoded(request_path, /*strict=*/false);
   if (path.empty()) path = "index.html";
   if (path.starts_with('/')) path.erase(0, 1);
 

@@ -10,33 +10,10 @@
 #include "packs/display_text.hpp"
 #include "packs/pack_export.hpp"
 #include "packs/pack_folder.hpp"
+#include "percent_escapes.hpp"
 
 namespace sonitap {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Percent escapes decoded; nothing when one is malformed.
-std::optional<std::string> unescape(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out.push_back(text[i]);
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    const int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out.push_back(static_cast<char>(hi * 16 + lo));
-    i += 2;
-  }
-  return out;
-}
 
 // The payload of kPacksChangedEvent; outside text in it is already made safe to show.
 std::string changed_payload(const std::string& packs, std::string_view field, nlohmann::json value) {
@@ -174,8 +151,8 @@ std::optional<std::vector<std::uint8_t>> PackLibrary::read(std::string_view requ
   const std::string_view rest = request_path.substr(kServedPrefix.size());
   const std::size_t slash = rest.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
-  const auto folder = unescape(rest.substr(0, slash));
-  const auto file = unescape(rest.substr(slash + 1));
+  const auto folder = percent_decoded(rest.substr(0, slash), /*strict=*/true);
+  const auto file = percent_decoded(rest.substr(slash + 1), /*strict=*/true);
   if (!folder || !file) return std::nullopt;
   const auto path = store_.file(*folder, *file);
   if (!path) return std::nullopt;
