@@ -78,6 +78,9 @@ void StatusIcon::rebuild(const std::vector<StatusMenuItem>& items) {
   }
   updating_ = false;
   gtk_widget_show_all(menu);
+  // The library watches its middle-click target's parent: let go of the old menu's entry
+  // before that menu is destroyed, or the library reads a dead widget (a GTK critical).
+  app_indicator_set_secondary_activate_target(indicator_, nullptr);
   // The library keeps the menu; the previous one goes with its last reference.
   app_indicator_set_menu(indicator_, GTK_MENU(menu));
   // A middle click on the icon switches the first entry (the sound).
