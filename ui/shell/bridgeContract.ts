@@ -4,6 +4,7 @@
  * table reads the same file; the fake bridge of the tests refuses whatever it does not
  * define, so the page's client cannot drift from the host.
  */
+import { isPlainObject } from "../storage/storedRecord";
 import contract from "./bridgeContract.json";
 
 export type ArgumentKind = "boolean" | "string" | "string-list" | "profile-list";
@@ -25,9 +26,6 @@ export interface ContractEvent {
 
 export const BRIDGE_COMMANDS = contract.commands as unknown as readonly ContractCommand[];
 export const BRIDGE_EVENTS = contract.events as unknown as readonly ContractEvent[];
-
-const isPlainObject = (value: unknown): value is Record<string, unknown> =>
-  value !== null && typeof value === "object" && !Array.isArray(value);
 
 function hasKind(value: unknown, kind: ArgumentKind): boolean {
   switch (kind) {

@@ -1,3 +1,4 @@
+/** Whether a value is a plain object (not null, not an array): the shape of a JSON record. */
 export function isPlainObject(value: unknown): value is Record<string, unknown> {
   return value !== null && typeof value === "object" && !Array.isArray(value);
 }

@@ -7,7 +7,8 @@
 import { afterEach, vi } from "vitest";
 import type { AudioContextFactory } from "../audio/engine/createAudioContext";
 import { nativeAudioContextFactory } from "../audio/native/nativeAudioContextFactory";
-import { NativeAudioBuffer, type NativeAudioContext } from "../audio/native/NativeAudioContext";
+import { NativeAudioBuffer } from "../audio/native/NativeAudioBuffer";
+import type { NativeAudioContext } from "../audio/native/NativeAudioContext";
 import { FakeAudioBuffer, FakeAudioContext, type FakeAudioNode, type ResumeBehaviour } from "./FakeAudioContext";
 import { FakeNativeHost } from "./FakeNativeHost";
 

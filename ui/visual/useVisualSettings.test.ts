@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { DesktopAPI } from "../shell/desktopAPI";
+import { refusingStorage } from "../testing/refusingStorage";
 import { createVisualSettingsStore, VISUAL_STORAGE_KEY } from "./useVisualSettings";
 import { THEMES } from "./themes";
 import { DEFAULT_CATEGORY_COLORS, DEFAULT_VISUAL_SETTINGS, type VisualSettings } from "./visualSettings";
@@ -140,18 +141,7 @@ describe("updates and reset", () => {
   });
 
   it("a failing storage still updates the record in memory", () => {
-    const broken = {
-      getItem: () => {
-        throw new Error("denied");
-      },
-      setItem: () => {
-        throw new Error("full");
-      },
-      removeItem: () => {
-        throw new Error("denied");
-      },
-    } as unknown as Storage;
-    const store = createVisualSettingsStore({ storage: () => broken, desktopAPI: () => undefined, eventTarget: undefined });
+    const store = createVisualSettingsStore({ storage: () => refusingStorage, desktopAPI: () => undefined, eventTarget: undefined });
     expect(store.getState().loaded).toBe(true);
     store.getState().updateVisual({ showLabels: false });
     expect(store.getState().visual.showLabels).toBe(false);

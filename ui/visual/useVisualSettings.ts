@@ -1,5 +1,6 @@
 import { create, type StoreApi, type UseBoundStore } from "zustand";
 import { getDesktopAPI, type DesktopAPI } from "../shell/desktopAPI";
+import { localStorageOrNone, persistedRecord } from "../storage/persistedRecord";
 import { withTheme } from "./themes";
 import { DEFAULT_VISUAL_SETTINGS, mergeStoredVisual, type VisualSettings } from "./visualSettings";
 
@@ -23,14 +24,6 @@ export interface VisualStoreDeps {
   eventTarget?: Pick<Window, "addEventListener"> | undefined;
 }
 
-function defaultStorage(): Storage | undefined {
-  try {
-    return window.localStorage;
-  } catch {
-    return undefined;
-  }
-}
-
 function freshDefaults(): VisualSettings {
   return { ...DEFAULT_VISUAL_SETTINGS };
 }
@@ -41,28 +34,9 @@ function freshDefaults(): VisualSettings {
  * "visual-settings-changed" broadcast, so the last write wins everywhere.
  */
 export function createVisualSettingsStore(deps: VisualStoreDeps = {}): UseBoundStore<StoreApi<VisualSettingsState>> {
-  const storage = deps.storage ?? defaultStorage;
+  const stored = persistedRecord(VISUAL_STORAGE_KEY, freshDefaults, mergeStoredVisual, deps.storage ?? localStorageOrNone);
   const desktopAPI = deps.desktopAPI ?? getDesktopAPI;
   const eventTarget = "eventTarget" in deps ? deps.eventTarget : typeof window === "undefined" ? undefined : window;
-
-  /** The stored record, or undefined when reading or parsing fails. */
-  function readStored(): VisualSettings | undefined {
-    try {
-      const text = storage()?.getItem(VISUAL_STORAGE_KEY) ?? null;
-      if (text === null) return freshDefaults();
-      return mergeStoredVisual(JSON.parse(text));
-    } catch {
-      return undefined;
-    }
-  }
-
-  function write(record: VisualSettings): void {
-    try {
-      storage()?.setItem(VISUAL_STORAGE_KEY, JSON.stringify(record));
-    } catch {
-      /* storage full or unavailable: the in-memory record still applies */
-    }
-  }
 
   function announce(): void {
     try {
@@ -75,7 +49,7 @@ export function createVisualSettingsStore(deps: VisualStoreDeps = {}): UseBoundS
   const store = create<VisualSettingsState>()((set, get) => {
     const commit = (record: VisualSettings) => {
       set({ visual: record });
-      write(record);
+      stored.write(record);
       announce();
     };
 
@@ -86,15 +60,11 @@ export function createVisualSettingsStore(deps: VisualStoreDeps = {}): UseBoundS
       applyTheme: (themeId) => commit(withTheme(get().visual, themeId)),
       resetVisual: () => {
         set({ visual: freshDefaults() });
-        try {
-          storage()?.removeItem(VISUAL_STORAGE_KEY);
-        } catch {
-          /* the stale record is read again next time; nothing to do now */
-        }
+        stored.remove();
         announce();
       },
       reload: () => {
-        const record = readStored();
+        const record = stored.read();
         if (!record) return;
         // Every write arrives here twice (storage event and broadcast); keeping
         // the old object when nothing changed spares every key a redraw.

@@ -1,5 +1,6 @@
 import { create } from "zustand";
 import { getDesktopAPI, type Unsubscribe } from "../../shell/desktopAPI";
+import { isPlainObject } from "../../storage/storedRecord";
 import { DEFAULT_AUDIO_SETTINGS } from "../settings/audioSettings";
 import { useAudioSettings } from "../settings/useAudioSettings";
 import { isUserPackId, parseBrokenPacks, parsePacks, type BrokenPack, type UserPack } from "./userPacks";
@@ -38,9 +39,6 @@ function keepChoiceValid(packs: readonly UserPack[]): void {
   }
 }
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  value !== null && typeof value === "object" && !Array.isArray(value);
-
 /** The user's sound packs, kept by the host; only the main interface uses this store. */
 export const usePacks = create<PacksStore>()((set, get) => {
   const apply = (list: unknown) => {
@@ -68,14 +66,14 @@ export const usePacks = create<PacksStore>()((set, get) => {
         return () => {};
       }
       const offChanged = api.onPacksChanged((payload) => {
-        if (!isRecord(payload)) return;
+        if (!isPlainObject(payload)) return;
         apply(payload.packs);
         if ("imported" in payload || "error" in payload || "cancelled" in payload) set({ importing: null });
         if (typeof payload.error === "string") set({ message: payload.error, exported: null });
         if (typeof payload.exported === "string") set({ exported: payload.exported, message: null });
       });
       const offProgress = api.onPackImportProgress((payload) => {
-        if (!isRecord(payload) || typeof payload.source !== "string" || typeof payload.percent !== "number") return;
+        if (!isPlainObject(payload) || typeof payload.source !== "string" || typeof payload.percent !== "number") return;
         set({ importing: { source: payload.source, percent: Math.min(100, Math.max(0, Math.round(payload.percent))) } });
       });
       api.listPacks().then(apply, () => apply([]));

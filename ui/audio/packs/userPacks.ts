@@ -3,6 +3,7 @@
  * every sound is a list of variants (one picked per press), each a whole pack file or a
  * slice of one (milliseconds), keyed by web key code.
  */
+import { isPlainObject } from "../../storage/storedRecord";
 import { MOUSE_SOUND_KINDS, type MouseSoundKind } from "../keySounds/mouseSounds";
 
 /** A part of a pack file: the whole file, or `duration` ms from `start`. */
@@ -70,14 +71,12 @@ export function packFileUrl(folder: string, file: string): string {
   return `/packs/${encodeURIComponent(folder)}/${path}`;
 }
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  value !== null && typeof value === "object" && !Array.isArray(value);
 const isText = (value: unknown): value is string => typeof value === "string" && value !== "";
 const isMillis = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value) && value >= 0;
 const numberOr = (value: unknown, fallback: number): number => (isMillis(value) ? value : fallback);
 
 function parseClip(value: unknown): PackClip | undefined {
-  if (!isRecord(value) || !isText(value.file)) return undefined;
+  if (!isPlainObject(value) || !isText(value.file)) return undefined;
   if (isMillis(value.start) && isMillis(value.duration) && value.duration > 0)
     return { file: value.file, start: value.start, duration: value.duration };
   return { file: value.file };
@@ -92,7 +91,7 @@ function parseSound(value: unknown): PackSound | undefined {
 function parseKeys(value: Record<string, unknown>): Record<string, PackKey> {
   const keys: Record<string, PackKey> = {};
   for (const [code, entry] of Object.entries(value)) {
-    if (!isRecord(entry)) continue;
+    if (!isPlainObject(entry)) continue;
     const press = parseSound(entry.press);
     const release = parseSound(entry.release);
     keys[code] = { ...(press && { press }), ...(release && { release }) };
@@ -102,7 +101,7 @@ function parseKeys(value: Record<string, unknown>): Record<string, PackKey> {
 
 function parseMouse(value: unknown): Partial<Record<MouseSoundKind, PackSound>> {
   const mouse: Partial<Record<MouseSoundKind, PackSound>> = {};
-  if (!isRecord(value)) return mouse;
+  if (!isPlainObject(value)) return mouse;
   for (const kind of MOUSE_SOUND_KINDS) {
     const sound = parseSound(value[kind]);
     if (sound) mouse[kind] = sound;
@@ -117,7 +116,7 @@ export function parsePacks(value: unknown): UserPack[] {
   if (!Array.isArray(value)) return [];
   const packs: UserPack[] = [];
   for (const item of value) {
-    if (!isRecord(item) || !isText(item.folder) || !isText(item.name) || !isRecord(item.keys)) continue;
+    if (!isPlainObject(item) || !isText(item.folder) || !isText(item.name) || !isPlainObject(item.keys)) continue;
     if (item.kind !== "single" && item.kind !== "multi") continue;
     packs.push({
       id: USER_PACK_PREFIX + item.folder,
@@ -145,7 +144,7 @@ export function parsePacks(value: unknown): UserPack[] {
 export function parseBrokenPacks(value: unknown): BrokenPack[] {
   if (!Array.isArray(value)) return [];
   return value
-    .filter((item): item is Record<string, unknown> => isRecord(item) && isText(item.folder) && isText(item.error))
+    .filter((item): item is Record<string, unknown> => isPlainObject(item) && isText(item.folder) && isText(item.error))
     .map((item) => ({
       id: USER_PACK_PREFIX + String(item.folder),
       folder: String(item.folder),

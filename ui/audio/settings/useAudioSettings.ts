@@ -1,5 +1,6 @@
 import { create } from "zustand";
 import { AUDIO_SETTING_RANGES, DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "./audioSettings";
+import { persistedRecord } from "../../storage/persistedRecord";
 import { overlayStoredRecord } from "../../storage/storedRecord";
 import { isOmLoopVariant } from "../engine/omLoop";
 import { isOutputDeviceName } from "../output/outputDevices";
@@ -19,14 +20,6 @@ export interface AudioSettingsStore {
   resetSettings: () => void;
   /** Re-reads the stored record over the defaults. */
   loadSettings: () => void;
-}
-
-function storage(): Storage | undefined {
-  try {
-    return typeof window === "undefined" ? undefined : window.localStorage;
-  } catch {
-    return undefined;
-  }
 }
 
 /**
@@ -52,31 +45,15 @@ export function mergeStoredSettings(stored: unknown): StoredAudioSettings {
   return merged ?? { ...DEFAULT_AUDIO_SETTINGS };
 }
 
+const stored = persistedRecord<StoredAudioSettings>(
+  AUDIO_SETTINGS_STORAGE_KEY,
+  () => ({ ...DEFAULT_AUDIO_SETTINGS }),
+  mergeStoredSettings,
+);
+
 /** Reads the stored settings; anything unreadable yields the defaults, silently. */
 export function readStoredSettings(): StoredAudioSettings {
-  try {
-    const text = storage()?.getItem(AUDIO_SETTINGS_STORAGE_KEY);
-    if (text == null) return { ...DEFAULT_AUDIO_SETTINGS };
-    return mergeStoredSettings(JSON.parse(text));
-  } catch {
-    return { ...DEFAULT_AUDIO_SETTINGS };
-  }
-}
-
-function writeStoredSettings(settings: StoredAudioSettings): void {
-  try {
-    storage()?.setItem(AUDIO_SETTINGS_STORAGE_KEY, JSON.stringify(settings));
-  } catch {
-    /* storage full or unavailable: the record stays current in memory */
-  }
-}
-
-function removeStoredSettings(): void {
-  try {
-    storage()?.removeItem(AUDIO_SETTINGS_STORAGE_KEY);
-  } catch {
-    /* the old record will simply be read again at the next start */
-  }
+  return stored.read() ?? { ...DEFAULT_AUDIO_SETTINGS };
 }
 
 /**
@@ -90,11 +67,11 @@ export const useAudioSettings = create<AudioSettingsStore>()((set, get) => ({
   updateSettings: (partial) => {
     const settings = { ...get().settings, ...partial };
     set({ settings });
-    writeStoredSettings(settings);
+    stored.write(settings);
   },
   resetSettings: () => {
     set({ settings: { ...DEFAULT_AUDIO_SETTINGS } });
-    removeStoredSettings();
+    stored.remove();
   },
   loadSettings: () => set({ settings: readStoredSettings(), loaded: true }),
 }));
