@@ -109,6 +109,7 @@ GtkShellWindow::GtkShellWindow(WindowHost& app, const WindowDefinition& def,
 }
 
 GtkShellWindow::~GtkShellWindow() {
+  if (move_source_ != 0) g_source_remove(move_source_);
   if (window_) gtk_widget_destroy(window_);
 }
 
@@ -119,6 +120,40 @@ void GtkShellWindow::set_focus() {
   const guint32 time =
       gdk && GDK_IS_X11_WINDOW(gdk) ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME;
   gtk_window_present_with_time(GTK_WINDOW(window_), time);
+}
+
+void GtkShellWindow::move_to(int x, int y) {
+  // One frame at 60 Hz: a window moved more often only costs its web process more frames.
+  constexpr gint64 kFrameUs = 16'000;
+  target_x_ = x;
+  target_y_ = y;
+  if (move_source_ != 0) return;  // the pending move applies the latest target
+  const gint64 wait_us = last_move_us_ + kFrameUs - g_get_monotonic_time();
+  if (wait_us <= 0) {
+    apply_move();
+    return;
+  }
+  move_source_ = g_timeout_add(static_cast<guint>(wait_us / 1000 + 1), on_move_due, this);
+}
+
+void GtkShellWindow::apply_move() {
+  last_move_us_ = g_get_monotonic_time();
+  gtk_window_move(GTK_WINDOW(window_), target_x_, target_y_);
+}
+
+gboolean GtkShellWindow::on_move_due(gpointer self) {
+  auto* w = static_cast<GtkShellWindow*>(self);
+  w->move_source_ = 0;
+  w->apply_move();
+  return G_SOURCE_REMOVE;
+}
+
+std::optional<Rect> GtkShellWindow::monitor_at(int x, int y) const {
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(gtk_widget_get_display(window_), x, y);
+  if (!monitor) return std::nullopt;
+  GdkRectangle area{};
+  gdk_monitor_get_geometry(monitor, &area);
+  return Rect{area.x, area.y, area.width, area.height};
 }
 
 void GtkShellWindow::apply_input_shape() {
