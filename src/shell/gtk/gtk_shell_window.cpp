@@ -38,16 +38,25 @@ GtkShellWindow::GtkShellWindow(WindowHost& app, const WindowDefinition& def,
   gtk_window_set_title(win, def.title.c_str());
   gtk_window_set_role(win, def.label.c_str());
   gtk_window_set_default_size(win, def.size.width, def.size.height);
-  if (def.min_size) {
+  // GTK sizes a window that may not be resized by its content's request (a web view asks
+  // for 200 px at least), not by its default size; equal minimum and maximum sizes keep it
+  // at the size it is defined with instead. A fullscreen window stays resizable so that the
+  // window manager can stretch it over the monitor.
+  const bool fixed_size = !def.resizable && !def.fullscreen;
+  if (fixed_size) {
+    GdkGeometry hints{};
+    hints.min_width = hints.max_width = def.size.width;
+    hints.min_height = hints.max_height = def.size.height;
+    gtk_window_set_geometry_hints(win, nullptr, &hints,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  } else if (def.min_size) {
     GdkGeometry hints{};
     hints.min_width = def.min_size->width;
     hints.min_height = def.min_size->height;
     gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   if (def.centered) gtk_window_set_position(win, GTK_WIN_POS_CENTER);
-  // A window that may not be resized would also keep the window manager from stretching it
-  // over the monitor, so a fullscreen window stays resizable (the user cannot grab it anyway).
-  gtk_window_set_resizable(win, def.resizable || def.fullscreen);
+  gtk_window_set_resizable(win, TRUE);
   gtk_window_set_decorated(win, def.decorations);
   gtk_window_set_keep_above(win, def.always_on_top);
   gtk_window_set_skip_taskbar_hint(win, def.skip_taskbar);
