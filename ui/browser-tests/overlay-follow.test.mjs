@@ -104,7 +104,7 @@ test('turning the mini keyboard off and on again forgets held keys', async (t) =
   assert.equal(await overlay.locator('.mini-key[data-held]').count(), 0);
 });
 
-test('the panel stays at its place in the window whatever the pointer does, and fits in it', async (t) => {
+test('the panel stays at its place in the window whatever the pointer does, its shadow inside the window', async (t) => {
   const { main, overlay } = await openPair(t);
   await main.getByRole('switch', { name: 'Floating Mini Keyboard' }).click();
   await overlay.locator('[data-testid="mini-keyboard"]').waitFor(WAIT);
@@ -114,5 +114,7 @@ test('the panel stays at its place in the window whatever the pointer does, and 
   await miniKey(overlay, 'KeyA').and(overlay.locator('[data-held]')).waitFor(WAIT);
   assert.deepEqual(await keyboardBox(overlay), INSET);
   const box = await overlay.locator('[data-testid="mini-keyboard"]').boundingBox();
-  assert.ok(box.width <= 139 && box.height <= 60, `panel ${box.width}×${box.height} within the nominal size`);
+  // Its shadow (32 px blur, 6 px down) ends inside the window, so it is never cut off.
+  assert.ok(box.x + box.width + 32 <= OVERLAY_SIZE.width, `panel ${box.x}+${box.width} and shadow fit the width`);
+  assert.ok(box.y + box.height + 6 + 32 <= OVERLAY_SIZE.height, `panel ${box.y}+${box.height} and shadow fit the height`);
 });
