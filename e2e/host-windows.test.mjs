@@ -91,11 +91,11 @@ test("the main window is frameless, centred at 1200×800 with a 900×600 minimum
 });
 
 test("the overlay shown by its command is the keyboard's size beside the pointer, above everything, off the taskbar, transparent and click-through", async () => {
-  // The panel's nominal 139 × 60 with 40 px around it for its shadow.
-  const OVERLAY = { width: 219, height: 140 };
+  // The panel's nominal 139 × 60 with 56 px around it for its shadow.
+  const OVERLAY = { width: 251, height: 172 };
   // Pointer near the bottom-left corner, off the main window: the panel flips above it.
   await xdotool(desktop, "mousemove", "--sync", 20, SCREEN.height - 20);
-  const corner = { x: 20 + 24 - 40, y: SCREEN.height - 20 - 24 - 60 - 40 };
+  const corner = { x: 20 + 24 - 56, y: SCREEN.height - 20 - 24 - 60 - 56 };
   const bare = await pixel(desktop, corner.x + 3, corner.y + 3);
   assert.equal(await invoke("set_mini_keyboard_overlay_visible", { visible: true }), null);
   await waitFor(() => isMapped(desktop, overlay), LONG);
@@ -117,7 +117,7 @@ test("the overlay shown by its command is the keyboard's size beside the pointer
   // window's page below it.
   const box = await windowGeometry(desktop, main);
   await xdotool(desktop, "mousemove", "--sync", box.x + 600, box.y + 400);
-  const beside = { x: box.x + 600 + 24 - 40, y: box.y + 400 + 24 - 40, ...OVERLAY };
+  const beside = { x: box.x + 600 + 24 - 56, y: box.y + 400 + 24 - 56, ...OVERLAY };
   await waitFor(async () => (await windowGeometry(desktop, overlay)).x === beside.x, LONG);
   assert.deepEqual(await windowGeometry(desktop, overlay), beside);
   await xdotool(desktop, "click", 1);

@@ -78,10 +78,10 @@ async function startWithFloatingKeyboard(t, { keepOnClose }) {
   return { app, main, overlay };
 }
 
-// The overlay window: the keyboard's panel (139 × 60 nominal) with 40 px around it for its
+// The overlay window: the keyboard's panel (139 × 60 nominal) with 56 px around it for its
 // shadow, moved by the host so that the panel sits beside the pointer.
-const OVERLAY = { width: 219, height: 140 };
-const MARGIN = 40;
+const OVERLAY = { width: 251, height: 172 };
+const MARGIN = 56;
 
 test("the shown overlay window follows the pointer and lights keys typed outside the program", async (t) => {
   const { app, overlay } = await startWithFloatingKeyboard(t, { keepOnClose: false });

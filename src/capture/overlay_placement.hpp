@@ -19,9 +19,10 @@ inline constexpr int kMiniKeyboardHeight = 60;
 // Space kept between the panel and the pointer, and between the panel and the monitor's edges.
 inline constexpr int kPointerGap = 24;
 inline constexpr int kEdgeGap = 20;
-// Room on every side of the panel inside its window: the panel's shadow (32 px blur, 6 px
-// down) and the mute badge above it. The page draws the panel this far from the corner.
-inline constexpr int kOverlayMargin = 40;
+// Room on every side of the panel inside its window for the panel's shadow: a 32 px blur
+// fades out over up to 48 px, and it is 6 px down. The page draws the panel this far from
+// the window's corner.
+inline constexpr int kOverlayMargin = 56;
 inline constexpr int kOverlayWidth = kMiniKeyboardWidth + 2 * kOverlayMargin;
 inline constexpr int kOverlayHeight = kMiniKeyboardHeight + 2 * kOverlayMargin;
 

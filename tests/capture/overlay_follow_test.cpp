@@ -29,12 +29,12 @@ TEST(OverlayFollow, MovesQueuedWhileQueuedMergeIntoTheLatest) {
   EXPECT_FALSE(app.overlay().position);
 
   app.run_posted();
-  EXPECT_EQ(app.overlay().position, (std::pair{300 + 24 - 40, 400 + 24 - 40}));
+  EXPECT_EQ(app.overlay().position, (std::pair{300 + 24 - 56, 400 + 24 - 56}));
 
   handle_input_event(app, state, move(500, 500));  // the next move queues again
   EXPECT_EQ(app.posted, 2);
   app.run_posted();
-  EXPECT_EQ(app.overlay().position, (std::pair{500 + 24 - 40, 500 + 24 - 40}));
+  EXPECT_EQ(app.overlay().position, (std::pair{500 + 24 - 56, 500 + 24 - 56}));
 }
 
 TEST(OverlayFollow, HiddenKeyboardOnlyRemembersThePointerAndShowsBesideIt) {
@@ -47,20 +47,20 @@ TEST(OverlayFollow, HiddenKeyboardOnlyRemembersThePointerAndShowsBesideIt) {
   EXPECT_FALSE(app.overlay().position);
 
   place_overlay(app, state);
-  EXPECT_EQ(app.overlay().position, (std::pair{700 + 24 - 40, 300 + 24 - 40}));
+  EXPECT_EQ(app.overlay().position, (std::pair{700 + 24 - 56, 300 + 24 - 56}));
 }
 
 TEST(OverlayFollow, BeforeAnyMoveOrWithBadCoordinatesRestsAtTheCorner) {
   FakeApp app;
   AppState state;
   place_overlay(app, state);
-  EXPECT_EQ(app.overlay().position, (std::pair{20 - 40, 20 - 40}));
+  EXPECT_EQ(app.overlay().position, (std::pair{20 - 56, 20 - 56}));
 
   for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -1e300}) {
     app.overlay().position.reset();
     follow_pointer(app, state, bad, bad);
     place_overlay(app, state);
-    EXPECT_EQ(app.overlay().position, (std::pair{20 - 40, 20 - 40})) << bad;
+    EXPECT_EQ(app.overlay().position, (std::pair{20 - 56, 20 - 56})) << bad;
   }
 }
 

@@ -44,10 +44,10 @@ TEST(MiniKeyboardPlacement, WindowSurroundsThePanelOnThePointersMonitor) {
   // A second monitor right of the first: the panel is placed within it, the window one
   // margin up and left of the panel.
   const shell::Rect second{1920, 0, 1600, 1000};
-  EXPECT_EQ(overlay_window_position({2420, 400}, second), (Point{1920 + 524 - 40, 424 - 40}));
+  EXPECT_EQ(overlay_window_position({2420, 400}, second), (Point{1920 + 524 - 56, 424 - 56}));
   // Its bottom-right corner: flipped above and left of the pointer.
-  EXPECT_EQ(overlay_window_position({3519, 999}, second), (Point{3519 - 24 - 139 - 40, 999 - 24 - 60 - 40}));
-  EXPECT_EQ(overlay_window_position(kPointerUnknown, shell::Rect{0, 0, 1600, 1000}), (Point{-20, -20}));
+  EXPECT_EQ(overlay_window_position({3519, 999}, second), (Point{3519 - 24 - 139 - 56, 999 - 24 - 60 - 56}));
+  EXPECT_EQ(overlay_window_position(kPointerUnknown, shell::Rect{0, 0, 1600, 1000}), (Point{20 - 56, 20 - 56}));
 }
 
 }  // namespace

@@ -8,9 +8,9 @@ import { sharedServerAndBrowser } from './harness.mjs';
 import { installStandInHost } from './standInHost.mjs';
 
 const WAIT = { timeout: 20_000 };
-// The host's overlay window: the panel (139 × 60 nominal) and 40 px around it.
-const OVERLAY_SIZE = { width: 219, height: 140 };
-const INSET = { left: 40, top: 40 };
+// The host's overlay window: the panel (139 × 60 nominal) and 56 px around it.
+const OVERLAY_SIZE = { width: 251, height: 172 };
+const INSET = { left: 56, top: 56 };
 
 const suite = sharedServerAndBrowser();
 
@@ -114,7 +114,7 @@ test('the panel stays at its place in the window whatever the pointer does, its 
   await miniKey(overlay, 'KeyA').and(overlay.locator('[data-held]')).waitFor(WAIT);
   assert.deepEqual(await keyboardBox(overlay), INSET);
   const box = await overlay.locator('[data-testid="mini-keyboard"]').boundingBox();
-  // Its shadow (32 px blur, 6 px down) ends inside the window, so it is never cut off.
-  assert.ok(box.x + box.width + 32 <= OVERLAY_SIZE.width, `panel ${box.x}+${box.width} and shadow fit the width`);
-  assert.ok(box.y + box.height + 6 + 32 <= OVERLAY_SIZE.height, `panel ${box.y}+${box.height} and shadow fit the height`);
+  // Its shadow (32 px blur fading over 48 px, 6 px down) ends inside the window, so it is never cut off.
+  assert.ok(box.x + box.width + 48 <= OVERLAY_SIZE.width, `panel ${box.x}+${box.width} and shadow fit the width`);
+  assert.ok(box.y + box.height + 6 + 48 <= OVERLAY_SIZE.height, `panel ${box.y}+${box.height} and shadow fit the height`);
 });

@@ -134,6 +134,7 @@ void GtkShellWindow::set_focus() {
 void GtkShellWindow::move_to(int x, int y) {
   // One frame at 60 Hz: a window moved more often only costs its web process more frames.
   constexpr gint64 kFrameUs = 16'000;
+  moved_ = true;
   target_x_ = x;
   target_y_ = y;
   if (move_source_ != 0) return;  // the pending move applies the latest target
@@ -190,8 +191,13 @@ gboolean GtkShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 }
 
 gboolean GtkShellWindow::on_map(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* w = static_cast<GtkShellWindow*>(self);
   // The input shape set earlier does not survive mapping; it is applied again every time.
-  static_cast<GtkShellWindow*>(self)->apply_input_shape();
+  w->apply_input_shape();
+  // The window manager keeps a window it maps inside the screen, while the floating
+  // keyboard's window may reach past the edge with its transparent margin: the position
+  // asked for is asked for again once the window is on screen.
+  if (w->moved_) gtk_window_move(GTK_WINDOW(w->window_), w->target_x_, w->target_y_);
   return FALSE;
 }
 

@@ -100,6 +100,7 @@ class GtkShellWindow final : public Window {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool ignore_cursor_ = false;
+  bool moved_ = false;                // a move was ever requested
   int target_x_ = 0, target_y_ = 0;  // the latest move request
   gint64 last_move_us_ = 0;           // monotonic time of the last move applied
   guint move_source_ = 0;             // the timer applying a merged move, or 0
