@@ -16,6 +16,8 @@ shell::WindowDefinition main_window_definition() {
   w.centered = true;
   w.decorations = false;  // the page draws its own title bar
   w.background = {5, 5, 16, 255};
+  // Pointer moves draw nothing in a hidden page (keys and buttons are counted there).
+  w.withheld_events = {{std::string(kGlobalMouseEvent), R"({"type":"mousemove")", true}};
   return w;
 }
 
