@@ -90,30 +90,36 @@ test("the main window is frameless, centred at 1200×800 with a 900×600 minimum
   await waitFor(async () => (await windowGeometry(desktop, main)).width === 1200, LONG);
 });
 
-test("the overlay shown by its command covers the screen above everything, off the taskbar, transparent and click-through", async () => {
-  // Pointer far from where the main window is, so the mini keyboard draws there, if at all.
+test("the overlay shown by its command is the keyboard's size beside the pointer, above everything, off the taskbar, transparent and click-through", async () => {
+  // The panel's nominal 139 × 60 with 56 px around it for its shadow.
+  const OVERLAY = { width: 251, height: 172 };
+  // Pointer near the bottom-left corner, off the main window: the panel flips above it.
   await xdotool(desktop, "mousemove", "--sync", 20, SCREEN.height - 20);
-  const desktopPixel = () => pixel(desktop, SCREEN.width - 50, 40);
-  const bare = await desktopPixel();
+  const corner = { x: 20 + 24 - 56, y: SCREEN.height - 20 - 24 - 60 - 56 };
+  const bare = await pixel(desktop, corner.x + 3, corner.y + 3);
   assert.equal(await invoke("set_mini_keyboard_overlay_visible", { visible: true }), null);
   await waitFor(() => isMapped(desktop, overlay), LONG);
-  await waitFor(async () => (await windowGeometry(desktop, overlay)).width === SCREEN.width, LONG);
-  assert.deepEqual(await windowGeometry(desktop, overlay), { x: 0, y: 0, ...SCREEN });
+  await waitFor(async () => (await windowGeometry(desktop, overlay)).x === corner.x, LONG);
+  assert.deepEqual(await windowGeometry(desktop, overlay), { ...corner, ...OVERLAY });
   const state = await windowState(desktop, overlay);
-  for (const atom of ["_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR"]) {
+  for (const atom of ["_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR"]) {
     assert.ok(state.has(atom), `${atom} in ${[...state]}`);
   }
   // It never takes the focus from the main window.
   assert.equal(Number(await xdotool(desktop, "getactivewindow")), main);
 
-  // The bare desktop beside the main window still shows through (an opaque overlay would
+  // The bare desktop under the window's corner still shows through (an opaque overlay would
   // paint it black or in the page's colour).
   assert.notEqual(bare, "#000000");
-  assert.equal(await desktopPixel(), bare);
+  assert.equal(await pixel(desktop, corner.x + 3, corner.y + 3), bare);
 
-  // A click on the overlay lands in the main window's page below it.
+  // It follows the pointer into the main window, and a click on it there lands in the main
+  // window's page below it.
   const box = await windowGeometry(desktop, main);
   await xdotool(desktop, "mousemove", "--sync", box.x + 600, box.y + 400);
+  const beside = { x: box.x + 600 + 24 - 56, y: box.y + 400 + 24 - 56, ...OVERLAY };
+  await waitFor(async () => (await windowGeometry(desktop, overlay)).x === beside.x, LONG);
+  assert.deepEqual(await windowGeometry(desktop, overlay), beside);
   await xdotool(desktop, "click", 1);
   await app.waitForLine(/probe-click  600,400 /, LONG);
   assert.ok(!app.lines.some((line) => /probe-click \?overlay/.test(line)));

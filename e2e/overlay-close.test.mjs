@@ -1,5 +1,5 @@
 // The floating mini keyboard in the desktop program: turning it on shows the overlay
-// window, which follows the pointer and lights keys typed elsewhere; with "Keep Floating
+// window, which the host moves beside the pointer and which lights keys typed elsewhere; with "Keep Floating
 // Keyboard After Closing App" on, closing the main window leaves only the overlay running
 // and starting the program again brings the main window back; with it off, closing ends
 // the program.
@@ -78,28 +78,42 @@ async function startWithFloatingKeyboard(t, { keepOnClose }) {
   return { app, main, overlay };
 }
 
-test("the shown overlay follows the pointer and lights keys typed outside the program", async (t) => {
+// The overlay window: the keyboard's panel (139 × 60 nominal) with 56 px around it for its
+// shadow, moved by the host so that the panel sits beside the pointer.
+const OVERLAY = { width: 251, height: 172 };
+const MARGIN = 56;
+
+test("the shown overlay window follows the pointer and lights keys typed outside the program", async (t) => {
   const { app, overlay } = await startWithFloatingKeyboard(t, { keepOnClose: false });
   await pageCondition(app, "mini-keyboard-overlay", `!!document.querySelector('[data-testid="mini-keyboard"]')`);
-  const screen = await windowGeometry(desktop, overlay);
+  const panelAt = () =>
+    app.evaluate(
+      "mini-keyboard-overlay",
+      `(() => { const k = document.querySelector('[data-testid="mini-keyboard"]'); return { left: k.offsetLeft, top: k.offsetTop }; })()`,
+    );
+  const follows = async ([x, y], panel) => {
+    await xdotool(desktop, "mousemove", "--sync", x, y);
+    const expected = { x: panel.left - MARGIN, y: panel.top - MARGIN, ...OVERLAY };
+    try {
+      await waitFor(async () => JSON.stringify(await windowGeometry(desktop, overlay)) === JSON.stringify(expected), 20_000, 50);
+    } catch {
+      assert.deepEqual(await windowGeometry(desktop, overlay), expected, `pointer at ${x},${y}`);
+    }
+  };
 
-  await xdotool(desktop, "mousemove", "--sync", screen.x + 400, screen.y + 300);
-  await pageCondition(
-    app,
-    "mini-keyboard-overlay",
-    `(() => { const k = document.querySelector('[data-testid="mini-keyboard"]'); return k.offsetLeft === 424 && k.offsetTop === 324; })()`,
-  );
+  // Open space: the panel below and right of the pointer.
+  await follows([400, 300], { left: 424, top: 324 });
+  // A quick sweep: only the last position counts.
+  for (const x of [500, 600, 700]) await xdotool(desktop, "mousemove", x, 500);
+  await follows([800, 500], { left: 824, top: 524 });
 
   // Focus away from the program: the key goes to the root window, as to another application.
-  await xdotool(desktop, "mousemove", "--sync", screen.x + 1500, screen.y + 950);
+  // Near the bottom-right corner the panel sits above and to the left of the pointer.
+  await follows([1500, 950], { left: 1500 - 163, top: 950 - 84 });
   await xdotool(desktop, "keydown", "--window", "root", "k");
   await pageCondition(app, "mini-keyboard-overlay", `!!document.querySelector('.mini-key[data-code="KeyK"][data-held]')`);
-  const box = await app.evaluate(
-    "mini-keyboard-overlay",
-    `(() => { const k = document.querySelector('[data-testid="mini-keyboard"]'); return { left: k.offsetLeft, top: k.offsetTop }; })()`,
-  );
-  // Near the bottom-right corner it sits above and to the left of the pointer.
-  assert.deepEqual(box, { left: 1500 - 163, top: 950 - 84 });
+  // The panel itself never moves inside its window.
+  assert.deepEqual(await panelAt(), { left: MARGIN, top: MARGIN });
   await xdotool(desktop, "keyup", "--window", "root", "k");
   await pageCondition(app, "mini-keyboard-overlay", `!document.querySelector('.mini-key[data-held]')`);
 });

@@ -1,6 +1,7 @@
 #include "app_config.hpp"
 
 #include "capture/input_messages.hpp"
+#include "capture/overlay_placement.hpp"
 #include "commands.hpp"
 
 namespace sonitap {
@@ -15,6 +16,8 @@ shell::WindowDefinition main_window_definition() {
   w.centered = true;
   w.decorations = false;  // the page draws its own title bar
   w.background = {5, 5, 16, 255};
+  // Pointer moves draw nothing in a hidden page (keys and buttons are counted there).
+  w.withheld_events = {{std::string(kGlobalMouseEvent), R"({"type":"mousemove")", true}};
   return w;
 }
 
@@ -23,8 +26,9 @@ shell::WindowDefinition overlay_window_definition() {
   w.label = shell::kOverlayWindow;
   w.page = "index.html?overlay=mini-keyboard";
   w.title = "";
-  w.size = {800, 600};
-  w.fullscreen = true;
+  // Only as large as the keyboard's panel and its shadow: a transparent window is redrawn
+  // on the CPU, so its size is what every frame costs. The host moves it beside the pointer.
+  w.size = {capture::kOverlayWidth, capture::kOverlayHeight};
   w.resizable = false;
   w.decorations = false;
   w.transparent = true;
@@ -33,9 +37,11 @@ shell::WindowDefinition overlay_window_definition() {
   w.focus = false;
   w.always_on_top = true;
   w.skip_taskbar = true;
-  // Hidden (the mini keyboard is off, which forgets held keys), its page draws nothing.
+  // Hidden (the mini keyboard is off, which forgets held keys), its page draws nothing; the
+  // pointer's moves are the host's business (it moves the window), never the page's.
   w.withheld_events = {{std::string(kGlobalKeyEvent), "", true},
-                       {std::string(kGlobalMouseEvent), "", true}};
+                       {std::string(kGlobalMouseEvent), "", true},
+                       {std::string(kGlobalMouseEvent), R"({"type":"mousemove")", false}};
   return w;
 }
 

@@ -25,6 +25,12 @@ struct AppState {
   std::atomic<bool> waylandSession{false};
   std::atomic<bool> inputDevicesDenied{false};
   std::atomic<bool> inputDevicesListener{false};
+  // The latest pointer position on the desktop (x in the high, y in the low 32 bits), written
+  // by the listener thread; and whether a move of the floating keyboard is queued for the
+  // main thread, so that pointer moves queue at most one at a time.
+  static constexpr std::uint64_t kNoPointer = ~std::uint64_t{0};
+  std::atomic<std::uint64_t> pointerPosition{kNoPointer};
+  std::atomic<bool> overlayMoveQueued{false};
 };
 
 using SharedAppState = std::shared_ptr<AppState>;

@@ -11,6 +11,7 @@
 #include "bridge/event_names.hpp"
 #include "capture/capture_service.hpp"
 #include "capture/input_messages.hpp"
+#include "capture/overlay_follow.hpp"
 #include "desktop/x11_windows.hpp"
 #include "desktop_controls.hpp"
 #include "host.hpp"
@@ -155,6 +156,8 @@ const std::array<Command, 23> kCommands{{
        const bool visible = a.flag;
        if (c.state) c.state->miniKeyboardOverlayVisible.store(visible, std::memory_order_relaxed);
        if (shell::Window* overlay = c.app.window(shell::kOverlayWindow)) {
+         // Shown where the pointer is now, not where it was when the keyboard was last shown.
+         if (visible && c.state) capture::place_overlay(c.app, *c.state);
          visible ? overlay->show() : overlay->hide();
        }
        return kNull;

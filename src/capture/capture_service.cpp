@@ -5,6 +5,7 @@
 
 #include "capture/input_messages.hpp"
 #include "capture/listener_choice.hpp"
+#include "capture/overlay_follow.hpp"
 
 namespace sonitap::capture {
 
@@ -47,6 +48,8 @@ void handle_input_event(shell::App& app, AppState& state, const InputEvent& even
   state.nativeReady.store(true, kRelaxed);
   // The shortcut works whether or not the sounds follow other programs.
   const bool shortcut_press = shortcut != nullptr && shortcut->observe(event);
+  // The floating keyboard follows the pointer whether or not the sounds follow other programs.
+  if (event.kind == InputEvent::Kind::MouseMove) follow_pointer(app, state, event.x, event.y);
   if (!state.globalCapture.load(kRelaxed) && !state.miniKeyboardOverlayVisible.load(kRelaxed))
     return;
   state.eventsReceivedFromHook.fetch_add(1, kRelaxed);

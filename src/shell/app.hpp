@@ -16,6 +16,12 @@ namespace sonitap::shell {
 inline constexpr std::string_view kMainWindow = "main";
 inline constexpr std::string_view kOverlayWindow = "mini-keyboard-overlay";
 
+// A rectangle on the desktop, in its pixels.
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
 // One top-level window. Operations are requests the window manager may refuse; nobody
 // waits for their outcome. Queries answer nothing when they fail. Main thread only.
 class Window {
@@ -38,6 +44,12 @@ class Window {
   virtual void set_skip_taskbar(bool skip) = 0;
   virtual void set_shadow(bool shadow) = 0;
   virtual void set_title(std::string_view title) = 0;
+
+  // Moves the window's top-left corner to (x, y) on the desktop. Requests coming faster
+  // than the screen refreshes are merged: the latest is applied, at most once a frame.
+  virtual void move_to(int x, int y) = 0;
+  // The desktop rectangle of the monitor showing (x, y), or of the nearest one.
+  virtual std::optional<Rect> monitor_at(int x, int y) const = 0;
 
   // Every close request the user or another program makes for this window is vetoed and
   // handed to `handler` instead; the window itself is never destroyed by one.

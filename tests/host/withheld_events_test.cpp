@@ -1,5 +1,7 @@
-// Which host events each window's page is sent: the main page everything, the floating
-// keyboard's page input only while it is shown.
+// Which host events each window's page is sent: the main page everything but pointer moves
+// while it is hidden, the floating
+// keyboard's page input only while it is shown, and never the pointer's moves (the host moves
+// its window).
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -31,9 +33,11 @@ TEST(WithheldEvents, EachPageIsSentWhatItDraws) {
       {"main", "global-key", kKeyDown, false, false},  // counted while hidden, drawn when shown
       {"main", "global-mouse", kButton, false, false},
       {"main", "global-mouse", kMove, true, false},
+      {"main", "global-mouse", kMove, false, true},
       {"main", "global-capture-state", kRunning, true, false},
       {"overlay", "global-key", kKeyDown, true, false},
-      {"overlay", "global-mouse", kMove, true, false},
+      {"overlay", "global-mouse", kMove, true, true},
+      {"overlay", "global-mouse", kButton, true, false},
       {"overlay", "global-key", kKeyDown, false, true},
       {"overlay", "global-mouse", kMove, false, true},
       {"overlay", "global-capture-state", kRunning, false, false},

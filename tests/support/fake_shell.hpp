@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <utility>
 
 #include "shell/app.hpp"
 
@@ -46,6 +47,8 @@ class FakeWindow final : public shell::Window {
   std::string title;
   bool fail = false;  // operations change nothing; queries answer nothing
   std::function<void()> close_handler;
+  std::optional<std::pair<int, int>> position;        // last move_to, not logged
+  shell::Rect monitor{0, 0, 1920, 1080};  // answered by monitor_at for every point
 
   std::string_view label() const override { return label_; }
 
@@ -92,6 +95,12 @@ class FakeWindow final : public shell::Window {
   }
   void set_title(std::string_view text) override {
     op("set_title(" + std::string(text) + ")", [&] { title = text; });
+  }
+  void move_to(int x, int y) override {
+    if (!fail) position = std::pair{x, y};
+  }
+  std::optional<shell::Rect> monitor_at(int, int) const override {
+    return fail ? std::nullopt : std::optional<shell::Rect>(monitor);
   }
   void set_close_handler(std::function<void()> handler) override {
     log_.push_back(label_ + ".set_close_handler");
@@ -162,10 +171,23 @@ class FakeApp final : public shell::App {
 
   std::optional<int> exit_code;
 
-  // Tasks run at once: the tests play the main thread.
+  // Tasks run at once (the tests play the main thread), or wait for run_posted() while
+  // `hold_posted` is set.
   bool post(std::function<void()> task) override {
-    task();
+    ++posted;
+    if (hold_posted) {
+      held_.push_back(std::move(task));
+    } else {
+      task();
+    }
     return true;
+  }
+  bool hold_posted = false;
+  int posted = 0;
+  void run_posted() {
+    auto tasks = std::move(held_);
+    held_.clear();
+    for (auto& task : tasks) task();
   }
 
   void set_status_icon(const shell::StatusIconState& state) override { status_icon = state; }
@@ -192,6 +214,7 @@ class FakeApp final : public shell::App {
 
  private:
   std::vector<std::string> log_;
+  std::vector<std::function<void()>> held_;
   std::map<std::string, std::unique_ptr<FakeWindow>, std::less<>> windows_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;

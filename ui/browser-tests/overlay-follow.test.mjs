@@ -1,13 +1,16 @@
 // The mini keyboard overlay page beside the main page, two pages of one origin as
 // in the desktop program: it follows visual changes made in the main page, lights
-// the keys the host reports, and places itself beside the host-reported pointer.
+// the keys the host reports, and keeps its panel at a fixed place in its small window
+// (the host moves the window beside the pointer; that placement is tested on the host).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { sharedServerAndBrowser } from './harness.mjs';
 import { installStandInHost } from './standInHost.mjs';
 
 const WAIT = { timeout: 20_000 };
-const OVERLAY_SIZE = { width: 800, height: 600 };
+// The host's overlay window: the panel (139 × 60 nominal) and 56 px around it.
+const OVERLAY_SIZE = { width: 251, height: 172 };
+const INSET = { left: 56, top: 56 };
 
 const suite = sharedServerAndBrowser();
 
@@ -38,17 +41,6 @@ async function keyboardBox(overlay) {
   return overlay.locator('[data-testid="mini-keyboard"]').evaluate((el) => ({ left: el.offsetLeft, top: el.offsetTop }));
 }
 
-async function waitForBox(overlay, expected) {
-  await overlay.waitForFunction(
-    ([left, top]) => {
-      const el = document.querySelector('[data-testid="mini-keyboard"]');
-      return el && el.offsetLeft === left && el.offsetTop === top;
-    },
-    [expected.left, expected.top],
-    WAIT,
-  );
-}
-
 test('the overlay stays empty and transparent until the main page turns the mini keyboard on', async (t) => {
   const { main, overlay } = await openPair(t);
   assert.equal(await overlay.locator('[data-testid="mini-keyboard"]').count(), 0);
@@ -57,8 +49,7 @@ test('the overlay stays empty and transparent until the main page turns the mini
 
   await main.getByRole('switch', { name: 'Floating Mini Keyboard' }).click();
   await overlay.locator('[data-testid="mini-keyboard"]').waitFor(WAIT);
-  // Before any pointer movement it rests at the top-left margin.
-  assert.deepEqual(await keyboardBox(overlay), { left: 20, top: 20 });
+  assert.deepEqual(await keyboardBox(overlay), INSET);
   assert.equal(await overlay.locator('.mini-keyboard-row').count(), 5);
   assert.equal(await overlay.locator('.mini-key').count(), 14 + 14 + 13 + 12 + 8);
   assert.equal(await miniKey(overlay, 'Space').evaluate((el) => el.getBoundingClientRect().width), 8 * 5.5 + 4.5);
@@ -113,40 +104,17 @@ test('turning the mini keyboard off and on again forgets held keys', async (t) =
   assert.equal(await overlay.locator('.mini-key[data-held]').count(), 0);
 });
 
-test('the keyboard sits beside the pointer and stays inside the window near the edges', async (t) => {
+test('the panel stays at its place in the window whatever the pointer does, its shadow inside the window', async (t) => {
   const { main, overlay } = await openPair(t);
   await main.getByRole('switch', { name: 'Floating Mini Keyboard' }).click();
   await overlay.locator('[data-testid="mini-keyboard"]').waitFor(WAIT);
-  const origin = await overlay.evaluate(() => ({ x: window.screenX, y: window.screenY }));
-  const { width: W, height: H } = OVERLAY_SIZE;
-
-  const cases = [
-    ['open space: below right of the pointer', 300, 200, { left: 324, top: 224 }],
-    ['bottom-right corner: above left of the pointer', W - 1, H - 1, { left: W - 1 - 163, top: H - 1 - 84 }],
-    ['right edge: flips left', W - 100, 200, { left: W - 100 - 163, top: 224 }],
-    ['top-left corner', 0, 0, { left: 24, top: 24 }],
-  ];
-  for (const [, x, y, expected] of cases) {
-    await moveTo(overlay, origin.x + x, origin.y + y);
-    await waitForBox(overlay, expected);
-  }
-  // A move without coordinates and other mouse events leave it where it is.
-  await hostEmit(overlay, 'global-mouse', { type: 'mousemove', x: 500 });
+  for (const [x, y] of [[300, 200], [0, 0], [5000, 5000]]) await moveTo(overlay, x, y);
   await hostEmit(overlay, 'global-mouse', { type: 'mousedown', button: 1 });
-  await moveTo(overlay, origin.x + 300, origin.y + 200);
-  await waitForBox(overlay, { left: 324, top: 224 });
+  await keyEvent(overlay, 'keydown', 'KeyA');
+  await miniKey(overlay, 'KeyA').and(overlay.locator('[data-held]')).waitFor(WAIT);
+  assert.deepEqual(await keyboardBox(overlay), INSET);
   const box = await overlay.locator('[data-testid="mini-keyboard"]').boundingBox();
-  assert.ok(box.x >= 20 && box.y >= 20);
-});
-
-test('in a window narrower than the keyboard and its margins the left edge is 20 px', async (t) => {
-  const { main, overlay } = await openPair(t);
-  await overlay.setViewportSize({ width: 170, height: 400 });
-  await main.getByRole('switch', { name: 'Floating Mini Keyboard' }).click();
-  await overlay.locator('[data-testid="mini-keyboard"]').waitFor(WAIT);
-  const origin = await overlay.evaluate(() => ({ x: window.screenX, y: window.screenY }));
-  for (const x of [0, 100, 169]) {
-    await moveTo(overlay, origin.x + x, origin.y + 100);
-    await waitForBox(overlay, { left: 20, top: 124 });
-  }
+  // Its shadow (32 px blur fading over 48 px, 6 px down) ends inside the window, so it is never cut off.
+  assert.ok(box.x + box.width + 48 <= OVERLAY_SIZE.width, `panel ${box.x}+${box.width} and shadow fit the width`);
+  assert.ok(box.y + box.height + 6 + 48 <= OVERLAY_SIZE.height, `panel ${box.y}+${box.height} and shadow fit the height`);
 });

@@ -38,16 +38,25 @@ GtkShellWindow::GtkShellWindow(WindowHost& app, const WindowDefinition& def,
   gtk_window_set_title(win, def.title.c_str());
   gtk_window_set_role(win, def.label.c_str());
   gtk_window_set_default_size(win, def.size.width, def.size.height);
-  if (def.min_size) {
+  // GTK sizes a window that may not be resized by its content's request (a web view asks
+  // for 200 px at least), not by its default size; equal minimum and maximum sizes keep it
+  // at the size it is defined with instead. A fullscreen window stays resizable so that the
+  // window manager can stretch it over the monitor.
+  const bool fixed_size = !def.resizable && !def.fullscreen;
+  if (fixed_size) {
+    GdkGeometry hints{};
+    hints.min_width = hints.max_width = def.size.width;
+    hints.min_height = hints.max_height = def.size.height;
+    gtk_window_set_geometry_hints(win, nullptr, &hints,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  } else if (def.min_size) {
     GdkGeometry hints{};
     hints.min_width = def.min_size->width;
     hints.min_height = def.min_size->height;
     gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   if (def.centered) gtk_window_set_position(win, GTK_WIN_POS_CENTER);
-  // A window that may not be resized would also keep the window manager from stretching it
-  // over the monitor, so a fullscreen window stays resizable (the user cannot grab it anyway).
-  gtk_window_set_resizable(win, def.resizable || def.fullscreen);
+  gtk_window_set_resizable(win, TRUE);
   gtk_window_set_decorated(win, def.decorations);
   gtk_window_set_keep_above(win, def.always_on_top);
   gtk_window_set_skip_taskbar_hint(win, def.skip_taskbar);
@@ -109,6 +118,7 @@ GtkShellWindow::GtkShellWindow(WindowHost& app, const WindowDefinition& def,
 }
 
 GtkShellWindow::~GtkShellWindow() {
+  if (move_source_ != 0) g_source_remove(move_source_);
   if (window_) gtk_widget_destroy(window_);
 }
 
@@ -119,6 +129,41 @@ void GtkShellWindow::set_focus() {
   const guint32 time =
       gdk && GDK_IS_X11_WINDOW(gdk) ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME;
   gtk_window_present_with_time(GTK_WINDOW(window_), time);
+}
+
+void GtkShellWindow::move_to(int x, int y) {
+  // One frame at 60 Hz: a window moved more often only costs its web process more frames.
+  constexpr gint64 kFrameUs = 16'000;
+  moved_ = true;
+  target_x_ = x;
+  target_y_ = y;
+  if (move_source_ != 0) return;  // the pending move applies the latest target
+  const gint64 wait_us = last_move_us_ + kFrameUs - g_get_monotonic_time();
+  if (wait_us <= 0) {
+    apply_move();
+    return;
+  }
+  move_source_ = g_timeout_add(static_cast<guint>(wait_us / 1000 + 1), on_move_due, this);
+}
+
+void GtkShellWindow::apply_move() {
+  last_move_us_ = g_get_monotonic_time();
+  gtk_window_move(GTK_WINDOW(window_), target_x_, target_y_);
+}
+
+gboolean GtkShellWindow::on_move_due(gpointer self) {
+  auto* w = static_cast<GtkShellWindow*>(self);
+  w->move_source_ = 0;
+  w->apply_move();
+  return G_SOURCE_REMOVE;
+}
+
+std::optional<Rect> GtkShellWindow::monitor_at(int x, int y) const {
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(gtk_widget_get_display(window_), x, y);
+  if (!monitor) return std::nullopt;
+  GdkRectangle area{};
+  gdk_monitor_get_geometry(monitor, &area);
+  return Rect{area.x, area.y, area.width, area.height};
 }
 
 void GtkShellWindow::apply_input_shape() {
@@ -146,8 +191,13 @@ gboolean GtkShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 }
 
 gboolean GtkShellWindow::on_map(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* w = static_cast<GtkShellWindow*>(self);
   // The input shape set earlier does not survive mapping; it is applied again every time.
-  static_cast<GtkShellWindow*>(self)->apply_input_shape();
+  w->apply_input_shape();
+  // The window manager keeps a window it maps inside the screen, while the floating
+  // keyboard's window may reach past the edge with its transparent margin: the position
+  // asked for is asked for again once the window is on screen.
+  if (w->moved_) gtk_window_move(GTK_WINDOW(w->window_), w->target_x_, w->target_y_);
   return FALSE;
 }
 

@@ -72,6 +72,8 @@ class GtkShellWindow final : public Window {
   void set_close_handler(std::function<void()> handler) override {
     close_handler_ = std::move(handler);
   }
+  void move_to(int x, int y) override;
+  std::optional<Rect> monitor_at(int x, int y) const override;
 
   WebKitWebView* view() const { return view_; }
   // Whether its page is not sent this host event now (see WindowDefinition).
@@ -83,7 +85,9 @@ class GtkShellWindow final : public Window {
 
  private:
   void apply_input_shape();
+  void apply_move();
 
+  static gboolean on_move_due(gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_map(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
@@ -96,6 +100,10 @@ class GtkShellWindow final : public Window {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool ignore_cursor_ = false;
+  bool moved_ = false;                // a move was ever requested
+  int target_x_ = 0, target_y_ = 0;  // the latest move request
+  gint64 last_move_us_ = 0;           // monotonic time of the last move applied
+  guint move_source_ = 0;             // the timer applying a merged move, or 0
   std::vector<WithheldEvent> withheld_;
   std::function<void()> close_handler_;
   std::unique_ptr<PageBridge> bridge_;
