@@ -63,10 +63,12 @@ try {
     // Every press sounds once: by the host (a started voice) or by the page (a started source).
     const sounded = (after?.voicesStarted ?? 0) - voices0 + (t1.starts - t0.starts);
     const unheard = Math.max(0, presses - sounded);
+    // The probe fails when it could date none of its presses (all masked); the minute's
+    // other figures still count.
     const probe = await runTool(desktop, build.tool("keylatency"), [
       "--source", desktop.monitor, "--sink", desktop.sink, "--presses", probes, "--warmup", 1,
       "--gap-ms", PROBE_GAP_MS, "--window-ms", 250, "--trace", 1,
-    ]);
+    ]).catch((error) => String(error.message));
     const latencies = [...probe.matchAll(/^press \d+ (-?\d+) -?\d+ (-?\d+)$/gm)]
       .filter((m) => Number(m[2]) >= 0)
       .map((m) => (Number(m[2]) - Number(m[1])) / 1e6);
