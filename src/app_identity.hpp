@@ -1,7 +1,7 @@
 #pragma once
 
 // Who the program is to the desktop: its application identifier (also the icon's and the
-// desktop entry's name), the name it shows and its one-line description.
+// desktop entry's name) and the name it shows (its one-line summary is project.hpp's).
 
 #include <string_view>
 
@@ -9,7 +9,5 @@ namespace sonitap {
 
 inline constexpr std::string_view kIdentifier = "app.sonitap.Sonitap";
 inline constexpr std::string_view kProductName = "Sonitap";
-inline constexpr std::string_view kDescription =
-    "Lightning-fast mechanical keyboard sound simulator with cyberpunk aesthetics";
 
 }  // namespace sonitap
