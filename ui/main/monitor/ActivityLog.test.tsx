@@ -8,6 +8,7 @@ import type { FakeBridge } from "../../testing/fakeBridge";
 import { installQuietRouting } from "../../testing/quietRouting";
 import { ActivityLog, LOG_FLUSH_MS } from "./ActivityLog";
 import type { KeyPress } from "./keyPress";
+import { logColor } from "./monitorColors";
 
 vi.mock("../../audio/engine/loadProfileSounds", () => ({ loadProfileSounds: vi.fn(async () => {}) }));
 
@@ -76,5 +77,20 @@ describe("activity log", () => {
     act(() => feed.publish({ code: "KeyE", label: "E", category: "alpha", timestamp: 0 }));
     flush();
     expect(rows()).toEqual(["E", "W"]);
+  });
+
+  it("keeps each place's row element and changes only its texts as presses arrive", () => {
+    const feed = createPressFeed<KeyPress>();
+    feed.publish({ code: "KeyQ", label: "Q", category: "alpha", timestamp: 0 });
+    render(<ActivityLog presses={feed} />);
+    const first = document.querySelector(".log-row");
+    act(() => feed.publish({ code: "Digit1", label: "1", category: "numeric", timestamp: 0 }));
+    flush();
+    const shown = [...document.querySelectorAll<HTMLElement>(".log-row")];
+    expect(rows()).toEqual(["1", "Q"]);
+    // The newest place holds the same element, now in the new press's colour.
+    expect(shown[0]).toBe(first);
+    expect(shown[0].style.getPropertyValue("--log-color")).toBe(logColor("numeric"));
+    expect(shown[1].style.getPropertyValue("--log-color")).toBe(logColor("alpha"));
   });
 });

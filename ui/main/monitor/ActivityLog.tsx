@@ -6,23 +6,16 @@ import type { KeyPress, KeyPresses } from "./keyPress";
 import { logColor } from "./monitorColors";
 import { LOG_ROW_PITCH_PX, logFadeClass, MAX_LOG_ROWS, mergeLog, visibleRowRange } from "./logEntries";
 
-interface LogEntry extends KeyPress {
-  id: number;
-}
-
-/** Entry ids only grow for the life of the page, across recreations of the log. */
-let nextEntryId = 0;
-
-const entryOf = (press: KeyPress): LogEntry => ({ ...press, id: nextEntryId++ });
-
 /** The log redraws at most this often however fast keys come. */
 export const LOG_FLUSH_MS = 250;
 
 /**
- * A row's own look (its colours) never changes; as it ages only its place and its fade
- * class do, so the stylesheet does the rest.
+ * The row drawn at place `index`: its element stays there for the life of the log (its
+ * place and fade never change) and only its texts and colours follow the entry shown.
+ * Creating and dropping an element for every entry made the web engine's memory grow
+ * for as long as the log filled.
  */
-const LogRow = memo(function LogRow({ entry, index }: { entry: LogEntry; index: number }) {
+const LogRow = memo(function LogRow({ entry, index }: { entry: KeyPress; index: number }) {
   const color = logColor(entry.category);
   const style = { top: index * LOG_ROW_PITCH_PX, "--log-color": color, "--log-tint": `${color}11` } as CSSProperties;
   return (
@@ -65,11 +58,11 @@ function useVisibleRows(viewport: RefObject<HTMLDivElement | null>, count: numbe
  * Rows have one fixed height, so only those in view are drawn.
  */
 export function ActivityLog({ presses }: { presses: KeyPresses }) {
-  const [entries, setEntries] = useState<LogEntry[]>(() => {
+  const [entries, setEntries] = useState<KeyPress[]>(() => {
     const latest = presses.latest();
-    return latest ? [entryOf(latest)] : [];
+    return latest ? [latest] : [];
   });
-  const pending = useRef<LogEntry[]>([]);
+  const pending = useRef<KeyPress[]>([]);
   const viewport = useRef<HTMLDivElement>(null);
   const { first, end } = useVisibleRows(viewport, entries.length);
 
@@ -87,7 +80,7 @@ export function ActivityLog({ presses }: { presses: KeyPresses }) {
       { minIntervalMs: LOG_FLUSH_MS, ownFrame: true },
     );
     const unsubscribe = presses.subscribe((press) => {
-      pending.current.unshift(entryOf(press));
+      pending.current.unshift(press);
       // Only the newest rows can ever be shown.
       if (pending.current.length > MAX_LOG_ROWS) pending.current.length = MAX_LOG_ROWS;
       flush.request();
@@ -110,7 +103,7 @@ export function ActivityLog({ presses }: { presses: KeyPresses }) {
           style={{ height: entries.length * LOG_ROW_PITCH_PX - 1 }}
         >
           {entries.slice(first, end).map((entry, offset) => (
-            <LogRow key={entry.id} entry={entry} index={first + offset} />
+            <LogRow key={first + offset} entry={entry} index={first + offset} />
           ))}
         </ol>
       )}
