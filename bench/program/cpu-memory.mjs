@@ -8,7 +8,7 @@
 // Usage: node bench/program/cpu-memory.mjs --build <dir> [--facility active|webaudio]
 //          [--states background,focused,minimised,hidden] [--idle-s 30] [--typing-s 30]
 //          [--typing-rates 10,20] [--pointer-s 30] [--runs 3] [--presses 10000]
-//          [--press-rate 100] [--rounds 1] [--om-loop] [--server pulseaudio|pipewire]
+//          [--press-rate 100] [--hold-ms 30] [--rounds 1] [--om-loop] [--server pulseaudio|pipewire]
 // --om-loop: the Om background loop plays throughout (switched on in the settings tab).
 
 import { fmt, machine, memoryOf, cpuOver, parseArgs, percentile, runTool, soundServerPids, startSession, useBuild } from "./common.mjs";
@@ -25,6 +25,9 @@ const typingRates = String(options["typing-rates"] ?? "10,20").split(",").map(Nu
 const runs = Math.max(1, Number(options.runs ?? 3));
 const presses = Number(options.presses ?? 10_000);
 const pressRate = Number(options["press-rate"] ?? 100);
+// How long each typed key is held: a typist's key stays down about 100 ms, and a held key
+// shows its ripple.
+const holdMs = Number(options["hold-ms"] ?? 30);
 // Rounds of `presses`: memory read after each shows whether it levels off.
 const rounds = Number(options.rounds ?? 1);
 const SETTLE_MS = 10_000;
@@ -75,7 +78,7 @@ try {
     return [cpu, serverCpu];
   };
   const typing = (rate) => () =>
-    runTool(desktop, build.tool("keytyper"), ["--presses", typingSeconds * rate, "--rate", rate]);
+    runTool(desktop, build.tool("keytyper"), ["--presses", typingSeconds * rate, "--rate", rate, "--hold-ms", holdMs]);
 
   const rows = [];
   // state → activity → program totals of each run

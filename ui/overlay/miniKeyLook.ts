@@ -2,6 +2,7 @@ import type { CSSProperties } from "react";
 import { getKeyCategory } from "../audio/keySounds/keyMaps";
 import { DEFAULT_VISUAL_SETTINGS, type CategoryColors } from "../visual/visualSettings";
 import { normalizeKeyColor } from "../visualizer/keyLook";
+import { releaseFade } from "../visual/releaseFade";
 import { solidHex, usableColor } from "../visual/colorText";
 
 const CHAMFER_CLIP =
@@ -68,7 +69,7 @@ export function miniKeyStyle(w: number, held: boolean, color: string, look: Mini
     border: `1px solid ${usableColor(look.keyBorderColor, DEFAULT_VISUAL_SETTINGS.keyBorderColor)}`,
     boxShadow: "none",
     transform: "scaleY(1)",
-    transition: "transform 0.08s ease, border-color 0.08s, box-shadow 0.08s",
+    transition: releaseFade("transform", "border-color", "box-shadow"),
   };
 }
 

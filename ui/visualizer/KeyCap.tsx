@@ -1,6 +1,7 @@
 import { memo, type CSSProperties } from "react";
 import { useStore } from "zustand";
 import type { HeldKeysStore } from "../input/pressFigures";
+import { releaseFade } from "../visual/releaseFade";
 import type { VisualSettings } from "../visual/visualSettings";
 import type { KeyDef } from "./layout";
 import {
@@ -34,7 +35,7 @@ interface CapLook {
 
 const IDLE_LIP = "inset 0 -2px 0 rgba(0,0,0,0.4)";
 // Only the release fades; a press shows at once so the key never lags the finger.
-const RELEASE_TRANSITION = "border-color 0.08s ease-out, box-shadow 0.08s ease-out";
+const RELEASE_TRANSITION = releaseFade("border-color", "box-shadow");
 
 function capStyle({ def, held, color, visual }: CapLook): CSSProperties {
   const size = visual.keySize;
