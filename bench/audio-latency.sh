@@ -19,6 +19,8 @@ trap cleanup EXIT
 cat >"$dir/default.pa" <<PA
 load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1
 load-module module-null-sink sink_name=bench rate=44100
+# As a desktop's default.pa does: a sink with no running stream is suspended after 5 s.
+load-module module-suspend-on-idle timeout=5
 set-default-sink bench
 set-default-source bench.monitor
 PA

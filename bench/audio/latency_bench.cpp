@@ -221,6 +221,10 @@ int latency_bench(std::mt19937& rng, int trials) {
   return 0;
 }
 
+// The sound server suspends a sink this long after its last stream went idle (corked), as
+// a desktop's PulseAudio (module-suspend-on-idle) and PipeWire (its session manager) do.
+constexpr double kSuspendAfterSeconds = 5;
+
 // The output as the program makes it; SONITAP_BENCH_CORK_AFTER_S changes when a resting
 // stream is corked, to compare.
 PulseOutput::Options program_output() {
@@ -230,7 +234,8 @@ PulseOutput::Options program_output() {
 }
 
 // Click-to-sink latency after a gap of silence: while the stream plays on, once it rests
-// (stopped writing), and once it is corked; the default buffer policy.
+// (stopped writing), once it is corked, and once the server has suspended the idle sink
+// (10 s); the default buffer policy.
 int rest_bench(int trials) {
   auto out = std::make_unique<PulseOutput>(program_output());
   PulseOutput* pulse = out.get();
@@ -239,7 +244,7 @@ int rest_bench(int trials) {
   if (!start_click_rig(e, rec)) return 1;
   std::uint32_t id = 100;
   std::printf("%-26s %8s %8s %8s %8s %6s\n", "after silence of", "median", "p90", "max", "missed", "rests");
-  for (const int gap_ms : {30, 600, 3000}) {
+  for (const int gap_ms : {30, 600, 3000, 10000}) {
     std::vector<double> ms;
     int missed = 0;
     const std::size_t rests_before = pulse->rests();
@@ -258,7 +263,9 @@ int rest_bench(int trials) {
     const double gap_s = gap_ms / 1000.0;
     const char* state = gap_s < o.rest_after_seconds                      ? "(playing)"
                         : gap_s < o.rest_after_seconds + o.cork_after_seconds ? "(resting)"
-                                                                            : "(corked)";
+                        : gap_s < o.rest_after_seconds + o.cork_after_seconds + kSuspendAfterSeconds
+                            ? "(corked)"
+                            : "(sink suspended)";
     char label[64];
     std::snprintf(label, sizeof label, "%d ms %s", gap_ms, state);
     std::printf("%-26s %8.2f %8.2f %8.2f %8d %6zu\n", label, percentile(ms, 0.5), percentile(ms, 0.9),
@@ -310,8 +317,9 @@ class TimedOutput final : public AudioOutput {
 };
 
 // CPU of this process (and of the sound server, when its pid is known) while idle with the
-// page's graph and keep-alive in place, then while typing at 20 presses per second with the
-// reverb on. Wake-ups are the process's voluntary context switches.
+// page's graph and keep-alive in place, once the output has rested, corked and the server
+// has suspended the idle sink; then while typing at 20 presses per second with the reverb
+// on. Wake-ups are the process's voluntary context switches.
 int cpu_bench(std::mt19937& rng, double idle_seconds) {
   auto out = std::make_unique<TimedOutput>(std::make_unique<PulseOutput>(program_output()));
   TimedOutput* timed = out.get();
@@ -329,7 +337,10 @@ int cpu_bench(std::mt19937& rng, double idle_seconds) {
   Usage idle_use;
   std::size_t idle_xruns = 0;
   {
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // the reverb tail of the set-up has passed
+    // The set-up's reverb tail has passed, the output corked and the idle sink suspended.
+    const PulseOutput::Options o = program_output();
+    std::this_thread::sleep_for(
+        std::chrono::duration<double>(1 + o.rest_after_seconds + o.cork_after_seconds + kSuspendAfterSeconds));
     Meter m(server);
     timed->take();
     idle_xruns = pulse->underruns();
