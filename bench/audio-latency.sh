@@ -4,7 +4,8 @@
 # Usage: bench/audio-latency.sh [build dir] [trials | --cpu-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR="$(realpath "${1:-build}")"
+source bench/build-dir.sh
+use_build_dir "${1:-}"
 cmake --build "$BUILD_DIR" --target audio_render_bench audio_latency_bench -j2 >/dev/null
 
 [[ -n ${SONITAP_SKIP_RENDER_BENCH:-} || ${2:-} == --cpu-only ]] || "$BUILD_DIR/bench/audio/audio_render_bench" --benchmark_min_time=0.5

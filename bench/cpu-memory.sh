@@ -6,6 +6,7 @@
 # Usage: bench/cpu-memory.sh <build dir> [--states background,focused,minimised,hidden] [--idle-s 30] ...
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR="$(realpath "${1:-build}")"
+source bench/build-dir.sh
+use_build_dir "${1:-}"
 cmake --build "$BUILD_DIR" --target keylatency keytyper -j2 >/dev/null
 exec node bench/program/cpu-memory.mjs --build "$BUILD_DIR" "${@:2}"

@@ -8,6 +8,7 @@
 #          [--pack]  (a sound pack chosen instead of the default profile)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR="$(realpath "${1:-build}")"
+source bench/build-dir.sh
+use_build_dir "${1:-}"
 cmake --build "$BUILD_DIR" --target keylatency keytyper -j2 >/dev/null
 exec node bench/program/latency.mjs --build "$BUILD_DIR" "${@:2}"

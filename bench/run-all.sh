@@ -2,8 +2,10 @@
 # Runs every benchmark; none of them is part of `make test`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR="$(realpath "${1:-build}")"
+source bench/build-dir.sh
+use_build_dir "${1:-}"
 for b in bench/*.sh; do
-  [[ $b == bench/run-all.sh ]] && continue
+  # Itself, and the sourced helper (not executable).
+  [[ $b == bench/run-all.sh || ! -x $b ]] && continue
   echo "== $b"; "$b" "$BUILD_DIR"
 done

@@ -5,6 +5,7 @@
 # Usage: bench/soak.sh <build dir> [--minutes 10] [--rate 20] [--server pulseaudio|pipewire] [--probes 8]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR="$(realpath "${1:-build}")"
+source bench/build-dir.sh
+use_build_dir "${1:-}"
 cmake --build "$BUILD_DIR" --target keylatency keytyper -j2 >/dev/null
 exec node bench/program/soak.mjs --build "$BUILD_DIR" "${@:2}"

@@ -3,6 +3,7 @@
 # decoded and to the first key press heard. Usage: bench/startup.sh <build dir> [--runs 3]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR="$(realpath "${1:-build}")"
+source bench/build-dir.sh
+use_build_dir "${1:-}"
 cmake --build "$BUILD_DIR" --target keylatency keytyper -j2 >/dev/null
 exec node bench/program/startup.mjs --build "$BUILD_DIR" "${@:2}"
