@@ -103,6 +103,42 @@ TEST(BufferPolicy, TellsOurOwnLateRenderFromTheMachineAndRecoversAfterARest) {
   }
 }
 
+TEST(BufferPolicy, WaitsLongerAfterEachStepDownTheMachineCouldNotHold) {
+  // A machine that underruns at the start (256 frames) whenever it is tried.
+  BufferPolicy policy(BufferPolicy::Options{});
+  policy.rendered(128, true);
+  policy.underrun();
+  ASSERT_EQ(policy.target(), 384u);
+  std::vector<std::size_t> waits;  // seconds each step down back to the start waited for
+  for (int attempt = 0; attempt < 7; ++attempt) {
+    std::size_t seconds = 0;
+    while (policy.target() != 256u && seconds < 1000) {
+      policy.rendered(kSecond, true);
+      ++seconds;
+    }
+    waits.push_back(seconds);
+    policy.underrun();  // the start fails again
+    ASSERT_EQ(policy.target(), 384u);
+  }
+  EXPECT_EQ(waits, (std::vector<std::size_t>{10, 20, 40, 80, 160, 300, 300}));
+
+  // Once the machine holds the start for a whole spell, the next failure waits half as long.
+  policy.rendered(300 * kSecond, true);
+  ASSERT_EQ(policy.target(), 256u);
+  policy.rendered(300 * kSecond, true);
+  EXPECT_EQ(policy.quiet_spell(), 150 * kSecond);
+  policy.underrun();
+  EXPECT_EQ(policy.target(), 384u);
+  EXPECT_EQ(policy.quiet_spell(), 150 * kSecond) << "a target that has held is no longer on trial";
+
+  // A rest back to the start puts the start on trial again.
+  policy.rested(20 * kSecond);
+  ASSERT_EQ(policy.target(), 256u);
+  policy.rendered(128, true);
+  policy.underrun();
+  EXPECT_EQ(policy.quiet_spell(), 300 * kSecond);
+}
+
 TEST(BufferPolicy, FixedWhenStartAndLimitsAgree) {
   BufferPolicy policy({512, 128, 256, 512, 10 * kSecond});
   policy.rendered(128, true);

@@ -5,9 +5,10 @@
 
 namespace sonitap::audio {
 
-BufferPolicy::BufferPolicy(Options options) : options_(options), target_(options.start) {
+BufferPolicy::BufferPolicy(Options options) : options_(options), target_(options.start), spell_(options.quiet_frames) {
   options_.max = std::max(options_.max, options_.start);
   options_.soft_cap = std::clamp(options_.soft_cap, options_.start, options_.max);
+  options_.longest_quiet_frames = std::max(options_.longest_quiet_frames, options_.quiet_frames);
 }
 
 bool BufferPolicy::rendered(std::size_t frames, bool sounding, bool overran) {
@@ -20,10 +21,14 @@ bool BufferPolicy::rendered(std::size_t frames, bool sounding, bool overran) {
     last_overrun_ = position_;
     overran_ = true;
   }
-  if (target_ <= options_.start || position_ - settled_since_ < static_cast<std::int64_t>(options_.quiet_frames))
-    return false;
-  target_ = std::max(options_.start, target_ - options_.step);
+  if (position_ - settled_since_ < static_cast<std::int64_t>(spell_)) return false;
+  // A whole spell without an audible underrun: a lowered target has held.
+  if (stepped_down_) spell_ = std::max(options_.quiet_frames, spell_ / 2);
+  stepped_down_ = false;
   settled_since_ = position_;
+  if (target_ <= options_.start) return false;
+  target_ = std::max(options_.start, target_ - options_.step);
+  stepped_down_ = true;
   return true;
 }
 
@@ -37,6 +42,9 @@ bool BufferPolicy::underrun() {
     return false;
   }
   settled_since_ = position_;
+  // The machine could not hold the lowered target: wait longer before the next try.
+  if (stepped_down_) spell_ = std::min(options_.longest_quiet_frames, spell_ * 2);
+  stepped_down_ = false;
   // At the soft cap one audible underrun is borne; a second one soon after shows the
   // machine needs more.
   bool repeated = false;
@@ -56,6 +64,7 @@ bool BufferPolicy::rested(std::size_t frames) {
   if (frames < options_.quiet_frames || target_ == options_.start) return rendered(0, false);
   target_ = options_.start;
   settled_since_ = position_;
+  stepped_down_ = true;
   return true;
 }
 

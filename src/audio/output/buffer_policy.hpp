@@ -13,7 +13,10 @@ namespace sonitap::audio {
 // fault while every extra step costs each later sound its length. Past a soft cap it grows
 // only when audible underruns repeat there, and after a quiet spell without any it steps
 // back down towards the start; a rest of the output at least that long returns it to the
-// start. Time is counted in frames. Not thread-safe: one output thread drives it.
+// start. A step down that is answered by an audible underrun doubles the spell the next
+// step down waits for (up to a longest one), so a machine that cannot hold the smaller
+// buffer hears that fault ever more rarely; a step down that holds for a whole spell halves
+// it again. Time is counted in frames. Not thread-safe: one output thread drives it.
 class BufferPolicy {
  public:
   struct Options {
@@ -22,10 +25,13 @@ class BufferPolicy {
     std::size_t soft_cap = 512;  // grown past only when audible underruns repeat
     std::size_t max = 1024;
     std::size_t quiet_frames = 441000;  // a spell this long without one steps down / ends a repeat
+    std::size_t longest_quiet_frames = 441000 * 30;  // the spell after step downs kept failing
   };
   explicit BufferPolicy(Options options);
 
   std::size_t target() const { return target_; }
+  // How long a quiet spell must last now before the next step down.
+  std::size_t quiet_spell() const { return spell_; }
   std::size_t audible_underruns() const { return audible_; }
   // Audible underruns that followed a render step of ours that ran past its time.
   std::size_t render_underruns() const { return own_; }
@@ -50,6 +56,8 @@ class BufferPolicy {
   std::int64_t last_audible_at_cap_ = 0;  // position of the last audible underrun at the soft cap or above
   bool had_audible_at_cap_ = false;
   std::int64_t settled_since_ = 0;  // last audible underrun or target change
+  std::size_t spell_;               // the quiet spell the next step down waits for
+  bool stepped_down_ = false;       // the target is on trial: it was lowered and has not yet held a spell
   std::size_t own_ = 0;
   std::int64_t last_overrun_ = 0;  // position after the last render step that overran
   bool overran_ = false;

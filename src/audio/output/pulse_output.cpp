@@ -209,7 +209,8 @@ bool PulseOutput::start(double sample_rate, RenderFn render, FailureFn on_failur
     pa_stream_set_moved_callback(stream_, &PulseOutput::on_moved, this);
     policy_.emplace(BufferPolicy::Options{options_.target_frames, options_.request_frames,
                                           options_.soft_max_target_frames, options_.max_target_frames,
-                                          static_cast<std::size_t>(options_.quiet_seconds * sample_rate)});
+                                          static_cast<std::size_t>(options_.quiet_seconds * sample_rate),
+                                          static_cast<std::size_t>(options_.longest_quiet_seconds * sample_rate)});
     target_frames_ = options_.target_frames;
     underruns_ = 0;
     audible_underruns_ = 0;

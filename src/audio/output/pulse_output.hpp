@@ -43,6 +43,7 @@ class PulseOutput final : public AudioOutput {
     std::size_t soft_max_target_frames = 512;
     std::size_t max_target_frames = 1024;
     double quiet_seconds = 10;
+    double longest_quiet_seconds = 300;  // the spell a step down waits for after step downs kept failing
     // Silence, with nothing scheduled or sounding, before the stream rests: long enough not
     // to rest between the sounds of a burst, short enough to rest between keys at 2/s.
     double rest_after_seconds = 0.05;
