@@ -16,8 +16,10 @@ shell::WindowDefinition main_window_definition() {
   w.centered = true;
   w.decorations = false;  // the page draws its own title bar
   w.background = {5, 5, 16, 255};
-  // Pointer moves draw nothing in a hidden page (keys and buttons are counted there).
-  w.withheld_events = {{std::string(kGlobalMouseEvent), R"({"type":"mousemove")", true}};
+  // The main page has no use for the pointer's moves (keys and buttons it counts even while
+  // hidden); every script run costs its web process a wake-up, dozens a second while the
+  // pointer moves.
+  w.withheld_events = {{std::string(kGlobalMouseEvent), R"({"type":"mousemove")", false}};
   return w;
 }
 

@@ -72,7 +72,8 @@ try {
     const latencies = [...probe.matchAll(/^press \d+ (-?\d+) -?\d+ (-?\d+)$/gm)]
       .filter((m) => Number(m[2]) >= 0)
       .map((m) => (Number(m[2]) - Number(m[1])) / 1e6);
-    const pss = memoryOf(app.pid).reduce((sum, r) => sum + r.pss, 0) / 1024;
+    const memory = memoryOf(app.pid);
+    const pss = memory.reduce((sum, r) => sum + r.pss, 0) / 1024;
     const underruns = (after?.underruns ?? 0) - (before?.underruns ?? 0);
     const audible = (after?.audibleUnderruns ?? 0) - (before?.audibleUnderruns ?? 0);
     console.log(
@@ -80,6 +81,8 @@ try {
         `   ${String(underruns).padStart(9)} (${audible})${" ".repeat(8)} ${String(presses).padStart(7)} ${String(unheard).padStart(8)}` +
         `   ${fmt(percentile(latencies, 0.5))} / ${fmt(percentile(latencies, 0.9))} / ${fmt(Math.max(...latencies))} (${latencies.length} of ${probes})`,
     );
+    // Which process a growth belongs to.
+    console.log(`       PSS by process: ${memory.map((r) => `${r.name} ${fmt(r.pss / 1024, 1)}`).join(", ")}`);
     before = after;
   }
 } finally {

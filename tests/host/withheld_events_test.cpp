@@ -1,7 +1,6 @@
-// Which host events each window's page is sent: the main page everything but pointer moves
-// while it is hidden, the floating
-// keyboard's page input only while it is shown, and never the pointer's moves (the host moves
-// its window).
+// Which host events each window's page is sent: the main page everything but pointer moves,
+// the floating keyboard's page input only while it is shown, and neither page the pointer's
+// moves (the host moves the floating keyboard's window).
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -32,7 +31,7 @@ TEST(WithheldEvents, EachPageIsSentWhatItDraws) {
       {"main", "global-key", kKeyDown, true, false},
       {"main", "global-key", kKeyDown, false, false},  // counted while hidden, drawn when shown
       {"main", "global-mouse", kButton, false, false},
-      {"main", "global-mouse", kMove, true, false},
+      {"main", "global-mouse", kMove, true, true},
       {"main", "global-mouse", kMove, false, true},
       {"main", "global-capture-state", kRunning, true, false},
       {"overlay", "global-key", kKeyDown, true, false},
