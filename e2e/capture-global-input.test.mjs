@@ -93,19 +93,20 @@ test("keys and mouse input made in another application reach the page", { timeou
   const end = { x: cx + 37, y: cy - 21 };
   await xdotool(desktop, "mousemove", "--sync", end.x, end.y);
 
+  // The last click's release is the last event the page is sent: the pointer's moves are
+  // the host's alone (it moves the floating keyboard), no page draws them.
   const seen = () => records(app).slice(mark);
-  const endMove = { type: "mousemove", x: end.x, y: end.y };
+  const lastRelease = { type: "mouseup", button: 0 };
   await waitFor(
-    () => seen().some((r) => r.kind === "global-mouse" && JSON.stringify(r.value) === JSON.stringify(endMove)),
+    () => seen().some((r) => r.kind === "global-mouse" && JSON.stringify(r.value) === JSON.stringify(lastRelease)),
     60_000,
   ).catch((error) => {
     throw new Error(`${error.message}\nthe page saw:\n${seen().map((r) => `${r.kind} ${JSON.stringify(r.value)}`).join("\n")}`);
   });
 
   const inputs = seen().filter((r) => r.kind === "global-key" || r.kind === "global-mouse");
-  const notMoves = inputs.filter((r) => r.value.type !== "mousemove");
   assert.deepEqual(
-    notMoves.map((r) => [r.kind, r.value]),
+    inputs.map((r) => [r.kind, r.value]),
     [
       ["global-key", { type: "keydown", code: "KeyA", keycode: -1, rawcode: -1 }],
       ["global-key", { type: "keyup", code: "KeyA", keycode: -1, rawcode: -1 }],
@@ -128,7 +129,6 @@ test("keys and mouse input made in another application reach the page", { timeou
       mousedown: ["type", "button"],
       mouseup: ["type", "button"],
       wheel: ["type", "amount", "rotation", "direction"],
-      mousemove: ["type", "x", "y"],
     }[r.value.type];
     assert.deepEqual(keys, expected, JSON.stringify(r.value));
   }
@@ -136,8 +136,9 @@ test("keys and mouse input made in another application reach the page", { timeou
   // The focus never came to Sonitap.
   assert.equal(Number(await xdotool(desktop, "getactivewindow")), otherWindow);
 
-  // The counters grew by at least the events above (moves come on top).
-  const minimum = notMoves.length + 1;
+  // The counters grew by at least the events above and the last move, which the host
+  // handles without sending it to a page.
+  const minimum = inputs.length + 1;
   const after = await waitFor(() => {
     const latest = hookStates(app).at(-1);
     return latest.eventsSentToRenderer >= before.eventsSentToRenderer + minimum ? latest : null;

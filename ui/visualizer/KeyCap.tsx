@@ -76,11 +76,14 @@ export const KeyCap = memo(function KeyCap({ def, heldKeys, color, shiftedLabel,
   const shape = keyShapeStyle(visual.keyShape);
   return (
     <div className="vkey" data-code={def.code} data-held={held || undefined} style={capStyle({ def, held, color, visual })}>
-      {held && visual.showRipple && (
+      {visual.showRipple && (
+        // The ripple's element stays while the key is released and only its animation comes
+        // and goes: the web engine keeps every element removed while an animation runs on it
+        // for the life of the page (about 10 KB a press). Released, it has nothing to paint.
         // The key's radius goes to the ripple's clip, which scales it (see the "ripple" keyframes).
         <span
-          className="vkey-ripple key-ripple"
-          style={{ "--ripple-radius": shape.borderRadius, background: `${color}44` } as CSSProperties}
+          className={held ? "vkey-ripple key-ripple" : "vkey-ripple"}
+          style={held ? ({ "--ripple-radius": shape.borderRadius, background: `${color}44` } as CSSProperties) : undefined}
         />
       )}
       {visual.showLabels && legend !== "" && (
