@@ -77,13 +77,15 @@ export const KeyCap = memo(function KeyCap({ def, heldKeys, color, shiftedLabel,
   return (
     <div className="vkey" data-code={def.code} data-held={held || undefined} style={capStyle({ def, held, color, visual })}>
       {visual.showRipple && (
-        // The ripple's element stays while the key is released and only its animation comes
-        // and goes: the web engine keeps every element removed while an animation runs on it
-        // for the life of the page (about 10 KB a press). Released, it has nothing to paint.
-        // The key's radius goes to the ripple's clip, which scales it (see the "ripple" keyframes).
+        // The ripple's element stays while the key is released and only its animation and
+        // background come and go; released, it has nothing to paint. The web engine never
+        // frees an element removed while an animation runs on it, and keeps some memory for
+        // every change of a custom property in an element's own style, so neither may
+        // happen on each press. The key's radius goes to the ripple's clip, which scales it
+        // (see the "ripple" keyframes).
         <span
           className={held ? "vkey-ripple key-ripple" : "vkey-ripple"}
-          style={held ? ({ "--ripple-radius": shape.borderRadius, background: `${color}44` } as CSSProperties) : undefined}
+          style={{ "--ripple-radius": shape.borderRadius, background: held ? `${color}44` : undefined } as CSSProperties}
         />
       )}
       {visual.showLabels && legend !== "" && (

@@ -88,9 +88,14 @@ describe("activity log", () => {
     flush();
     const shown = [...document.querySelectorAll<HTMLElement>(".log-row")];
     expect(rows()).toEqual(["1", "Q"]);
-    // The newest place holds the same element, now in the new press's colour.
+    // The newest place holds the same element, now in the new press's colour, given in
+    // plain properties (the web engine keeps memory for each change of a custom one).
+    const rgb = (hex: string) => `rgb(${[1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(", ")})`;
+    const labelColor = (row: HTMLElement) => row.querySelector<HTMLElement>(".log-label")!.style.color;
     expect(shown[0]).toBe(first);
-    expect(shown[0].style.getPropertyValue("--log-color")).toBe(logColor("numeric"));
-    expect(shown[1].style.getPropertyValue("--log-color")).toBe(logColor("alpha"));
+    expect(labelColor(shown[0])).toBe(rgb(logColor("numeric")));
+    expect(shown[0].style.borderLeftColor).toBe(rgb(logColor("numeric")));
+    expect(labelColor(shown[1])).toBe(rgb(logColor("alpha")));
+    expect(shown.map((row) => row.outerHTML).join("")).not.toContain("--");
   });
 });

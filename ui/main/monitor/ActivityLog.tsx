@@ -17,11 +17,20 @@ export const LOG_FLUSH_MS = 250;
  */
 const LogRow = memo(function LogRow({ entry, index }: { entry: KeyPress; index: number }) {
   const color = logColor(entry.category);
-  const style = { top: index * LOG_ROW_PITCH_PX, "--log-color": color, "--log-tint": `${color}11` } as CSSProperties;
+  // Colours go in plain properties: the web engine keeps memory for every change of a
+  // custom property in an element's own style.
+  const newest = index === 0;
+  const style: CSSProperties = {
+    top: index * LOG_ROW_PITCH_PX,
+    background: newest ? `${color}11` : undefined,
+    borderLeftColor: newest ? color : undefined,
+  };
   return (
-    <li className={`log-row ${logFadeClass(index)}${index === 0 ? " is-newest" : ""}`} data-newest={index === 0 || undefined} style={style}>
+    <li className={`log-row ${logFadeClass(index)}${newest ? " is-newest" : ""}`} data-newest={newest || undefined} style={style}>
       <span className="log-time">{formatClock(entry.timestamp)}</span>
-      <span className="log-label">{entry.label}</span>
+      <span className="log-label" style={{ color }}>
+        {entry.label}
+      </span>
       {entry.category && <span className="log-category">{entry.category}</span>}
     </li>
   );

@@ -1,4 +1,4 @@
-import { memo, type CSSProperties } from "react";
+import { memo } from "react";
 import { Volume2 } from "lucide-react";
 import { CATEGORY_LABELS, type KeyCategory } from "../../audio/keySounds/keyMaps";
 import { useFigureInOwnFrame, type PressFigures, type PressFiguresStore } from "../../input/pressFigures";
@@ -47,17 +47,24 @@ export const LastKeyBar = memo(function LastKeyBar({ figures, volume, onVolume }
     <div
       className="last-key-bar"
       data-testid="last-key-bar"
-      style={{ "--last-color": color, borderColor: lastKey ? `${color}44` : undefined } as CSSProperties}
+      style={{ borderColor: lastKey ? `${color}44` : undefined }}
     >
       <div className="last-key">
         <span className="last-key-caption">LAST KEY</span>
-        <span className="last-key-label" style={{ color: lastKey ? color : undefined }} data-testid="last-key-label">
+        <span
+          className="last-key-label"
+          style={{ color: lastKey ? color : undefined, textShadow: `0 0 14px color-mix(in srgb, ${color} 45%, transparent)` }}
+          data-testid="last-key-label"
+        >
           {lastKey ? lastKey.label : "—"}
         </span>
       </div>
       <span className="last-key-middle">
         {categoryLabel && (
-          <span className="last-key-badge" style={{ color, borderColor: `${color}44` }}>
+          <span
+            className="last-key-badge"
+            style={{ color, borderColor: `${color}44`, background: `color-mix(in srgb, ${color} 7%, transparent)` }}
+          >
             {categoryLabel.toUpperCase()}
           </span>
         )}
