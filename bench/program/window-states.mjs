@@ -101,15 +101,20 @@ export async function enterWindowState(session, state) {
 }
 
 /**
- * Moves the pointer in circles over the screen for `seconds`, 60 moves a second, from one
- * xdotool process (so starting processes does not load the machine meanwhile).
+ * Moves the pointer in circles over the screen for `seconds`, 60 moves a second asked for,
+ * from one xdotool process a couple of seconds (so starting processes does not load the
+ * machine meanwhile). A loaded machine moves it more slowly; it still stops on time.
  */
 export async function movePointer(desktop, seconds, { cx = 800, cy = 500, radius = 300 } = {}) {
-  const moves = Math.round(seconds * 60);
-  const args = [];
-  for (let i = 0; i < moves; i++) {
-    const angle = (2 * Math.PI * i) / 120;
-    args.push("mousemove", Math.round(cx + radius * Math.cos(angle)), Math.round(cy + radius * Math.sin(angle)), "sleep", "0.016");
+  const MOVES_PER_RUN = 120;
+  const end = Date.now() + seconds * 1000;
+  for (let i = 0; Date.now() < end; ) {
+    const left = Math.min(MOVES_PER_RUN, Math.ceil(((end - Date.now()) / 1000) * 60));
+    const args = [];
+    for (const last = i + left; i < last; i++) {
+      const angle = (2 * Math.PI * i) / 120;
+      args.push("mousemove", Math.round(cx + radius * Math.cos(angle)), Math.round(cy + radius * Math.sin(angle)), "sleep", "0.016");
+    }
+    await desktop.run("xdotool", args.map(String), { timeoutMs: 60_000 });
   }
-  await desktop.run("xdotool", args.map(String), { timeoutMs: seconds * 1000 + 60_000 });
 }
