@@ -3,6 +3,7 @@ import { Volume2 } from "lucide-react";
 import { CATEGORY_LABELS, type KeyCategory } from "../../audio/keySounds/keyMaps";
 import { useFigureInOwnFrame, type PressFigures, type PressFiguresStore } from "../../input/pressFigures";
 import { formatPercent } from "../../controls/valueFormats";
+import { alphaHex } from "../../visualizer/keyLook";
 import { lastKeyColor } from "./monitorColors";
 
 interface LastKeyBarProps {
@@ -37,7 +38,11 @@ const VolumeControl = memo(function VolumeControl({ volume, onVolume }: Pick<Las
   );
 });
 
-/** The last key, drawn in a frame of its own after the keys and the counters. */
+/**
+ * The last key, drawn in a frame of its own after the keys and the counters. Its colours
+ * are plain "#rrggbbaa" values: the web engine keeps some memory for every new `color-mix()`
+ * or custom property value in an element's own style, which would grow with every press.
+ */
 export const LastKeyBar = memo(function LastKeyBar({ figures, volume, onVolume }: LastKeyBarProps) {
   const lastKey = useFigureInOwnFrame(figures, lastKeyOf);
   const color = lastKeyColor(lastKey?.category);
@@ -53,7 +58,7 @@ export const LastKeyBar = memo(function LastKeyBar({ figures, volume, onVolume }
         <span className="last-key-caption">LAST KEY</span>
         <span
           className="last-key-label"
-          style={{ color: lastKey ? color : undefined, textShadow: `0 0 14px color-mix(in srgb, ${color} 45%, transparent)` }}
+          style={{ color: lastKey ? color : undefined, textShadow: `0 0 14px ${color}${alphaHex(0.45)}` }}
           data-testid="last-key-label"
         >
           {lastKey ? lastKey.label : "—"}
@@ -63,7 +68,7 @@ export const LastKeyBar = memo(function LastKeyBar({ figures, volume, onVolume }
         {categoryLabel && (
           <span
             className="last-key-badge"
-            style={{ color, borderColor: `${color}44`, background: `color-mix(in srgb, ${color} 7%, transparent)` }}
+            style={{ color, borderColor: `${color}44`, background: `${color}${alphaHex(0.07)}` }}
           >
             {categoryLabel.toUpperCase()}
           </span>

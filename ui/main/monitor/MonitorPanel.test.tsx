@@ -106,3 +106,31 @@ describe("what a press redraws", () => {
     expect(redraws(before)).toEqual({ frame: 0, keys: 1, lastKeyBar: 0, clock: 0 });
   });
 });
+
+describe("styles a press writes", () => {
+  // The web engine keeps some memory for every new custom property or color-mix() value in
+  // an element's own style, for the life of the page: at a press a second, that grows all day.
+  it("sets no custom property or color-mix() that changes from press to press", async () => {
+    render(<Frame />);
+    await act(async () => {});
+    const customValues = () =>
+      [...document.querySelectorAll<HTMLElement>("[style]")].flatMap((element) =>
+        Array.from({ length: element.style.length }, (_, i) => element.style.item(i))
+          .filter((name) => name.startsWith("--"))
+          .map((name) => `${name}: ${element.style.getPropertyValue(name)}`),
+      );
+    const atRest = new Set(customValues());
+    for (const code of ["KeyA", "Digit1", "Space", "Enter", "ShiftLeft", "F5", "Backspace"]) {
+      key("keydown", code);
+      for (let i = 0; i < 6; i++) nextFrame();
+      for (const value of customValues()) expect(atRest, `${code} held`).toContain(value);
+      expect(document.body.innerHTML, `${code} held`).not.toContain("color-mix(");
+      key("keyup", code);
+      for (let i = 0; i < 6; i++) nextFrame();
+      expect(new Set(customValues()), `${code} released`).toEqual(atRest);
+    }
+    vi.advanceTimersByTime(1000); // the log's flush
+    expect(document.body.innerHTML).not.toContain("color-mix(");
+    expect(new Set(customValues())).toEqual(atRest);
+  });
+});
