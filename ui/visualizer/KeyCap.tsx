@@ -76,16 +76,14 @@ export const KeyCap = memo(function KeyCap({ def, heldKeys, color, shiftedLabel,
   const shape = keyShapeStyle(visual.keyShape);
   return (
     <div className="vkey" data-code={def.code} data-held={held || undefined} style={capStyle({ def, held, color, visual })}>
-      {visual.showRipple && (
-        // The ripple's element stays while the key is released and only its animation and
-        // background come and go; released, it has nothing to paint. The web engine never
-        // frees an element removed while an animation runs on it, and keeps some memory for
-        // every change of a custom property in an element's own style, so neither may
-        // happen on each press. The key's radius goes to the ripple's clip, which scales it
-        // (see the "ripple" keyframes).
+      {held && visual.showRipple && (
+        // The key's radius goes to the ripple's clip, which scales it (see the "ripple" keyframes).
+        // A ripple cut short by the release leaves its element in the web engine's memory for
+        // good (about 10 KB); an element kept for the key's life and only its animation
+        // switched costs the keyboard a third more processor time, so the element comes and goes.
         <span
-          className={held ? "vkey-ripple key-ripple" : "vkey-ripple"}
-          style={{ "--ripple-radius": shape.borderRadius, background: held ? `${color}44` : undefined } as CSSProperties}
+          className="vkey-ripple key-ripple"
+          style={{ "--ripple-radius": shape.borderRadius, background: `${color}44` } as CSSProperties}
         />
       )}
       {visual.showLabels && legend !== "" && (

@@ -113,8 +113,9 @@ describe("styles a press writes", () => {
   it("sets no custom property or color-mix() that changes from press to press", async () => {
     render(<Frame />);
     await act(async () => {});
+    // Elements that stay (the ripple's is made for each press and dropped with it).
     const customValues = () =>
-      [...document.querySelectorAll<HTMLElement>("[style]")].flatMap((element) =>
+      [...document.querySelectorAll<HTMLElement>("[style]:not(.vkey-ripple)")].flatMap((element) =>
         Array.from({ length: element.style.length }, (_, i) => element.style.item(i))
           .filter((name) => name.startsWith("--"))
           .map((name) => `${name}: ${element.style.getPropertyValue(name)}`),
