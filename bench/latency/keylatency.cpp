@@ -162,14 +162,18 @@ class MonitorRecorder {
 };
 
 // Writes one short click into the sink through a low-latency playback stream and returns
-// the monotonic time at which it should be heard there.
+// the monotonic time at which it should be heard there. The stream asks for the program's
+// own buffering (256 frames, written 128 at a time): PipeWire runs its whole graph, the
+// monitor included, at the period its most demanding stream asks for, and the monitor's
+// dating error that this click measures depends on that period.
 std::optional<std::int64_t> play_loopback_click(const std::string& sink) {
+  constexpr std::uint32_t kFrameBytes = kChannels * sizeof(float);
   pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, kChannels};
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
-  attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(10000, &spec));
-  attr.prebuf = static_cast<std::uint32_t>(-1);
-  attr.minreq = static_cast<std::uint32_t>(-1);
+  attr.tlength = 256 * kFrameBytes;
+  attr.prebuf = 128 * kFrameBytes;
+  attr.minreq = 128 * kFrameBytes;
   int error = 0;
   pa_simple* out = pa_simple_new(nullptr, "sonitap-keylatency", PA_STREAM_PLAYBACK,
                                  sink.empty() ? nullptr : sink.c_str(), "calibration", &spec,
