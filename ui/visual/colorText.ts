@@ -15,6 +15,12 @@ export function solidHex(text: unknown): string | undefined {
   return `#${digits.slice(0, 6)}`;
 }
 
+/** A 0–1 fraction as the two lower-case alpha digits (00–ff) of a "#rrggbbaa" colour. */
+export function alphaHex(fraction: number): string {
+  const clamped = Math.min(1, Math.max(0, Number.isFinite(fraction) ? fraction : 0));
+  return Math.round(255 * clamped).toString(16).padStart(2, "0");
+}
+
 /** The text itself when it is a colour a style can use as given, else the fallback. */
 export function usableColor(text: unknown, fallback: string): string {
   if (typeof text !== "string") return fallback;

@@ -3,7 +3,7 @@
  * Shared with the overlay's mini keys.
  */
 import { KEY_SPACING_PX, KEY_UNIT_PX, type KeyDef } from "./layout";
-import { solidHex } from "../visual/colorText";
+import { alphaHex, solidHex } from "../visual/colorText";
 
 /** Colour of a held key whose category has no (usable) colour. */
 export const FALLBACK_KEY_COLOR = "#00f5ff";
@@ -19,12 +19,6 @@ export const CHAMFER_CLIP_PATH =
  */
 export function normalizeKeyColor(color: unknown): string {
   return solidHex(color) ?? FALLBACK_KEY_COLOR;
-}
-
-/** A 0–1 fraction as two lower-case hex digits (00–ff). */
-export function alphaHex(fraction: number): string {
-  const clamped = Math.min(1, Math.max(0, Number.isFinite(fraction) ? fraction : 0));
-  return Math.round(255 * clamped).toString(16).padStart(2, "0");
 }
 
 /** Outer glow of 18·i px at alpha 255·i, inner glow of 0.6 of that blur at alpha 22. */

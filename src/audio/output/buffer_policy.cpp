@@ -25,9 +25,9 @@ bool BufferPolicy::rendered(std::size_t frames, bool sounding, bool overran) {
   // A whole spell without an audible underrun: a lowered target has held.
   if (stepped_down_) spell_ = std::max(options_.quiet_frames, spell_ / 2);
   stepped_down_ = false;
-  settled_since_ = position_;
   if (target_ <= options_.start) return false;
   target_ = std::max(options_.start, target_ - options_.step);
+  settled_since_ = position_;
   stepped_down_ = true;
   return true;
 }

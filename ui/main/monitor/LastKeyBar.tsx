@@ -3,7 +3,7 @@ import { Volume2 } from "lucide-react";
 import { CATEGORY_LABELS, type KeyCategory } from "../../audio/keySounds/keyMaps";
 import { useFigureInOwnFrame, type PressFigures, type PressFiguresStore } from "../../input/pressFigures";
 import { formatPercent } from "../../controls/valueFormats";
-import { alphaHex } from "../../visualizer/keyLook";
+import { alphaHex } from "../../visual/colorText";
 import { lastKeyColor } from "./monitorColors";
 
 interface LastKeyBarProps {
