@@ -75,7 +75,7 @@ try {
       await sleep(1000);
       const cpu = await cpuOver(app.pid, seconds * 1000);
       totals.push(cpu.total);
-      web.push(cpu.byName.WebKitWebProcess ?? cpu.byName.WebKitWebProces ?? 0);
+      web.push(cpu.byName.WebKitWebProces ?? 0); // /proc keeps 15 characters of a name
       host.push(cpu.byName["sonitap-test"] ?? 0);
     }
     const median = percentile(totals, 0.5);
