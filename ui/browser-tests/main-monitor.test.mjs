@@ -41,7 +41,8 @@ const keyLook = (page, code) =>
       shadow: style.boxShadow,
       transform: style.transform,
       legend: el.querySelector('.vkey-legend')?.textContent ?? '',
-      secondary: el.querySelector('.vkey-secondary')?.textContent ?? null,
+      // The shifted legend in the corner, as far as it shows (Shift hides it, keeping its element).
+      secondary: [el.querySelector('.vkey-secondary')].map((s) => (s && getComputedStyle(s).visibility !== 'hidden' ? s.textContent : null))[0],
       legendColor: el.querySelector('.vkey-legend') ? getComputedStyle(el.querySelector('.vkey-legend')).color : null,
       width: style.width,
     };
@@ -60,7 +61,9 @@ describe('keyboard visualizer', () => {
     assert.equal(await page.$$eval('.vkey', (keys) => keys.length), 104);
     const idle = await keyLook(page, 'KeyA');
     assert.equal(idle.border, 'rgb(26, 26, 78)');
-    assert.equal(idle.transform, 'none');
+    // The identity while idle, so that a press only changes the transform's value.
+    assert.equal(idle.transform, 'matrix(1, 0, 0, 1, 0, 0)');
+    await page.$eval('.vkey[data-code="KeyA"] .vkey-ripple', (ripple) => (window.__restingRipple = ripple));
     assert.equal(idle.width, '34px');
     assert.equal((await keyLook(page, 'Backspace')).width, '70px');
 
@@ -84,6 +87,8 @@ describe('keyboard visualizer', () => {
       WAIT,
     );
     assert.equal(await page.$$eval('.vkey[data-code="KeyA"] .key-ripple', (r) => r.length), 0);
+    // The ripple's element stayed through the press: only its animation came and went.
+    assert.equal(await page.$eval('.vkey[data-code="KeyA"] .vkey-ripple', (ripple) => ripple === window.__restingRipple), true);
     await context.close();
   });
 

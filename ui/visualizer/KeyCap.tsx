@@ -76,13 +76,13 @@ export const KeyCap = memo(function KeyCap({ def, heldKeys, color, shiftedLabel,
   const shape = keyShapeStyle(visual.keyShape);
   return (
     <div className="vkey" data-code={def.code} data-held={held || undefined} style={capStyle({ def, held, color, visual })}>
-      {held && visual.showRipple && (
+      {visual.showRipple && (
         // The key's radius goes to the ripple's clip, which scales it (see the "ripple" keyframes).
-        // A ripple cut short by the release leaves its element in the web engine's memory for
-        // good (about 10 KB); an element kept for the key's life and only its animation
-        // switched costs the keyboard a third more processor time, so the element comes and goes.
+        // The element stays for the key's life and only its animation comes and goes: the web
+        // engine keeps memory for good for every element dropped from the page, and more for
+        // one dropped while its animation runs, as a release within the ripple's 0.35 s does.
         <span
-          className="vkey-ripple key-ripple"
+          className={held ? "vkey-ripple key-ripple" : "vkey-ripple"}
           style={{ "--ripple-radius": shape.borderRadius, background: `${color}44` } as CSSProperties}
         />
       )}
@@ -98,12 +98,18 @@ export const KeyCap = memo(function KeyCap({ def, heldKeys, color, shiftedLabel,
           {legend}
         </span>
       )}
-      {visual.showLabels && secondary !== undefined && (
+      {visual.showLabels && shiftedLabel !== undefined && shiftedLabel !== def.label && (
+        // Kept while Shift shows the shifted legend in the middle, only hidden: an element
+        // dropped from the page stays in the web engine's memory.
         <span
           className="vkey-secondary"
-          style={{ fontSize: secondaryLegendSizePx(visual.keySize), color: visual.keyLabelColor }}
+          style={{
+            fontSize: secondaryLegendSizePx(visual.keySize),
+            color: visual.keyLabelColor,
+            visibility: secondary === undefined ? "hidden" : undefined,
+          }}
         >
-          {secondary}
+          {shiftedLabel}
         </span>
       )}
     </div>

@@ -107,21 +107,47 @@ describe("what a press redraws", () => {
   });
 });
 
-describe("styles a press writes", () => {
+describe("what a press leaves behind", () => {
   // The web engine keeps some memory for every new custom property or color-mix() value in
-  // an element's own style, for the life of the page: at a press a second, that grows all day.
+  // an element's own style, and for every element dropped from the page, for the life of
+  // the page: at a press a second, that grows all day.
+  const PRESSED = ["KeyA", "Digit1", "Space", "Enter", "ShiftLeft", "F5", "Backspace"];
+
+  it("drops no element of the keyboard: a key's ripple stays and only its animation comes and goes", async () => {
+    render(<Frame />);
+    await act(async () => {});
+    const keyboard = screen.getByTestId("keyboard-visualizer");
+    const dropped: Node[] = [];
+    const watcher = new MutationObserver((records) => records.forEach((r) => dropped.push(...r.removedNodes)));
+    watcher.observe(keyboard, { childList: true, subtree: true });
+    const ripple = () => document.querySelector('.vkey[data-code="KeyA"] .vkey-ripple');
+    const atRest = ripple();
+    expect(atRest?.classList.contains("key-ripple")).toBe(false);
+    for (const code of PRESSED) {
+      key("keydown", code);
+      for (let i = 0; i < 6; i++) nextFrame();
+      if (code === "KeyA") expect(ripple()?.classList.contains("key-ripple")).toBe(true);
+      key("keyup", code);
+      for (let i = 0; i < 6; i++) nextFrame();
+    }
+    await act(async () => {});
+    watcher.disconnect();
+    expect(ripple()).toBe(atRest);
+    expect(atRest?.classList.contains("key-ripple")).toBe(false);
+    expect(dropped.map((node) => (node as Element).className ?? node.nodeName)).toEqual([]);
+  });
+
   it("sets no custom property or color-mix() that changes from press to press", async () => {
     render(<Frame />);
     await act(async () => {});
-    // Elements that stay (the ripple's is made for each press and dropped with it).
     const customValues = () =>
-      [...document.querySelectorAll<HTMLElement>("[style]:not(.vkey-ripple)")].flatMap((element) =>
+      [...document.querySelectorAll<HTMLElement>("[style]")].flatMap((element) =>
         Array.from({ length: element.style.length }, (_, i) => element.style.item(i))
           .filter((name) => name.startsWith("--"))
           .map((name) => `${name}: ${element.style.getPropertyValue(name)}`),
       );
     const atRest = new Set(customValues());
-    for (const code of ["KeyA", "Digit1", "Space", "Enter", "ShiftLeft", "F5", "Backspace"]) {
+    for (const code of PRESSED) {
       key("keydown", code);
       for (let i = 0; i < 6; i++) nextFrame();
       for (const value of customValues()) expect(atRest, `${code} held`).toContain(value);
