@@ -113,13 +113,17 @@ describe("what a press leaves behind", () => {
   // the page: at a press a second, that grows all day.
   const PRESSED = ["KeyA", "Digit1", "Space", "Enter", "ShiftLeft", "F5", "Backspace"];
 
-  it("drops no element of the keyboard: a key's ripple stays and only its animation comes and goes", async () => {
+  it("drops no element from the page: a key's ripple stays and only its animation comes and goes", async () => {
     render(<Frame />);
     await act(async () => {});
-    const keyboard = screen.getByTestId("keyboard-visualizer");
+    // The first press replaces the empty log's text with the list: that happens once.
+    key("keydown", "KeyQ");
+    key("keyup", "KeyQ");
+    for (let i = 0; i < 12; i++) nextFrame();
+    vi.advanceTimersByTime(1000);
     const dropped: Node[] = [];
     const watcher = new MutationObserver((records) => records.forEach((r) => dropped.push(...r.removedNodes)));
-    watcher.observe(keyboard, { childList: true, subtree: true });
+    watcher.observe(document.body, { childList: true, subtree: true });
     const ripple = () => document.querySelector('.vkey[data-code="KeyA"] .vkey-ripple');
     const atRest = ripple();
     expect(atRest?.classList.contains("key-ripple")).toBe(false);
@@ -130,6 +134,7 @@ describe("what a press leaves behind", () => {
       key("keyup", code);
       for (let i = 0; i < 6; i++) nextFrame();
     }
+    vi.advanceTimersByTime(1000); // the log's flush
     await act(async () => {});
     watcher.disconnect();
     expect(ripple()).toBe(atRest);
