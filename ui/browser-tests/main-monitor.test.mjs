@@ -35,14 +35,15 @@ async function openMonitor(storage = {}) {
 const keyLook = (page, code) =>
   page.$eval(`.vkey[data-code="${code}"]`, (el) => {
     const style = getComputedStyle(el);
+    // The shifted legend in the corner, as far as it shows (Shift hides it, keeping its element).
+    const corner = el.querySelector('.vkey-secondary');
     return {
       held: el.hasAttribute('data-held'),
       border: style.borderTopColor,
       shadow: style.boxShadow,
       transform: style.transform,
       legend: el.querySelector('.vkey-legend')?.textContent ?? '',
-      // The shifted legend in the corner, as far as it shows (Shift hides it, keeping its element).
-      secondary: [el.querySelector('.vkey-secondary')].map((s) => (s && getComputedStyle(s).visibility !== 'hidden' ? s.textContent : null))[0],
+      secondary: corner && getComputedStyle(corner).visibility !== 'hidden' ? corner.textContent : null,
       legendColor: el.querySelector('.vkey-legend') ? getComputedStyle(el.querySelector('.vkey-legend')).color : null,
       width: style.width,
     };

@@ -73,6 +73,9 @@ export const KeyCap = memo(function KeyCap({ def, heldKeys, color, shiftedLabel,
     (keys) => shiftedLabel !== undefined && (keys.pressedCodes.has("ShiftLeft") || keys.pressedCodes.has("ShiftRight")),
   );
   const { legend, secondary } = keyLegends(def, shiftHeld, shiftedLabel);
+  // The corner legend the key shows without Shift: kept while Shift moves it to the middle,
+  // only hidden, since an element dropped from the page stays in the web engine's memory.
+  const corner = keyLegends(def, false, shiftedLabel).secondary;
   const shape = keyShapeStyle(visual.keyShape);
   return (
     <div className="vkey" data-code={def.code} data-held={held || undefined} style={capStyle({ def, held, color, visual })}>
@@ -98,9 +101,7 @@ export const KeyCap = memo(function KeyCap({ def, heldKeys, color, shiftedLabel,
           {legend}
         </span>
       )}
-      {visual.showLabels && shiftedLabel !== undefined && shiftedLabel !== def.label && (
-        // Kept while Shift shows the shifted legend in the middle, only hidden: an element
-        // dropped from the page stays in the web engine's memory.
+      {visual.showLabels && corner !== undefined && (
         <span
           className="vkey-secondary"
           style={{
@@ -109,7 +110,7 @@ export const KeyCap = memo(function KeyCap({ def, heldKeys, color, shiftedLabel,
             visibility: secondary === undefined ? "hidden" : undefined,
           }}
         >
-          {shiftedLabel}
+          {corner}
         </span>
       )}
     </div>
