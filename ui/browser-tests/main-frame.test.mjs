@@ -72,7 +72,7 @@ describe('main interface frame', () => {
     await context.close();
   });
 
-  test('tabs switch panels and the monitor is created anew', async () => {
+  test('tabs switch panels; the monitor comes back with a new session and log', async () => {
     const context = await suite.browser.newContext({ viewport: { width: 1200, height: 800 } });
     const page = await openMain(context);
     const active = () => page.$eval('.tab-button.is-active', (el) => el.getAttribute('title'));
@@ -83,20 +83,40 @@ describe('main interface frame', () => {
     );
 
     await page.keyboard.press('q');
-    await page.waitForSelector('[data-testid="activity-log"]', WAIT);
+    await page.keyboard.down('a');
+    await page.waitForSelector('.vkey[data-code="KeyA"][data-held]', WAIT);
+    await page.waitForFunction(() => document.querySelector('[data-testid="stat-session"] .stat-value')?.textContent !== '00:00:00', null, WAIT);
 
     for (const [title, panel] of [['VISUAL', 'visual'], ['PROFILES', 'profiles'], ['SETTINGS', 'settings']]) {
       await page.click(`.tab-button[title="${title}"]`);
       await page.waitForSelector(`.main-panel[data-panel="${panel}"]`, WAIT);
       assert.equal(await active(), title);
-      assert.equal(await page.$('[data-testid="monitor-panel"]'), null);
+      assert.equal(await page.isVisible('[data-testid="monitor-panel"]'), false);
     }
+    // Counted while another tab is open, not logged; the key held on leaving goes up meanwhile.
+    await page.keyboard.up('a');
+    await page.keyboard.press('w');
+    // The figures are published in the next frame.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 
-    // Back on the monitor: the session restarts and the log holds only the last press.
-    await page.click('.tab-button[title="MONITOR"]');
-    await page.waitForSelector('[data-testid="activity-log"]', WAIT);
-    assert.equal(await page.textContent('[data-testid="stat-session"] .stat-value'), '00:00:00');
-    assert.deepEqual(await page.$$eval('.log-row .log-label', (els) => els.map((el) => el.textContent)), ['Q']);
+    // Back on the monitor, read in the first frame it is drawn in: the session starts from
+    // zero, the log holds only the last press and no key is lit.
+    const shown = await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          document.querySelector('.tab-button[title="MONITOR"]').click();
+          requestAnimationFrame(() =>
+            resolve({
+              session: document.querySelector('[data-testid="stat-session"] .stat-value').textContent,
+              keystrokes: document.querySelector('[data-testid="stat-keystrokes"] .stat-value').textContent,
+              lastKey: document.querySelector('[data-testid="last-key-label"]').textContent,
+              log: [...document.querySelectorAll('.log-row .log-label')].map((el) => el.textContent),
+              held: document.querySelectorAll('.vkey[data-held]').length,
+            }),
+          );
+        }),
+    );
+    assert.deepEqual(shown, { session: '00:00:00', keystrokes: '3', lastKey: 'W', log: ['W'], held: 0 });
     await context.close();
   });
 });

@@ -74,21 +74,35 @@ describe("start-up", () => {
     });
   });
 
-  it("opens on the monitor and switching tabs replaces the panel", () => {
+  it("opens on the monitor; switching tabs shows one panel and keeps the others built but hidden", () => {
     render(<MainInterface />);
-    expect(screen.getByTestId("monitor-panel")).toBeTruthy();
+    const monitor = screen.getByTestId("monitor-panel");
     const tabs = ["MONITOR", "VISUAL", "PROFILES", "SETTINGS"].map((label) => screen.getByTitle(label));
     expect(tabs.map((tab) => tab.textContent)).toEqual(["MON", "VIS", "PRO", "SET"]);
+    // A tab never opened has no panel yet.
+    expect(screen.queryByTestId("profiles-panel")).toBeNull();
+    const shown = () =>
+      ["monitor-panel", "visual-panel", "profiles-panel", "settings-panel"].filter((id) => {
+        const panel = screen.queryByTestId(id);
+        return panel !== null && panel.style.display !== "none";
+      });
 
     fireEvent.click(screen.getByTitle("PROFILES"));
-    expect(screen.getByTestId("profiles-panel")).toBeTruthy();
-    expect(screen.queryByTestId("monitor-panel")).toBeNull();
+    const profiles = screen.getByTestId("profiles-panel");
+    expect(shown()).toEqual(["profiles-panel"]);
     expect(screen.getByTitle("PROFILES").getAttribute("aria-pressed")).toBe("true");
 
     fireEvent.click(screen.getByTitle("SETTINGS"));
-    expect(screen.getByTestId("settings-panel")).toBeTruthy();
+    expect(shown()).toEqual(["settings-panel"]);
     fireEvent.click(screen.getByTitle("VISUAL"));
-    expect(screen.getByTestId("visual-panel")).toBeTruthy();
+    expect(shown()).toEqual(["visual-panel"]);
+
+    // Going back shows the very elements built on the first visit, not new ones.
+    fireEvent.click(screen.getByTitle("PROFILES"));
+    expect(screen.getByTestId("profiles-panel")).toBe(profiles);
+    fireEvent.click(screen.getByTitle("MONITOR"));
+    expect(screen.getByTestId("monitor-panel")).toBe(monitor);
+    expect(shown()).toEqual(["monitor-panel"]);
   });
 
   it("background layers follow the visual switches; the vignette is always there", () => {

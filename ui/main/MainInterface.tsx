@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState, type AnimationEvent } from "react";
+import { Activity, useEffect, useMemo, useState, type AnimationEvent, type ReactNode } from "react";
 import { useAudioSettings } from "../audio/settings/useAudioSettings";
 import { useBrimtone } from "../input/useBrimtone";
 import { getDesktopAPI } from "../shell/desktopAPI";
@@ -31,6 +31,7 @@ export function MainInterface() {
   const { figures, presses } = useBrimtone(settings);
   const api = useMemo(() => getDesktopAPI(), []);
   const [activeTab, setActiveTab] = useState<TabId>(INITIAL_TAB);
+  const [openedTabs, setOpenedTabs] = useState<ReadonlySet<TabId>>(() => new Set([INITIAL_TAB]));
   const [booted, setBooted] = useState(false);
   const [settled, setSettled] = useState(false);
 
@@ -71,6 +72,16 @@ export function MainInterface() {
   // Once the boot-in has played, its filled end state (no offset, scale or blur)
   // is the element's own resting look; dropping the animation then spares the
   // compositor a filter over the whole window on every frame.
+  const selectTab = (tab: TabId) => {
+    setActiveTab(tab);
+    setOpenedTabs((opened) => (opened.has(tab) ? opened : new Set(opened).add(tab)));
+  };
+  const panel = (tab: TabId, content: ReactNode) => (
+    <TabPanel open={activeTab === tab} built={openedTabs.has(tab)}>
+      {content}
+    </TabPanel>
+  );
+
   const onAnimationEnd = (event: AnimationEvent<HTMLDivElement>) => {
     if (event.target === event.currentTarget && event.animationName === "bootIn") setSettled(true);
   };
@@ -85,22 +96,35 @@ export function MainInterface() {
       <BackgroundLayers grid={visual.backgroundGrid} orbs={visual.backgroundOrbs} orbColors={orbColors} />
       <TitleBar api={api} keepMiniKeyboardOpen={settings.keepMiniKeyboardOnClose && visual.miniKeyboard} />
       <div className="main-content">
-        <TabBar active={activeTab} onSelect={setActiveTab} />
+        <TabBar active={activeTab} onSelect={selectTab} />
         <main className="main-panel" data-panel={activeTab}>
-          {activeTab === "visualizer" && (
+          {panel(
+            "visualizer",
             <MonitorPanel
               figures={figures}
               presses={presses}
               settings={settings}
               updateSettings={updateSettings}
               visual={visual}
-            />
+            />,
           )}
-          {activeTab === "visual" && <VisualPanel />}
-          {activeTab === "profiles" && <ProfilesPanel />}
-          {activeTab === "settings" && <SettingsPanel />}
+          {panel("visual", <VisualPanel />)}
+          {panel("profiles", <ProfilesPanel />)}
+          {panel("settings", <SettingsPanel />)}
         </main>
       </div>
     </div>
   );
+}
+
+/**
+ * A tab's panel, built the first time its tab opens and then kept, only hidden
+ * while another tab is open: this web engine keeps memory for good for every
+ * element dropped from the page, so building a panel anew on each visit made
+ * the web process grow with every tab switch. While hidden its effects (and so
+ * its store subscriptions) are off and it draws nothing.
+ */
+function TabPanel({ open, built, children }: { open: boolean; built: boolean; children: ReactNode }) {
+  if (!built) return null;
+  return <Activity mode={open ? "visible" : "hidden"}>{children}</Activity>;
 }

@@ -1,6 +1,7 @@
 import { memo, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type RefObject } from "react";
 import { flushSync } from "react-dom";
 import { createFrameThrottle } from "../../shell/frameThrottle";
+import { useShownAgain } from "../useShownAgain";
 import { formatClock } from "./timeFormat";
 import type { KeyPress, KeyPresses } from "./keyPress";
 import { logColor } from "./monitorColors";
@@ -74,6 +75,13 @@ export function ActivityLog({ presses }: { presses: KeyPresses }) {
   const pending = useRef<KeyPress[]>([]);
   const viewport = useRef<HTMLDivElement>(null);
   const { first, end } = useVisibleRows(viewport, entries.length);
+  // Presses made while another tab was open are not logged: back on the monitor the log
+  // starts again from the latest press.
+  useShownAgain(() => {
+    pending.current = [];
+    const latest = presses.latest();
+    setEntries(latest ? [latest] : []);
+  });
 
   // Subscribed in the same task as the first drawing, so no press falls between the two.
   useLayoutEffect(() => {

@@ -5,6 +5,7 @@ import { flushSync } from "react-dom";
 import { useFigureInOwnFrame, type PressFigures, type PressFiguresStore } from "../../input/pressFigures";
 import { createFrameLane } from "../../shell/frameLanes";
 import { usePageVisible } from "../../shell/usePageVisible";
+import { useShownAgain } from "../useShownAgain";
 import { formatElapsed } from "./timeFormat";
 
 function StatCard({
@@ -54,8 +55,13 @@ function StatCard({
  * each tick is drawn in a frame of its own.
  */
 function SessionCard() {
-  const [startedAt] = useState(() => Date.now());
+  const [startedAt, setStartedAt] = useState(() => Date.now());
   const [elapsed, setElapsed] = useState(0);
+  // Each return to the monitor starts the session from zero.
+  useShownAgain(() => {
+    setStartedAt(Date.now());
+    setElapsed(0);
+  });
   const visible = usePageVisible();
   useEffect(() => {
     if (!visible) return;

@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { usePacks } from "../../audio/packs/usePacks";
+import { useShownAgain } from "../useShownAgain";
 
 interface RemovePackControlProps {
   folder: string;
@@ -12,6 +13,7 @@ interface RemovePackControlProps {
 export function RemovePackControl({ folder, name, label = "remove" }: RemovePackControlProps) {
   const removePack = usePacks((state) => state.removePack);
   const [confirming, setConfirming] = useState(false);
+  useShownAgain(() => setConfirming(false));
 
   if (!confirming) {
     return (

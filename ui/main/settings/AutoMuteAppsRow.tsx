@@ -3,6 +3,7 @@ import { RefreshCw, X } from "lucide-react";
 import { RowText } from "../../controls/RowText";
 import type { RunningApp } from "../../shell/bridgeTypes";
 import type { DesktopAPI } from "../../shell/desktopAPI";
+import { useShownAgain } from "../useShownAgain";
 
 interface AutoMuteAppsRowProps {
   api: DesktopAPI;
@@ -18,6 +19,7 @@ export function AutoMuteAppsRow({ api, apps, onChange }: AutoMuteAppsRowProps) {
   const id = useId();
   const [running, setRunning] = useState<RunningApp[]>([]);
   const [choice, setChoice] = useState("");
+  useShownAgain(() => setChoice(""));
 
   const refresh = useCallback(() => {
     api.listRunningApps().then(

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { Activity } from "react";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { installFakeBridge, type FakeBridge } from "../../testing/fakeBridge";
 import { SettingsPanel } from "./SettingsPanel";
@@ -51,6 +52,40 @@ describe("mute settings", () => {
     await settle();
     expect(screen.getByRole("alert").textContent).toBe("refused by the host");
     expect(useAudioSettings.getState().settings.muteShortcut).toBe("Ctrl+Shift+F8");
+  });
+
+  it("shown again after another tab, the panel no longer listens for a shortcut nor shows the old problem", async () => {
+    const { rerender } = render(
+      <Activity mode="visible">
+        <SettingsPanel />
+      </Activity>,
+    );
+    await settle();
+    const button = screen.getByRole("button", { name: /Change the mute shortcut/ });
+    fireEvent.click(button);
+    press("KeyQ");
+    await settle();
+    expect(screen.getByRole("alert").textContent).toBe("Hold Ctrl, Alt or Super together with the key.");
+    fireEvent.click(button);
+    expect(button.textContent).toBe("PRESS KEYS…");
+
+    rerender(
+      <Activity mode="hidden">
+        <SettingsPanel />
+      </Activity>,
+    );
+    rerender(
+      <Activity mode="visible">
+        <SettingsPanel />
+      </Activity>,
+    );
+    await settle();
+    expect(screen.getByRole("button", { name: /Change the mute shortcut/ })).toBe(button);
+    expect(button.textContent).toBe("Ctrl + Alt + M");
+    expect(screen.queryByRole("alert")).toBeNull();
+    press("F8", { ctrlKey: true, shiftKey: true });
+    await settle();
+    expect(bridge.calls("set_mute_shortcut")).toEqual([]);
   });
 
   it("offers the running programs for the auto-mute list and tells the switch state", async () => {

@@ -1,6 +1,7 @@
 import { useEffect, useId, useState } from "react";
 import { RowText } from "../../controls/RowText";
 import type { DesktopAPI } from "../../shell/desktopAPI";
+import { useShownAgain } from "../useShownAgain";
 import { shortcutFromKey, shortcutLabel } from "./muteShortcutText";
 
 interface MuteShortcutRowProps {
@@ -21,6 +22,10 @@ export function MuteShortcutRow({ api, shortcut, onChange }: MuteShortcutRowProp
   const id = useId();
   const [listening, setListening] = useState(false);
   const [problem, setProblem] = useState<string | undefined>();
+  useShownAgain(() => {
+    setListening(false);
+    setProblem(undefined);
+  });
 
   useEffect(() => {
     if (!listening) return;
