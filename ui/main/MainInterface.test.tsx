@@ -84,7 +84,7 @@ describe("start-up", () => {
     const shown = () =>
       ["monitor-panel", "visual-panel", "profiles-panel", "settings-panel"].filter((id) => {
         const panel = screen.queryByTestId(id);
-        return panel !== null && panel.style.display !== "none";
+        return panel?.closest(".tab-panel")?.classList.contains("is-open") === true;
       });
 
     fireEvent.click(screen.getByTitle("PROFILES"));

@@ -1,4 +1,4 @@
-import { Activity, useEffect, useMemo, useState, type AnimationEvent, type ReactNode } from "react";
+import { useEffect, useMemo, useState, type AnimationEvent, type ReactNode } from "react";
 import { useAudioSettings } from "../audio/settings/useAudioSettings";
 import { useBrimtone } from "../input/useBrimtone";
 import { getDesktopAPI } from "../shell/desktopAPI";
@@ -9,6 +9,7 @@ import { MonitorPanel } from "./monitor/MonitorPanel";
 import { ProfilesPanel } from "./profiles/ProfilesPanel";
 import { SettingsPanel } from "./settings/SettingsPanel";
 import { TabBar } from "./TabBar";
+import { TabPanel } from "./TabPanel";
 import { INITIAL_TAB, type TabId } from "./tabs";
 import { TitleBar } from "./TitleBar";
 import { useDesktopControls } from "./useDesktopControls";
@@ -117,14 +118,3 @@ export function MainInterface() {
   );
 }
 
-/**
- * A tab's panel, built the first time its tab opens and then kept, only hidden
- * while another tab is open: this web engine keeps memory for good for every
- * element dropped from the page, so building a panel anew on each visit made
- * the web process grow with every tab switch. While hidden its effects (and so
- * its store subscriptions) are off and it draws nothing.
- */
-function TabPanel({ open, built, children }: { open: boolean; built: boolean; children: ReactNode }) {
-  if (!built) return null;
-  return <Activity mode={open ? "visible" : "hidden"}>{children}</Activity>;
-}

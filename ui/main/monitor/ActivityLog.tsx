@@ -1,7 +1,7 @@
 import { memo, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type RefObject } from "react";
 import { flushSync } from "react-dom";
 import { createFrameThrottle } from "../../shell/frameThrottle";
-import { useShownAgain } from "../useShownAgain";
+import { useShownAgain } from "../panelShown";
 import { formatClock } from "./timeFormat";
 import type { KeyPress, KeyPresses } from "./keyPress";
 import { logColor } from "./monitorColors";

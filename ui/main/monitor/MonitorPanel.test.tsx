@@ -7,6 +7,7 @@ import { installQuietRouting } from "../../testing/quietRouting";
 import * as keyLook from "../../visualizer/keyLook";
 import { DEFAULT_VISUAL_SETTINGS } from "../../visual/visualSettings";
 import * as monitorColors from "./monitorColors";
+import { PanelShownContext } from "../panelShown";
 import { MonitorPanel } from "./MonitorPanel";
 import * as timeFormat from "./timeFormat";
 
@@ -37,18 +38,20 @@ beforeEach(() => {
 
 afterEach(() => routing.uninstall());
 
-/** The routing and the monitor as the main interface wires them. */
-function Frame() {
+/** The routing and the monitor as the main interface wires them, its tab open or not. */
+function Frame({ shown = true }: { shown?: boolean }) {
   frameRenders++;
   const { figures, presses } = useBrimtone(DEFAULT_AUDIO_SETTINGS);
   return (
-    <MonitorPanel
-      figures={figures}
-      presses={presses}
-      settings={DEFAULT_AUDIO_SETTINGS}
-      updateSettings={() => {}}
-      visual={DEFAULT_VISUAL_SETTINGS}
-    />
+    <PanelShownContext value={shown}>
+      <MonitorPanel
+        figures={figures}
+        presses={presses}
+        settings={DEFAULT_AUDIO_SETTINGS}
+        updateSettings={() => {}}
+        visual={DEFAULT_VISUAL_SETTINGS}
+      />
+    </PanelShownContext>
   );
 }
 
@@ -104,6 +107,43 @@ describe("what a press redraws", () => {
     key("keyup", "KeyA");
     expect(changesPerFrame(6)).toEqual([["key"]]);
     expect(redraws(before)).toEqual({ frame: 0, keys: 1, lastKeyBar: 0, clock: 0 });
+  });
+});
+
+describe("behind another tab", () => {
+  it("does nothing while another tab is open, and is current in the render that opens it again", async () => {
+    const { rerender } = render(<Frame />);
+    await act(async () => {});
+    key("keydown", "KeyQ");
+    key("keyup", "KeyQ");
+    key("keydown", "KeyA");
+    for (let i = 0; i < 12; i++) nextFrame();
+    act(() => void vi.advanceTimersByTime(2000));
+    rerender(<Frame shown={false} />);
+
+    const changed: string[] = [];
+    const watcher = new MutationObserver((records) =>
+      records.forEach((r) => changed.push(`${r.type} ${(r.target as Element).className ?? r.target.nodeName}`)),
+    );
+    watcher.observe(document.body, { childList: true, subtree: true, attributes: true, characterData: true });
+    key("keyup", "KeyA");
+    key("keydown", "KeyW");
+    key("keyup", "KeyW");
+    for (let i = 0; i < 12; i++) nextFrame();
+    act(() => void vi.advanceTimersByTime(2000)); // the log's flush and two clock ticks
+    await act(async () => {});
+    watcher.disconnect();
+    expect(changed).toEqual([]);
+
+    // No frame passes between opening the tab and reading what it shows.
+    rerender(<Frame shown />);
+    expect({
+      counter: screen.getByTestId("stat-keystrokes").querySelector(".stat-value")?.textContent,
+      lastKey: screen.getByTestId("last-key-label").textContent,
+      held: document.querySelectorAll(".vkey[data-held]").length,
+      log: [...document.querySelectorAll(".log-row .log-label")].map((label) => label.textContent),
+      session: screen.getByTestId("stat-session").querySelector(".stat-value")?.textContent,
+    }).toEqual({ counter: "3", lastKey: "W", held: 0, log: ["W"], session: "00:00:00" });
   });
 });
 

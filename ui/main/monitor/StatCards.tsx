@@ -5,7 +5,7 @@ import { flushSync } from "react-dom";
 import { useFigureInOwnFrame, type PressFigures, type PressFiguresStore } from "../../input/pressFigures";
 import { createFrameLane } from "../../shell/frameLanes";
 import { usePageVisible } from "../../shell/usePageVisible";
-import { useShownAgain } from "../useShownAgain";
+import { usePanelShown, useShownAgain } from "../panelShown";
 import { formatElapsed } from "./timeFormat";
 
 function StatCard({
@@ -62,7 +62,10 @@ function SessionCard() {
     setStartedAt(Date.now());
     setElapsed(0);
   });
-  const visible = usePageVisible();
+  // Ticks only while anyone can see it: the page shown and the monitor's tab open.
+  const pageVisible = usePageVisible();
+  const shown = usePanelShown();
+  const visible = pageVisible && shown;
   useEffect(() => {
     if (!visible) return;
     const lane = createFrameLane(() => flushSync(() => setElapsed(Math.floor((Date.now() - startedAt) / 1000))));

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { usePacks } from "../../audio/packs/usePacks";
-import { useShownAgain } from "../useShownAgain";
+import { useShownAgain } from "../panelShown";
 
 interface RemovePackControlProps {
   folder: string;

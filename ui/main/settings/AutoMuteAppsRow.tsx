@@ -3,7 +3,7 @@ import { RefreshCw, X } from "lucide-react";
 import { RowText } from "../../controls/RowText";
 import type { RunningApp } from "../../shell/bridgeTypes";
 import type { DesktopAPI } from "../../shell/desktopAPI";
-import { useShownAgain } from "../useShownAgain";
+import { useShownAgain } from "../panelShown";
 
 interface AutoMuteAppsRowProps {
   api: DesktopAPI;
@@ -19,7 +19,6 @@ export function AutoMuteAppsRow({ api, apps, onChange }: AutoMuteAppsRowProps) {
   const id = useId();
   const [running, setRunning] = useState<RunningApp[]>([]);
   const [choice, setChoice] = useState("");
-  useShownAgain(() => setChoice(""));
 
   const refresh = useCallback(() => {
     api.listRunningApps().then(
@@ -28,6 +27,11 @@ export function AutoMuteAppsRow({ api, apps, onChange }: AutoMuteAppsRowProps) {
     );
   }, [api]);
   useEffect(refresh, [refresh]);
+  // Opened again, the panel offers the programs running now.
+  useShownAgain(() => {
+    setChoice("");
+    refresh();
+  });
 
   const offered = running.filter((app) => !apps.some((listed) => listed.toLowerCase() === app.app.toLowerCase()));
   const picked = offered.some((app) => app.app === choice) ? choice : (offered[0]?.app ?? "");

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { Activity } from "react";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { installFakeBridge, type FakeBridge } from "../../testing/fakeBridge";
+import { PanelShownContext } from "../panelShown";
 import { SettingsPanel } from "./SettingsPanel";
 import { useAudioSettings } from "../../audio/settings/useAudioSettings";
 import { mergeStoredSettings } from "../../audio/settings/useAudioSettings";
@@ -54,12 +54,13 @@ describe("mute settings", () => {
     expect(useAudioSettings.getState().settings.muteShortcut).toBe("Ctrl+Shift+F8");
   });
 
-  it("shown again after another tab, the panel no longer listens for a shortcut nor shows the old problem", async () => {
-    const { rerender } = render(
-      <Activity mode="visible">
+  it("behind another tab the row stops listening; opened again it shows the shortcut, not the old problem", async () => {
+    const panel = (shown: boolean) => (
+      <PanelShownContext value={shown}>
         <SettingsPanel />
-      </Activity>,
+      </PanelShownContext>
     );
+    const { rerender } = render(panel(true));
     await settle();
     const button = screen.getByRole("button", { name: /Change the mute shortcut/ });
     fireEvent.click(button);
@@ -69,23 +70,14 @@ describe("mute settings", () => {
     fireEvent.click(button);
     expect(button.textContent).toBe("PRESS KEYS…");
 
-    rerender(
-      <Activity mode="hidden">
-        <SettingsPanel />
-      </Activity>,
-    );
-    rerender(
-      <Activity mode="visible">
-        <SettingsPanel />
-      </Activity>,
-    );
-    await settle();
-    expect(screen.getByRole("button", { name: /Change the mute shortcut/ })).toBe(button);
-    expect(button.textContent).toBe("Ctrl + Alt + M");
-    expect(screen.queryByRole("alert")).toBeNull();
+    rerender(panel(false));
     press("F8", { ctrlKey: true, shiftKey: true });
     await settle();
     expect(bridge.calls("set_mute_shortcut")).toEqual([]);
+
+    rerender(panel(true));
+    expect(button.textContent).toBe("Ctrl + Alt + M");
+    expect(screen.queryByRole("alert")).toBeNull();
   });
 
   it("offers the running programs for the auto-mute list and tells the switch state", async () => {

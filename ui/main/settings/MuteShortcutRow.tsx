@@ -1,7 +1,7 @@
 import { useEffect, useId, useState } from "react";
 import { RowText } from "../../controls/RowText";
 import type { DesktopAPI } from "../../shell/desktopAPI";
-import { useShownAgain } from "../useShownAgain";
+import { usePanelShown, useShownAgain } from "../panelShown";
 import { shortcutFromKey, shortcutLabel } from "./muteShortcutText";
 
 interface MuteShortcutRowProps {
@@ -27,8 +27,10 @@ export function MuteShortcutRow({ api, shortcut, onChange }: MuteShortcutRowProp
     setProblem(undefined);
   });
 
+  // Behind another tab it stops listening: keys typed meanwhile are nobody's shortcut.
+  const shown = usePanelShown();
   useEffect(() => {
-    if (!listening) return;
+    if (!listening || !shown) return;
     const onKey = (event: KeyboardEvent) => {
       event.preventDefault();
       event.stopPropagation();
@@ -53,7 +55,7 @@ export function MuteShortcutRow({ api, shortcut, onChange }: MuteShortcutRowProp
     };
     window.addEventListener("keydown", onKey, true);
     return () => window.removeEventListener("keydown", onKey, true);
-  }, [api, listening, onChange]);
+  }, [api, listening, shown, onChange]);
 
   const clear = () => {
     setListening(false);
