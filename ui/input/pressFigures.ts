@@ -1,4 +1,4 @@
-import { useLayoutEffect, useReducer, useState } from "react";
+import { useLayoutEffect, useState } from "react";
 import { useStore } from "zustand";
 import { createStore, type StoreApi } from "zustand/vanilla";
 import type { KeyCategory } from "../audio/keySounds/keyMaps";
@@ -54,7 +54,6 @@ export function usePressFigure<T>(figures: PressFiguresStore, select: (figures: 
  */
 export function useFigureInOwnFrame<T>(figures: PressFiguresStore, select: (figures: PressFigures) => T): T {
   const [shown] = useState(() => createStore(() => ({ value: select(figures.getState()) })));
-  const [, redraw] = useReducer((count: number) => count + 1, 0);
   useLayoutEffect(() => {
     const changed = () => !Object.is(select(figures.getState()), shown.getState().value);
     const lane = createFrameLane(() => {
@@ -63,13 +62,9 @@ export function useFigureInOwnFrame<T>(figures: PressFiguresStore, select: (figu
     const unsubscribe = figures.subscribe(() => {
       if (changed()) lane.request();
     });
-    // A change made while unsubscribed (the panel hidden behind another tab) is drawn at
-    // once, before the panel shows again: the store is not listened to yet, so a redraw
-    // of this component reads it.
-    if (changed()) {
-      shown.setState({ value: select(figures.getState()) });
-      redraw();
-    }
+    // A change made before this view followed these figures (while its panel, behind
+    // another tab, followed still ones) is drawn at once, in the frame that shows it.
+    if (changed()) shown.setState({ value: select(figures.getState()) });
     return () => {
       unsubscribe();
       lane.cancel();

@@ -70,9 +70,6 @@ export function MainInterface() {
     .filter(Boolean)
     .join(" ");
 
-  // Once the boot-in has played, its filled end state (no offset, scale or blur)
-  // is the element's own resting look; dropping the animation then spares the
-  // compositor a filter over the whole window on every frame.
   const selectTab = (tab: TabId) => {
     setActiveTab(tab);
     setOpenedTabs((opened) => (opened.has(tab) ? opened : new Set(opened).add(tab)));
@@ -83,6 +80,9 @@ export function MainInterface() {
     </TabPanel>
   );
 
+  // Once the boot-in has played, its filled end state (no offset, scale or blur)
+  // is the element's own resting look; dropping the animation then spares the
+  // compositor a filter over the whole window on every frame.
   const onAnimationEnd = (event: AnimationEvent<HTMLDivElement>) => {
     if (event.target === event.currentTarget && event.animationName === "bootIn") setSettled(true);
   };
@@ -117,4 +117,3 @@ export function MainInterface() {
     </div>
   );
 }
-
