@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { DesktopAPI } from "../../shell/desktopAPI";
+import { useShownAgain } from "../panelShown";
 
 export interface StartWithDesktopState {
   enabled: boolean;
@@ -13,7 +14,7 @@ function messageOf(error: unknown): string {
 
 /**
  * The "Start with Desktop" switch. The autostart entry belongs to the host, so the state is
- * read back from it each time the panel mounts and after every change; a failed change
+ * read back from it each time the panel opens and after every change; a failed change
  * shows the host's message and leaves the switch where the file leaves it.
  */
 export function useStartWithDesktop(api: DesktopAPI | undefined) {
@@ -21,15 +22,19 @@ export function useStartWithDesktop(api: DesktopAPI | undefined) {
   // Only the answer to the latest request may set the switch.
   const latest = useRef(0);
 
-  useEffect(() => {
+  const readBack = useCallback(() => {
     if (!api?.getStartWithDesktop) return;
     const request = ++latest.current;
     api.getStartWithDesktop().then(
       (enabled) => request === latest.current && setState({ enabled }),
       (error) => request === latest.current && setState({ enabled: false, message: messageOf(error) }),
     );
+  }, [api]);
+
+  useEffect(() => {
+    readBack();
     // Switched in the status-area icon's menu meanwhile.
-    const off = api.onStartWithDesktopChanged?.(({ enabled }) => {
+    const off = api?.onStartWithDesktopChanged?.(({ enabled }) => {
       latest.current++;
       setState({ enabled: enabled === true });
     });
@@ -37,7 +42,9 @@ export function useStartWithDesktop(api: DesktopAPI | undefined) {
       latest.current++;
       off?.();
     };
-  }, [api]);
+  }, [api, readBack]);
+  // The file may have changed while another tab was open.
+  useShownAgain(readBack);
 
   const setEnabled = useCallback(
     (enabled: boolean) => {
