@@ -32,7 +32,6 @@ export function MainInterface() {
   const { figures, presses } = useBrimtone(settings);
   const api = useMemo(() => getDesktopAPI(), []);
   const [activeTab, setActiveTab] = useState<TabId>(INITIAL_TAB);
-  const [openedTabs, setOpenedTabs] = useState<ReadonlySet<TabId>>(() => new Set([INITIAL_TAB]));
   const [booted, setBooted] = useState(false);
   const [settled, setSettled] = useState(false);
 
@@ -70,15 +69,7 @@ export function MainInterface() {
     .filter(Boolean)
     .join(" ");
 
-  const selectTab = (tab: TabId) => {
-    setActiveTab(tab);
-    setOpenedTabs((opened) => (opened.has(tab) ? opened : new Set(opened).add(tab)));
-  };
-  const panel = (tab: TabId, content: ReactNode) => (
-    <TabPanel open={activeTab === tab} built={openedTabs.has(tab)}>
-      {content}
-    </TabPanel>
-  );
+  const panel = (tab: TabId, content: ReactNode) => <TabPanel open={activeTab === tab}>{content}</TabPanel>;
 
   // Once the boot-in has played, its filled end state (no offset, scale or blur)
   // is the element's own resting look; dropping the animation then spares the
@@ -97,7 +88,7 @@ export function MainInterface() {
       <BackgroundLayers grid={visual.backgroundGrid} orbs={visual.backgroundOrbs} orbColors={orbColors} />
       <TitleBar api={api} keepMiniKeyboardOpen={settings.keepMiniKeyboardOnClose && visual.miniKeyboard} />
       <div className="main-content">
-        <TabBar active={activeTab} onSelect={selectTab} />
+        <TabBar active={activeTab} onSelect={setActiveTab} />
         <main className="main-panel" data-panel={activeTab}>
           {panel(
             "visualizer",

@@ -61,6 +61,12 @@ function useVisibleRows(viewport: RefObject<HTMLDivElement | null>, count: numbe
   return visibleRowRange(view.scrollTop, view.height, count);
 }
 
+/** A new log holds the latest press, if any. */
+function startingLog(presses: KeyPresses): KeyPress[] {
+  const latest = presses.latest();
+  return latest ? [latest] : [];
+}
+
 /**
  * One row per accepted press, newest first. Presses are collected as they are
  * accepted and drawn together at the next flush, so none is lost when several
@@ -68,10 +74,7 @@ function useVisibleRows(viewport: RefObject<HTMLDivElement | null>, count: numbe
  * Rows have one fixed height, so only those in view are drawn.
  */
 export function ActivityLog({ presses }: { presses: KeyPresses }) {
-  const [entries, setEntries] = useState<KeyPress[]>(() => {
-    const latest = presses.latest();
-    return latest ? [latest] : [];
-  });
+  const [entries, setEntries] = useState(() => startingLog(presses));
   const pending = useRef<KeyPress[]>([]);
   const viewport = useRef<HTMLDivElement>(null);
   const { first, end } = useVisibleRows(viewport, entries.length);
@@ -79,8 +82,7 @@ export function ActivityLog({ presses }: { presses: KeyPresses }) {
   // starts again from the latest press.
   useShownAgain(() => {
     pending.current = [];
-    const latest = presses.latest();
-    setEntries(latest ? [latest] : []);
+    setEntries(startingLog(presses));
   });
 
   // Subscribed in the same task as the first drawing, so no press falls between the two.
