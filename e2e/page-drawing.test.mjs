@@ -207,24 +207,25 @@ test("the scanlines drawn from a tile are the striped gradient, pixel for pixel"
   assert.equal(stderr.trim(), "0", "pixels that differ");
 });
 
-// The ripple as first drawn: the layer itself scaled from 0.5 to 3 with the key's radius.
+// The ripple as first drawn: the layer itself scaled from 0.5 to 3 with the key's radius,
+// smoothly. The ripple now steps 30 times a second, each step held from its moment on: the
+// moments below are just past a step (1/30, 3/30, 4/30 and 9/30 s), where both must agree.
+// How many pixels may differ by more than 5 levels: while it grows inside the key (the first
+// steps) the smoothed edge of the growing shape, at most the key's outline; once it fills the
+// key, a few corner pixels of the key's rounding.
 const SCALED_RIPPLE =
   "@keyframes ripple-scaled { from { transform: scale(0.5); opacity: 1; } to { transform: scale(3); opacity: 0; } }" +
-  " .key-ripple { animation-name: ripple-scaled !important; border-radius: 4px !important; }";
-// Moments of the 0.35 s ripple, with how many pixels may differ by more than 5 levels: while
-// it grows inside the key (the first frames) the smoothed edge of the growing shape, at
-// most the key's outline; once it fills the key, a few corner pixels of the key's rounding.
+  " .key-ripple { animation: ripple-scaled 0.35s ease-out forwards !important; border-radius: 4px !important; }";
 const RIPPLE_MOMENTS = [
   { ms: 0, edge: 140 },
-  { ms: 8, edge: 140 },
-  { ms: 16, edge: 8 },
-  { ms: 40, edge: 8 },
-  { ms: 120, edge: 8 },
-  { ms: 300, edge: 8 },
+  { ms: 33.4, edge: 140 },
+  { ms: 100.1, edge: 8 },
+  { ms: 133.4, edge: 8 },
+  { ms: 300.1, edge: 8 },
 ];
 const differing = async (a, b, fuzz) => Number((await desktop.run("compare", ["-metric", "AE", "-fuzz", fuzz, a, b, "null:"])).stderr.trim());
 
-test("the ripple drawn as a clip is the scaled ripple at every moment", async (t) => {
+test("the ripple drawn as a clip is the scaled ripple at every step", async (t) => {
   await hideOnly([]);
   await app.evaluate("main", `(document.querySelectorAll("style.added-for-test").forEach((style) => style.remove()), true)`);
   const folder = mkdtempSync(join(tmpdir(), "sonitap-ripple-"));
@@ -255,6 +256,8 @@ test("the ripple drawn as a clip is the scaled ripple at every moment", async (t
   await waitFor(() => app.evaluate("main", `!!document.querySelector('.vkey[data-code="KeyJ"] .key-ripple')`), 10_000);
   const clipped = [];
   for (const { ms } of RIPPLE_MOMENTS) clipped.push(await shotAt("clipped", ms));
+  // Within a step nothing moves: later in the step that began at 1/30 s the picture is the same.
+  assert.equal(await differing(clipped[1], await shotAt("clipped", 60), "0%"), 0, "pixels that changed within one step");
   await addStyle(SCALED_RIPPLE);
   for (const [i, { ms, edge }] of RIPPLE_MOMENTS.entries()) {
     const scaled = await shotAt("scaled", ms);
