@@ -208,7 +208,7 @@ test("the scanlines drawn from a tile are the striped gradient, pixel for pixel"
 });
 
 // The ripple as first drawn: the layer itself scaled from 0.5 to 3 with the key's radius,
-// smoothly. The ripple now steps 30 times a second, each step held from its moment on: the
+// smoothly. The ripple steps 30 times a second, each step held from its moment on: the
 // moments below are just past a step (1/30, 3/30, 4/30 and 9/30 s), where both must agree.
 // How many pixels may differ by more than 5 levels: while it grows inside the key (the first
 // steps) the smoothed edge of the growing shape, at most the key's outline; once it fills the

@@ -7,11 +7,11 @@ interface TabPanelProps {
 }
 
 /**
- * A tab's panel, built on its tab's first opening and kept: behind another tab it is only hidden, with
- * `visibility` and `content-visibility`, which keep its boxes. This web engine keeps
- * memory for good for every element dropped from the page and for every box torn down
- * by `display: none`, so a panel rebuilt or display-toggled on each visit grew the web
- * process with every tab switch. Panels learn whether they are shown through
+ * A tab's panel, built on its tab's first opening and kept: behind another tab it is only
+ * hidden, with `visibility` and `content-visibility`, which keep its boxes. This web engine
+ * keeps memory for good for every element dropped from the page and for every box torn
+ * down by `display: none`, so a panel rebuilt or display-toggled on each visit grew the
+ * web process with every tab switch. Panels learn whether they are shown through
  * `usePanelShown` and do no work per press meanwhile.
  */
 export function TabPanel({ open, children }: TabPanelProps) {
