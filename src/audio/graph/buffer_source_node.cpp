@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/graph/sinc_reader.hpp"
 #include "audio/graph/sinc_table.hpp"
 
 namespace sonitap::audio {
@@ -32,25 +33,12 @@ bool BufferSourceNode::render(const RenderInfo& info, int from, int to, Bus* out
     f = from + n;
     pos_ += n;
   } else if (out) {
-    // Windowed sinc, its cut-off lowered below the new Nyquist when the rate raises pitch;
-    // one set of weights serves every channel.
-    const float cutoff = step > 1.0 ? static_cast<float>(std::max(1.0 / step, 1.0 / 16)) : 1.0f;
-    const double reach = kSincZeros / cutoff;
-    const auto n = static_cast<std::int64_t>(buffer_->length());
-    const float* x0 = buffer_->channels[0].data();
-    const float* x1 = channels > 1 ? buffer_->channels[1].data() : nullptr;
-    for (; f < to && pos_ < end_; ++f, pos_ += step) {
-      const auto first = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(pos_ - reach)));
-      const auto last = std::min<std::int64_t>(n - 1, static_cast<std::int64_t>(std::floor(pos_ + reach)));
-      const int taps = static_cast<int>(std::min<std::int64_t>(last - first + 1, kMaxTaps));
-      const float base = static_cast<float>(pos_ - double(first));
-      for (int j = 0; j < taps; ++j) weights_[j] = sinc_kernel((base - j) * cutoff);
-      float a0 = 0, a1 = 0;
-      for (int j = 0; j < taps; ++j) a0 += x0[first + j] * weights_[j];
-      out->data[0][f] = a0 * cutoff;
-      if (x1) {
-        for (int j = 0; j < taps; ++j) a1 += x1[first + j] * weights_[j];
-        out->data[1][f] = a1 * cutoff;
+    sinc_.set_step(step);
+    while (f < to && pos_ < end_) {
+      f = read_inside(f, to, step, end_, channels, *out);
+      if (f < to && pos_ < end_) {
+        interpolate_near_ends(f++, channels, out);
+        pos_ += step;
       }
     }
   } else {
@@ -80,23 +68,70 @@ bool BufferSourceNode::render_loop(int from, int to, double step, int channels, 
     }
     return true;
   }
-  const float cutoff = step > 1.0 ? static_cast<float>(std::max(1.0 / step, 1.0 / 16)) : 1.0f;
-  const auto reach = static_cast<std::int64_t>(std::ceil(kSincZeros / cutoff));
-  for (int f = from; f < to; ++f) {
-    const auto centre = static_cast<std::int64_t>(std::floor(pos_));
-    const float frac = static_cast<float>(pos_ - double(centre));
-    const auto taps = std::min<std::int64_t>(2 * reach + 1, kMaxTaps);
-    const std::int64_t first = centre - taps / 2;
-    for (int j = 0; j < taps; ++j) weights_[j] = sinc_kernel((float(centre - first) + frac - float(j)) * cutoff);
-    for (int c = 0; c < channels && c < 2; ++c) {
-      const float* x = buffer_->channels[c].data();
-      float a = 0;
-      for (int j = 0; j < taps; ++j) a += x[((first + j) % n + n) % n] * weights_[j];
-      out->data[c][f] = a * cutoff;
+  sinc_.set_step(step);
+  for (int f = from; f < to;) {
+    f = read_inside(f, to, step, len, channels, *out);
+    if (f < to && pos_ < len) {
+      interpolate_cyclically(f++, channels, out);
+      pos_ += step;
     }
-    pos_ = std::fmod(pos_ + step, len);
+    if (pos_ >= len) pos_ = std::fmod(pos_, len);
   }
   return true;
+}
+
+int BufferSourceNode::read_inside(int f, int to, double step, double end, int channels, Bus& out) {
+  if (!sinc_.available()) return f;
+  const auto length = static_cast<std::int64_t>(buffer_->length());
+  const float* left = buffer_->channels[0].data();
+  const float* right = channels > 1 ? buffer_->channels[1].data() : nullptr;
+  double pos = pos_;
+  for (; f < to && pos < end; ++f, pos += step) {
+    const auto frame = static_cast<std::int64_t>(pos);  // the playhead is never negative
+    const std::int64_t first = frame + sinc_.first_tap();
+    if (first < 0 || first + sinc_.taps() > length) break;
+    const SincReader::Frame read =
+        sinc_.read(left + first, right ? right + first : nullptr, pos - double(frame));
+    out.data[0][f] = read.left;
+    if (right) out.data[1][f] = read.right;
+  }
+  pos_ = pos;
+  return f;
+}
+
+void BufferSourceNode::interpolate_near_ends(int f, int channels, Bus* out) {
+  // Frames beyond the buffer's ends weigh nothing.
+  const float cutoff = sinc_.cutoff();
+  const double reach = kSincZeros / cutoff;
+  const auto n = static_cast<std::int64_t>(buffer_->length());
+  const auto first = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(pos_ - reach)));
+  const auto last = std::min<std::int64_t>(n - 1, static_cast<std::int64_t>(std::floor(pos_ + reach)));
+  const int taps = static_cast<int>(std::min<std::int64_t>(last - first + 1, kMaxTaps));
+  const float base = static_cast<float>(pos_ - double(first));
+  for (int j = 0; j < taps; ++j) weights_[j] = sinc_kernel((base - j) * cutoff);
+  for (int c = 0; c < channels && c < 2; ++c) {
+    const float* x = buffer_->channels[c].data() + first;
+    float a = 0;
+    for (int j = 0; j < taps; ++j) a += x[j] * weights_[j];
+    out->data[c][f] = a * cutoff;
+  }
+}
+
+void BufferSourceNode::interpolate_cyclically(int f, int channels, Bus* out) {
+  const float cutoff = sinc_.cutoff();
+  const auto reach = static_cast<std::int64_t>(std::ceil(kSincZeros / cutoff));
+  const auto n = static_cast<std::int64_t>(buffer_->length());
+  const auto centre = static_cast<std::int64_t>(std::floor(pos_));
+  const float frac = static_cast<float>(pos_ - double(centre));
+  const auto taps = std::min<std::int64_t>(2 * reach + 1, kMaxTaps);
+  const std::int64_t first = centre - taps / 2;
+  for (int j = 0; j < taps; ++j) weights_[j] = sinc_kernel((float(centre - first) + frac - float(j)) * cutoff);
+  for (int c = 0; c < channels && c < 2; ++c) {
+    const float* x = buffer_->channels[c].data();
+    float a = 0;
+    for (int j = 0; j < taps; ++j) a += x[((first + j) % n + n) % n] * weights_[j];
+    out->data[c][f] = a * cutoff;
+  }
 }
 
 }  // namespace sonitap::audio

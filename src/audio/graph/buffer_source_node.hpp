@@ -4,6 +4,7 @@
 
 #include "audio/audio_buffer.hpp"
 #include "audio/graph/param.hpp"
+#include "audio/graph/sinc_reader.hpp"
 #include "audio/graph/source_node.hpp"
 
 namespace sonitap::audio {
@@ -46,6 +47,13 @@ class BufferSourceNode final : public SourceNode {
 
  private:
   bool render_loop(int from, int to, double step, int channels, Bus* out);
+  // Output frames from f on, read with sinc_'s weights while all the frames they weigh lie
+  // inside the buffer and the playhead is before `end`; returns the first frame not read.
+  int read_inside(int f, int to, double step, double end, int channels, Bus& out);
+  // Output frame f with the kernel read tap by tap: the buffer silent beyond its ends, or
+  // read around them.
+  void interpolate_near_ends(int f, int channels, Bus* out);
+  void interpolate_cyclically(int f, int channels, Bus* out);
   // Taps at the widest kernel this plays with (rates up to 16).
   static constexpr int kMaxTaps = 2 * 8 * 16 + 2;
 
@@ -60,6 +68,7 @@ class BufferSourceNode final : public SourceNode {
   double end_ = 0;  // playhead where the sound ends
   float scratch_[kQuantum];
   float weights_[kMaxTaps];
+  SincReader sinc_;
 };
 
 }  // namespace sonitap::audio
