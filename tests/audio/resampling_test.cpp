@@ -12,6 +12,7 @@ namespace sonitap::audio {
 namespace {
 
 using testing::Rig;
+using testing::sine;
 
 constexpr double kSampleRate = 44100;
 // 0.1 s holding whole periods of both tones, so a loop of it joins seamlessly.
@@ -20,12 +21,6 @@ constexpr double kLeftHz = 450, kRightHz = 2000;
 
 double tone(double hz, double position) {
   return 0.5 * std::sin(2 * std::numbers::pi * hz * position / kSampleRate);
-}
-
-std::vector<float> tone_buffer(double hz) {
-  std::vector<float> v(kFrames);
-  for (std::size_t i = 0; i < kFrames; ++i) v[i] = static_cast<float>(tone(hz, double(i)));
-  return v;
 }
 
 // Signal-to-error ratio in dB of `got` against `want`.
@@ -53,7 +48,7 @@ struct Rendered {
 // The stereo tone buffer (450 Hz left, 2 kHz right) played as `p` says.
 Rendered play(const Playback& p, std::size_t frames) {
   Rig rig;
-  rig.add_buffer(1, {tone_buffer(kLeftHz), tone_buffer(kRightHz)});
+  rig.add_buffer(1, {sine(kLeftHz, kSampleRate, kFrames), sine(kRightHz, kSampleRate, kFrames)});
   auto& e = *rig.engine;
   e.create(10, NodeKind::BufferSource);
   e.set_buffer(10, 1);
@@ -119,9 +114,7 @@ TEST(Resampling, RaisedPitchFiltersWhatWouldFoldBack) {
       const double hz = kSampleRate / 2 / rate.to * share_of_nyquist;
       SCOPED_TRACE(::testing::PrintToString(rate.to) + " x " + ::testing::PrintToString(hz) + " Hz");
       Rig rig;
-      std::vector<float> v(44100);
-      for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(tone(hz, double(i)));
-      rig.add_buffer(1, {v});
+      rig.add_buffer(1, {sine(hz, kSampleRate, 44100)});
       auto& e = *rig.engine;
       e.create(10, NodeKind::BufferSource);
       e.set_buffer(10, 1);
