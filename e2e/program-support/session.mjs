@@ -61,10 +61,21 @@ export async function focusWindow(desktop, id) {
   }, LONG, 250);
 }
 
+/**
+ * Moves the pointer to `x`, `y` and waits until it is there. Told to move where the pointer
+ * already is, "xdotool mousemove --sync" waits about 15 s for a motion that never comes
+ * (with any key the test holds still down), so that move is skipped.
+ */
+export async function movePointer(desktop, x, y) {
+  const at = await xdotool(desktop, "getmouselocation", "--shell");
+  if (at.includes(`X=${x}\n`) && at.includes(`Y=${y}\n`)) return;
+  await xdotool(desktop, "mousemove", "--sync", x, y);
+}
+
 /** Moves the pointer to the middle of another application's window. */
-export async function pointInto(desktop, other) {
+export function pointInto(desktop, other) {
   const { x, y, width, height } = other.box;
-  await xdotool(desktop, "mousemove", "--sync", x + Math.floor(width / 2), y + Math.floor(height / 2));
+  return movePointer(desktop, x + Math.floor(width / 2), y + Math.floor(height / 2));
 }
 
 /** Runs `source` in a page until it yields a truthy value, which is returned. */
@@ -94,7 +105,7 @@ export async function clickElement(desktop, app, mainId, selector, { fx = 0.5, f
   const origin = await windowGeometry(desktop, mainId);
   const x = Math.round(origin.x + box.left + box.width * fx);
   const y = Math.round(origin.y + box.top + box.height * fy);
-  await xdotool(desktop, "mousemove", "--sync", x, y);
+  await movePointer(desktop, x, y);
   await xdotool(desktop, "click", "1");
 }
 
