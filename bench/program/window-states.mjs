@@ -8,7 +8,7 @@
 // "hidden" cannot be left again, so it comes last.
 
 import { appWindow, isMapped, waitFor, windowGeometry, xdotool } from "../../e2e/harness.mjs";
-import { focusWindow, movePointer, pageCondition, pointInto } from "../../e2e/program-support/session.mjs";
+import { focusWindow, pageCondition, pointAt, pointInto } from "../../e2e/program-support/session.mjs";
 
 export const WINDOW_STATES = ["background", "focused", "minimised", "hidden"];
 
@@ -32,7 +32,7 @@ async function clickUntil(session, mainId, locate, done) {
         const r = el.getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) }; })()`,
     );
     const origin = await windowGeometry(desktop, mainId);
-    await movePointer(desktop, origin.x + box.x, origin.y + box.y);
+    await pointAt(desktop, origin.x + box.x, origin.y + box.y);
     await xdotool(desktop, "click", "1");
     return pageCondition(app, "main", done, 5_000).catch(() => false);
   }, LONG, 0);

@@ -66,7 +66,7 @@ export async function focusWindow(desktop, id) {
  * already is, "xdotool mousemove --sync" waits about 15 s for a motion that never comes
  * (with any key the test holds still down), so that move is skipped.
  */
-export async function movePointer(desktop, x, y) {
+export async function pointAt(desktop, x, y) {
   const at = await xdotool(desktop, "getmouselocation", "--shell");
   if (at.includes(`X=${x}\n`) && at.includes(`Y=${y}\n`)) return;
   await xdotool(desktop, "mousemove", "--sync", x, y);
@@ -75,7 +75,7 @@ export async function movePointer(desktop, x, y) {
 /** Moves the pointer to the middle of another application's window. */
 export function pointInto(desktop, other) {
   const { x, y, width, height } = other.box;
-  return movePointer(desktop, x + Math.floor(width / 2), y + Math.floor(height / 2));
+  return pointAt(desktop, x + Math.floor(width / 2), y + Math.floor(height / 2));
 }
 
 /** Runs `source` in a page until it yields a truthy value, which is returned. */
@@ -105,7 +105,7 @@ export async function clickElement(desktop, app, mainId, selector, { fx = 0.5, f
   const origin = await windowGeometry(desktop, mainId);
   const x = Math.round(origin.x + box.left + box.width * fx);
   const y = Math.round(origin.y + box.top + box.height * fy);
-  await movePointer(desktop, x, y);
+  await pointAt(desktop, x, y);
   await xdotool(desktop, "click", "1");
 }
 
