@@ -150,6 +150,43 @@ TEST(KeySoundRules, SilentInputIsTakenAndKeepsTheHeldKeysTracked) {
   EXPECT_EQ(rig.voices(), 1u);
 }
 
+// The render thread's clock, moved ahead to make queued input look late.
+std::int64_t clock_ahead_ns = 0;
+std::int64_t clock_ahead() { return key_input_clock_ns() + clock_ahead_ns; }
+
+TEST(KeySoundRules, InputTooLateToSoundStillMovesTheHeldKeys) {
+  Rig rig;
+  ASSERT_TRUE(rig.send(table_with_release()).ok);
+  rig.service->with_engine([](HostAudioEngine& e) {
+    e.key_voices()->set_clock(clock_ahead);
+    return 0;
+  });
+  clock_ahead_ns = 0;
+  EXPECT_TRUE(rig.sound(key(Kind::KeyPress, kA)));
+  rig.render(256);
+  EXPECT_EQ(rig.voices(), 1u);
+  // The output stalled past the limit: neither the release nor a press sound then...
+  clock_ahead_ns = KeyVoiceNode::kStaleNs + 50'000'000;
+  EXPECT_TRUE(rig.sound(key(Kind::KeyRelease, kA)));
+  rig.render(256);
+  EXPECT_EQ(rig.voices(), 1u);
+  // ...but the key is known to be up, so its next press sounds.
+  clock_ahead_ns = 0;
+  EXPECT_TRUE(rig.sound(key(Kind::KeyPress, kA)));
+  rig.render(256);
+  EXPECT_EQ(rig.voices(), 2u);
+  // A press seen too late leaves the key down: a repeat stays silent, the release sounds.
+  clock_ahead_ns = KeyVoiceNode::kStaleNs + 50'000'000;
+  EXPECT_TRUE(rig.sound(key(Kind::KeyRelease, kA)));
+  EXPECT_TRUE(rig.sound(key(Kind::KeyPress, kA)));
+  rig.render(256);
+  clock_ahead_ns = 0;
+  EXPECT_TRUE(rig.sound(key(Kind::KeyPress, kA)));
+  EXPECT_TRUE(rig.sound(key(Kind::KeyRelease, kA)));
+  rig.render(256);
+  EXPECT_EQ(rig.voices(), 3u);
+}
+
 TEST(AudioProtocol, EveryCommandOfTheTableHasAHandlerAndNoOtherDoes) {
   EXPECT_EQ(unhandled_audio_commands(), std::vector<std::string>{});
   EXPECT_EQ(unhandled_key_table_lines(), std::vector<std::string>{});

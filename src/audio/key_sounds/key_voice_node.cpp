@@ -86,7 +86,10 @@ void KeyVoiceNode::process(const RenderInfo& info, const Bus&, Bus& out) {
   std::int64_t now = 0;
   while (queue_.pop(input)) {
     if (now == 0) now = clock_ ? clock_() : key_input_clock_ns();
-    if (!table_ || now - input.time_ns > kStaleNs) continue;
+    if (!table_) continue;
+    // Too late to sound, but still a key going down or up: the held keys must follow it, or
+    // a lost release would silence the key's next press.
+    if (now - input.time_ns > kStaleNs) input.silent = true;
     if (auto start = rules_.decide(*table_, input, random_)) start_voice(*start, info);
   }
   out.clear(2);  // zeroes the samples only if the last step was not silent

@@ -20,7 +20,8 @@ namespace sonitap::audio {
 class KeyVoiceNode final : public Node {
  public:
   static constexpr int kVoices = 32;
-  // Input older than this when the render thread sees it (a suspended output) is dropped.
+  // Input older than this when the render thread sees it (a suspended or stalled output) is
+  // not sounded; it still counts for the held keys.
   static constexpr std::int64_t kStaleNs = 150'000'000;
 
   explicit KeyVoiceNode(KeyInputQueue& queue);
