@@ -161,30 +161,22 @@ TEST(KeySoundRules, InputTooLateToSoundStillMovesTheHeldKeys) {
     e.key_voices()->set_clock(clock_ahead);
     return 0;
   });
-  clock_ahead_ns = 0;
-  EXPECT_TRUE(rig.sound(key(Kind::KeyPress, kA)));
-  rig.render(256);
-  EXPECT_EQ(rig.voices(), 1u);
-  // The output stalled past the limit: neither the release nor a press sound then...
-  clock_ahead_ns = KeyVoiceNode::kStaleNs + 50'000'000;
-  EXPECT_TRUE(rig.sound(key(Kind::KeyRelease, kA)));
-  rig.render(256);
-  EXPECT_EQ(rig.voices(), 1u);
-  // ...but the key is known to be up, so its next press sounds.
-  clock_ahead_ns = 0;
-  EXPECT_TRUE(rig.sound(key(Kind::KeyPress, kA)));
-  rig.render(256);
-  EXPECT_EQ(rig.voices(), 2u);
+  constexpr std::int64_t kLate = KeyVoiceNode::kStaleNs + 50'000'000;
+  // Events seen `ahead` ns late, then the voices started so far.
+  auto seen = [&](std::int64_t ahead, std::initializer_list<Event> events) {
+    clock_ahead_ns = ahead;
+    for (const Event& e : events) EXPECT_TRUE(rig.sound(e));
+    rig.render(256);
+    return rig.voices();
+  };
+  EXPECT_EQ(seen(0, {key(Kind::KeyPress, kA)}), 1u);
+  // A release seen too late sounds nothing, yet the key is known to be up: its next press sounds.
+  EXPECT_EQ(seen(kLate, {key(Kind::KeyRelease, kA)}), 1u);
+  EXPECT_EQ(seen(0, {key(Kind::KeyPress, kA)}), 2u);
   // A press seen too late leaves the key down: a repeat stays silent, the release sounds.
-  clock_ahead_ns = KeyVoiceNode::kStaleNs + 50'000'000;
-  EXPECT_TRUE(rig.sound(key(Kind::KeyRelease, kA)));
-  EXPECT_TRUE(rig.sound(key(Kind::KeyPress, kA)));
-  rig.render(256);
+  EXPECT_EQ(seen(kLate, {key(Kind::KeyRelease, kA), key(Kind::KeyPress, kA)}), 2u);
+  EXPECT_EQ(seen(0, {key(Kind::KeyPress, kA), key(Kind::KeyRelease, kA)}), 3u);
   clock_ahead_ns = 0;
-  EXPECT_TRUE(rig.sound(key(Kind::KeyPress, kA)));
-  EXPECT_TRUE(rig.sound(key(Kind::KeyRelease, kA)));
-  rig.render(256);
-  EXPECT_EQ(rig.voices(), 3u);
 }
 
 TEST(AudioProtocol, EveryCommandOfTheTableHasAHandlerAndNoOtherDoes) {
