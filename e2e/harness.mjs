@@ -452,9 +452,15 @@ export async function startApp(desktop, { binary = testBinary(), home, env = {},
     // "main" or "mini-keyboard-overlay" and resolves to its JSON-serialisable result.
     evaluate: (label, source, timeoutMs) => control.evaluate(label, source, timeoutMs),
     // Resolves once the main page has announced "renderer-ready": by then it has pushed its
-    // start-up settings (capture, overlay, keep-on-close) to the host.
+    // start-up settings (capture, overlay, keep-on-close) to the host. Each question gets
+    // 10 s: one handed to a page that is still being replaced at start-up is never answered,
+    // and is asked again.
     waitForRendererReady: (timeoutMs = 120_000) =>
-      waitFor(() => control.evaluate("main", "window.__sonitapTestRendererReady === true", timeoutMs), timeoutMs, 250),
+      waitFor(
+        () => control.evaluate("main", "window.__sonitapTestRendererReady === true", Math.min(timeoutMs, 10_000)),
+        timeoutMs,
+        250,
+      ),
     async stop() {
       await endProcess(child);
       await control.close();
