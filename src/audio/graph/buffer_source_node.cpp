@@ -37,7 +37,7 @@ bool BufferSourceNode::render(const RenderInfo& info, int from, int to, Bus* out
     while (f < to && pos_ < end_) {
       f = read_inside(f, to, step, end_, channels, *out);
       if (f < to && pos_ < end_) {
-        interpolate_near_ends(f++, channels, out);
+        interpolate_tap_by_tap(f++, channels, out, false);
         pos_ += step;
       }
     }
@@ -72,7 +72,7 @@ bool BufferSourceNode::render_loop(int from, int to, double step, int channels, 
   for (int f = from; f < to;) {
     f = read_inside(f, to, step, len, channels, *out);
     if (f < to && pos_ < len) {
-      interpolate_cyclically(f++, channels, out);
+      interpolate_tap_by_tap(f++, channels, out, true);
       pos_ += step;
     }
     if (pos_ >= len) pos_ = std::fmod(pos_, len);
@@ -99,37 +99,29 @@ int BufferSourceNode::read_inside(int f, int to, double step, double end, int ch
   return f;
 }
 
-void BufferSourceNode::interpolate_near_ends(int f, int channels, Bus* out) {
-  // Frames beyond the buffer's ends weigh nothing.
+void BufferSourceNode::interpolate_tap_by_tap(int f, int channels, Bus* out, bool cyclic) {
   const float cutoff = sinc_.cutoff();
-  const double reach = kSincZeros / cutoff;
   const auto n = static_cast<std::int64_t>(buffer_->length());
-  const auto first = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(pos_ - reach)));
-  const auto last = std::min<std::int64_t>(n - 1, static_cast<std::int64_t>(std::floor(pos_ + reach)));
-  const int taps = static_cast<int>(std::min<std::int64_t>(last - first + 1, kMaxTaps));
+  std::int64_t first = 0;
+  int taps = 0;
+  if (cyclic) {
+    // The frames around the playhead, read around the buffer's ends.
+    const auto reach = static_cast<std::int64_t>(std::ceil(kSincZeros / cutoff));
+    taps = static_cast<int>(std::min<std::int64_t>(2 * reach + 1, kMaxTaps));
+    first = static_cast<std::int64_t>(std::floor(pos_)) - taps / 2;
+  } else {
+    // Frames beyond the buffer's ends weigh nothing.
+    const double reach = kSincZeros / cutoff;
+    first = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(pos_ - reach)));
+    const auto last = std::min<std::int64_t>(n - 1, static_cast<std::int64_t>(std::floor(pos_ + reach)));
+    taps = static_cast<int>(std::min<std::int64_t>(last - first + 1, kMaxTaps));
+  }
   const float base = static_cast<float>(pos_ - double(first));
   for (int j = 0; j < taps; ++j) weights_[j] = sinc_kernel((base - j) * cutoff);
   for (int c = 0; c < channels && c < 2; ++c) {
-    const float* x = buffer_->channels[c].data() + first;
-    float a = 0;
-    for (int j = 0; j < taps; ++j) a += x[j] * weights_[j];
-    out->data[c][f] = a * cutoff;
-  }
-}
-
-void BufferSourceNode::interpolate_cyclically(int f, int channels, Bus* out) {
-  const float cutoff = sinc_.cutoff();
-  const auto reach = static_cast<std::int64_t>(std::ceil(kSincZeros / cutoff));
-  const auto n = static_cast<std::int64_t>(buffer_->length());
-  const auto centre = static_cast<std::int64_t>(std::floor(pos_));
-  const float frac = static_cast<float>(pos_ - double(centre));
-  const auto taps = std::min<std::int64_t>(2 * reach + 1, kMaxTaps);
-  const std::int64_t first = centre - taps / 2;
-  for (int j = 0; j < taps; ++j) weights_[j] = sinc_kernel((float(centre - first) + frac - float(j)) * cutoff);
-  for (int c = 0; c < channels && c < 2; ++c) {
     const float* x = buffer_->channels[c].data();
     float a = 0;
-    for (int j = 0; j < taps; ++j) a += x[((first + j) % n + n) % n] * weights_[j];
+    for (int j = 0; j < taps; ++j) a += x[cyclic ? ((first + j) % n + n) % n : first + j] * weights_[j];
     out->data[c][f] = a * cutoff;
   }
 }

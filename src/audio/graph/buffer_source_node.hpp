@@ -51,9 +51,8 @@ class BufferSourceNode final : public SourceNode {
   // inside the buffer and the playhead is before `end`; returns the first frame not read.
   int read_inside(int f, int to, double step, double end, int channels, Bus& out);
   // Output frame f with the kernel read tap by tap: the buffer silent beyond its ends, or
-  // read around them.
-  void interpolate_near_ends(int f, int channels, Bus* out);
-  void interpolate_cyclically(int f, int channels, Bus* out);
+  // read around them (`cyclic`).
+  void interpolate_tap_by_tap(int f, int channels, Bus* out, bool cyclic);
   // Taps at the widest kernel this plays with (rates up to 16).
   static constexpr int kMaxTaps = 2 * 8 * 16 + 2;
 
