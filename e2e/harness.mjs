@@ -453,8 +453,8 @@ export async function startApp(desktop, { binary = testBinary(), home, env = {},
     evaluate: (label, source, timeoutMs) => control.evaluate(label, source, timeoutMs),
     // Resolves once the main page has announced "renderer-ready": by then it has pushed its
     // start-up settings (capture, overlay, keep-on-close) to the host. Each question gets
-    // 10 s: one handed to a page that is still being replaced at start-up is never answered,
-    // and is asked again.
+    // 10 s and is then asked again: a question can go unanswered at start-up (once in about
+    // ten starts), and one question must not use up the whole wait.
     waitForRendererReady: (timeoutMs = 120_000) =>
       waitFor(
         () => control.evaluate("main", "window.__sonitapTestRendererReady === true", Math.min(timeoutMs, 10_000)),
