@@ -39,6 +39,7 @@
 //   appWindow(desktop, app, label) -> window id of "main" or "mini-keyboard-overlay" (waits)
 //   xprop(desktop, id, ...props) -> text;  windowGeometry(desktop, id) -> { x, y, width, height }
 //   wmctrlList(desktop) -> [{ id, title }];  xdotool(desktop, ...args) -> stdout
+//   pointAt(desktop, x, y): the pointer moved there (no move when it is there already)
 //   pixel(desktop, x, y) -> "#rrggbb" of the screen at (x, y)
 //   windowState(desktop, id) -> Set of _NET_WM_STATE atoms ("_NET_WM_STATE_ABOVE", ...)
 //   isMapped(desktop, id) -> boolean (xwininfo "Map State: IsViewable")
@@ -475,6 +476,17 @@ export async function startApp(desktop, { binary = testBinary(), home, env = {},
 export async function xdotool(desktop, ...args) {
   const { stdout } = await desktop.run("xdotool", args.map(String));
   return stdout.trim();
+}
+
+/**
+ * Moves the pointer to `x`, `y` and waits until it is there. Told to move where the pointer
+ * already is, "xdotool mousemove --sync" waits about 15 s for a motion that never comes
+ * (with any key the test holds still down), so that move is skipped.
+ */
+export async function pointAt(desktop, x, y) {
+  const at = await xdotool(desktop, "getmouselocation", "--shell");
+  if (at.includes(`X=${x}\n`) && at.includes(`Y=${y}\n`)) return;
+  await xdotool(desktop, "mousemove", "--sync", x, y);
 }
 
 export async function findWindows(desktop, { name, className, pid, visibleOnly = false } = {}) {

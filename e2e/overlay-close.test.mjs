@@ -5,7 +5,7 @@
 // the program.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { appWindow, isMapped, startApp, startDesktop, waitFor, windowGeometry, xdotool } from "./harness.mjs";
+import { appWindow, isMapped, pointAt, startApp, startDesktop, waitFor, windowGeometry, xdotool } from "./harness.mjs";
 
 const LONG = 120_000;
 
@@ -47,7 +47,7 @@ async function clickUntil(app, mainId, locate, done) {
       })()`,
     );
     const origin = await windowGeometry(desktop, mainId);
-    await xdotool(desktop, "mousemove", "--sync", origin.x + box.x, origin.y + box.y);
+    await pointAt(desktop, origin.x + box.x, origin.y + box.y);
     await xdotool(desktop, "click", "1");
     try {
       return await pageCondition(app, "main", done, 10_000);
@@ -143,7 +143,7 @@ test("closing with the floating keyboard kept leaves only the overlay; a second 
   );
   await waitFor(async () => {
     const origin = await windowGeometry(desktop, main);
-    await xdotool(desktop, "mousemove", "--sync", origin.x + close.x, origin.y + close.y);
+    await pointAt(desktop, origin.x + close.x, origin.y + close.y);
     await xdotool(desktop, "click", "1");
     return waitFor(async () => !(await isMapped(desktop, main)), 10_000).catch(() => false);
   }, LONG, 500);

@@ -7,8 +7,8 @@
 //               floating keyboard's full-screen overlay window is shown.
 // "hidden" cannot be left again, so it comes last.
 
-import { appWindow, isMapped, waitFor, windowGeometry, xdotool } from "../../e2e/harness.mjs";
-import { focusWindow, pageCondition, pointAt, pointInto } from "../../e2e/program-support/session.mjs";
+import { appWindow, isMapped, pointAt, waitFor, windowGeometry, xdotool } from "../../e2e/harness.mjs";
+import { focusWindow, pageCondition, pointInto } from "../../e2e/program-support/session.mjs";
 
 export const WINDOW_STATES = ["background", "focused", "minimised", "hidden"];
 

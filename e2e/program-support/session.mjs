@@ -2,7 +2,7 @@
 // conditions evaluated in a page, and real pointer clicks on page controls.
 
 import { spawn } from "node:child_process";
-import { appWindow, findWindows, isMapped, startApp, waitFor, windowGeometry, xdotool } from "../harness.mjs";
+import { appWindow, findWindows, isMapped, pointAt, startApp, waitFor, windowGeometry, xdotool } from "../harness.mjs";
 
 export const LONG = 120_000;
 
@@ -59,17 +59,6 @@ export async function focusWindow(desktop, id) {
     await xdotool(desktop, "windowactivate", "--sync", id);
     return Number(await xdotool(desktop, "getactivewindow")) === id;
   }, LONG, 250);
-}
-
-/**
- * Moves the pointer to `x`, `y` and waits until it is there. Told to move where the pointer
- * already is, "xdotool mousemove --sync" waits about 15 s for a motion that never comes
- * (with any key the test holds still down), so that move is skipped.
- */
-export async function pointAt(desktop, x, y) {
-  const at = await xdotool(desktop, "getmouselocation", "--shell");
-  if (at.includes(`X=${x}\n`) && at.includes(`Y=${y}\n`)) return;
-  await xdotool(desktop, "mousemove", "--sync", x, y);
 }
 
 /** Moves the pointer to the middle of another application's window. */
