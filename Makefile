@@ -6,7 +6,7 @@ JOBS      ?= $(shell nproc)
 PREFIX    ?= /usr/local
 
 .PHONY: all deps sound-deps ui host build build-tests run test test-cpp test-ui test-browser test-e2e bench sounds sounds-sheet clean
-.PHONY: deb install uninstall test-package
+.PHONY: deb install uninstall test-package diagrams screenshots
 
 all: build
 
@@ -72,6 +72,12 @@ sounds: deps sound-deps
 # stays out of ui/sounds/, whose every file the program embeds and serves).
 sounds-sheet: sound-deps
 	tools/soundgen/spectrogram-sheet.sh ui docs/sound-spectrograms.png
+
+# The pictures in docs/ drawn from the Graphviz sources beside them (committed, so
+# reading the docs needs no Graphviz).
+diagrams:
+	@scripts/install-deps.sh --diagrams
+	for src in docs/*.dot; do dot -Tsvg "$$src" -o "$${src%.dot}.svg"; done
 
 clean:
 	rm -rf $(BUILD_DIR) out

@@ -5,6 +5,7 @@
 #             `make sounds-sheet` and the check that the committed library is
 #             exactly what the generator makes); `make test` asks for it,
 #             `make run` does not.
+#   --diagrams  also Graphviz, for `make diagrams` (the committed pictures in docs/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,6 +43,10 @@ APT_PACKAGES=(
 SOUND_PACKAGES=(libfluidsynth-dev fluid-soundfont-gm libsox-fmt-mp3)
 if [[ ${1:-} == --sounds ]]; then
   APT_PACKAGES+=("${SOUND_PACKAGES[@]}")
+fi
+# Graphviz draws docs/*.svg from the .dot sources beside them (`make diagrams`).
+if [[ ${1:-} == --diagrams ]]; then
+  APT_PACKAGES+=(graphviz)
 fi
 
 missing=()

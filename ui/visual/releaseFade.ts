@@ -3,7 +3,7 @@
  * fade repaints the key and its blurred glow on every frame, which without a GPU is costly;
  * at this length two steps look the same. The first step is taken with the release itself,
  * when the key's background and transform change anyway, so a release costs two repaints,
- * not three (figures in the README, "Drawing cheaply"). Two steps that start at once need
+ * not three (docs/architecture.md, "Drawing cheaply"). Two steps that start at once need
  * twice the 0.08 s: the second lands half way through.
  */
 export function releaseFade(...properties: string[]): string {
