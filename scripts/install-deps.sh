@@ -27,6 +27,8 @@ APT_PACKAGES=(
   pulseaudio pulseaudio-utils sox zip fonts-dejavu-core
   # PipeWire with its PulseAudio service (the other desktop sound server), under its own D-Bus session
   pipewire pipewire-pulse wireplumber dbus-daemon
+  # the accessibility tree test: the AT-SPI bus and registry, and Python's AT-SPI client
+  at-spi2-core python3-pyatspi
   # the emoji in section headers (the page ships its own Devanagari face)
   fonts-noto-color-emoji
   # browser tests

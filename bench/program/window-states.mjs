@@ -46,7 +46,7 @@ async function turnOn(session, mainId, label) {
 }
 
 const openTab = (session, mainId, tab) =>
-  clickUntil(session, mainId, `document.querySelector('[data-tab="${tab}"]')`, `document.querySelector('[data-tab="${tab}"]')?.getAttribute("aria-pressed") === "true"`);
+  clickUntil(session, mainId, `document.querySelector('[data-tab="${tab}"]')`, `document.querySelector('[data-tab="${tab}"]')?.getAttribute("aria-selected") === "true"`);
 
 /**
  * Turns on the switch labelled `label` on the main window's tab `tab` with real clicks,

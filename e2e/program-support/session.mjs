@@ -112,5 +112,5 @@ export async function clickUntil(desktop, app, mainId, selector, condition, opti
 
 /** Opens one of the main window's tabs ("visualizer", "visual", "profiles", "settings"). */
 export function openTab(desktop, app, mainId, tab) {
-  return clickUntil(desktop, app, mainId, `[data-tab="${tab}"]`, `document.querySelector('[data-tab="${tab}"]')?.getAttribute("aria-pressed") === "true"`);
+  return clickUntil(desktop, app, mainId, `[data-tab="${tab}"]`, `document.querySelector('[data-tab="${tab}"]')?.getAttribute("aria-selected") === "true"`);
 }

@@ -70,7 +70,7 @@ test('the theme names are drawn in the shipped Devanagari face, not in missing-g
   await context.addInitScript(installStandInHost);
   const page = await context.newPage();
   await page.goto(`${server.url}/index.html`);
-  await page.getByRole('button', { name: 'VISUAL', exact: true }).click(WAIT);
+  await page.getByRole('tab', { name: 'VISUAL', exact: true }).click(WAIT);
   await page.locator('.theme-devanagari').first().waitFor(WAIT);
   await page.evaluate(() => document.fonts.ready);
   const loaded = await page.evaluate(
@@ -86,7 +86,7 @@ test('the theme names are drawn in the shipped Devanagari face, not in missing-g
   }
 
   await page.reload();
-  await page.getByRole('button', { name: 'VISUAL', exact: true }).click(WAIT);
+  await page.getByRole('tab', { name: 'VISUAL', exact: true }).click(WAIT);
   await page.locator('.theme-devanagari').first().waitFor(WAIT);
   await page.evaluate(() => document.fonts.ready);
   const names = await page.evaluate(measureNames, null);

@@ -130,7 +130,7 @@ describe('visual settings across pages', () => {
     assert.equal(await main.$$eval('.bg-orb', (orbs) => orbs.map((o) => getComputedStyle(o).opacity).join()), '0.05,0.05,0.04');
 
     await other.click('.tab-button[title="VISUAL"]');
-    await other.getByRole('button', { name: /Rakta/ }).click();
+    await other.getByRole('radio', { name: /Rakta/ }).click();
 
     await main.waitForFunction(() => document.querySelector('.bg-orb')?.style.color.includes('255, 17, 17'), null, WAIT);
     assert.deepEqual(await orbColors(main), ['rgb(255, 17, 17)', 'rgb(238, 0, 0)', 'rgb(255, 68, 68)']);

@@ -22,7 +22,7 @@ async function openPair(t) {
   const main = await context.newPage();
   main.on('pageerror', (error) => errors.push(`main: ${error.message}`));
   await main.goto(`${suite.server.url}/index.html`);
-  await main.getByRole('button', { name: 'VISUAL', exact: true }).click(WAIT);
+  await main.getByRole('tab', { name: 'VISUAL', exact: true }).click(WAIT);
   const overlay = await context.newPage();
   overlay.on('pageerror', (error) => errors.push(`overlay: ${error.message}`));
   await overlay.setViewportSize(OVERLAY_SIZE);
@@ -58,7 +58,7 @@ test('the overlay stays empty and transparent until the main page turns the mini
 test('held keys light in the theme colour chosen in the main page and go dark on release', async (t) => {
   const { main, overlay } = await openPair(t);
   await main.getByRole('switch', { name: 'Floating Mini Keyboard' }).click();
-  await main.getByRole('button', { name: /^Rakta/ }).click();
+  await main.getByRole('radio', { name: /^Rakta/ }).click();
   await overlay.waitForFunction(
     () => getComputedStyle(document.querySelector('[data-testid="mini-keyboard"]') ?? document.body).backgroundColor === 'rgba(26, 0, 0, 0.8)',
     null,

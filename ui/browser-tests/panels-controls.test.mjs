@@ -45,7 +45,7 @@ async function openPanel(t, tab, { audio, visual, width = 1200 } = {}) {
   page.on('pageerror', (error) => errors.push(error.message));
   t.after(() => assert.deepEqual(errors, [], 'no page errors'));
   await page.goto(`${suite.server.url}/index.html`);
-  await page.getByRole('button', { name: tab, exact: true }).click(WAIT);
+  await page.getByRole('tab', { name: tab, exact: true }).click(WAIT);
   return page;
 }
 
@@ -157,7 +157,7 @@ describe('settings panel', () => {
       localStorage.setItem('brimtone-settings', JSON.stringify(record));
     });
     await page.reload();
-    await page.getByRole('button', { name: 'SETTINGS', exact: true }).click(WAIT);
+    await page.getByRole('tab', { name: 'SETTINGS', exact: true }).click(WAIT);
     const listen = page.getByRole('switch', { name: 'Listen in Other Apps' });
     assert.equal(await listen.getAttribute('aria-checked'), 'true');
     assert.equal(await page.getByRole('slider', { name: 'Master Volume' }).getAttribute('aria-valuetext'), '30%');
@@ -165,9 +165,9 @@ describe('settings panel', () => {
 
   test('RESET TO DEFAULTS restores nadayoga and capture, tells the host, keeps visual settings', async (t) => {
     const page = await openPanel(t, 'PROFILES', { visual: { theme: 'vana', miniKeyboard: false } });
-    await page.getByRole('button', { name: /^Tabla/ }).click();
+    await page.getByRole('radio', { name: /^Tabla/ }).click();
     await waitForStored(page, 'brimtone-settings', 'activeProfile', 'tabla');
-    await page.getByRole('button', { name: 'SETTINGS', exact: true }).click();
+    await page.getByRole('tab', { name: 'SETTINGS', exact: true }).click();
     await page.getByRole('switch', { name: 'Listen in Other Apps' }).click();
     await waitForHostCall(page, 'set_global_capture', { enabled: false });
     await page.evaluate(() => (window.__hostCalls.length = 0));
@@ -178,8 +178,8 @@ describe('settings panel', () => {
     assert.equal(await page.getByRole('switch', { name: 'Listen in Other Apps' }).getAttribute('aria-checked'), 'true');
     assert.equal((await storedVisual(page)).theme, 'vana');
 
-    await page.getByRole('button', { name: 'PROFILES', exact: true }).click();
-    assert.equal(await page.locator('.profile-card[aria-pressed="true"]').getAttribute('data-profile'), 'nadayoga');
+    await page.getByRole('tab', { name: 'PROFILES', exact: true }).click();
+    assert.equal(await page.locator('.profile-card[aria-checked="true"]').getAttribute('data-profile'), 'nadayoga');
   });
 });
 
@@ -194,11 +194,11 @@ describe('profiles panel', () => {
     const cards = page.locator('.profile-card');
     assert.equal(await cards.count(), 11);
     assert.equal(await page.locator('.profile-mark').count(), 1);
-    assert.equal(await page.locator('.profile-card[aria-pressed="true"]').getAttribute('data-profile'), 'nadayoga');
+    assert.equal(await page.locator('.profile-card[aria-checked="true"]').getAttribute('data-profile'), 'nadayoga');
     const chips = await page.locator('[data-profile="tabla"] .profile-chip').allTextContents();
     assert.deepEqual(chips, ['alpha', 'numeric', 'numpad', 'enter', 'backspace', 'space', 'modifier', 'function', 'escape', 'arrow', 'punctuation']);
 
-    await page.getByRole('button', { name: /^Tabla/ }).click();
+    await page.getByRole('radio', { name: /^Tabla/ }).click();
     await waitForStored(page, 'brimtone-settings', 'activeProfile', 'tabla');
     const expected = [...chips.map((c) => `/sounds/tabla/${c}.wav`), '/sounds/tabla/mouse-click.wav', '/sounds/tabla/mouse-scroll.wav'];
     await eventually(() => expected.every((p) => requested.includes(p)), 'the tabla files');
@@ -207,8 +207,8 @@ describe('profiles panel', () => {
 
     // Choosing the active card again loads nothing; the next real switch shows the requests would have been seen.
     const tablaRequests = requested.filter((p) => p.startsWith('/sounds/tabla/')).length;
-    await page.getByRole('button', { name: /^Tabla/ }).click();
-    await page.getByRole('button', { name: /^Veena/ }).click();
+    await page.getByRole('radio', { name: /^Tabla/ }).click();
+    await page.getByRole('radio', { name: /^Veena/ }).click();
     await eventually(() => requested.includes('/sounds/veena/alpha.wav'), 'the veena files');
     assert.equal(requested.filter((p) => p.startsWith('/sounds/tabla/')).length, tablaRequests);
   });
@@ -249,7 +249,7 @@ describe('visual panel', () => {
 
   test('theme cards apply their preset; colour overrides select Custom and are stored as typed', async (t) => {
     const page = await openPanel(t, 'VISUAL');
-    await page.getByRole('button', { name: /^Vana/ }).click();
+    await page.getByRole('radio', { name: /^Vana/ }).click();
     await waitForStored(page, 'brimtone-visual', 'keyBaseColor', '#001a00');
     assert.equal((await storedVisual(page)).backgroundOrbs, false);
 
@@ -260,13 +260,13 @@ describe('visual panel', () => {
     assert.equal(visual.theme, 'custom');
     assert.equal(visual.keyBaseColor, '#001a00');
     assert.equal(visual.categoryColors.alpha, '#00ff41');
-    assert.equal(await page.locator('.theme-card[aria-pressed="true"]').getAttribute('data-theme'), 'custom');
+    assert.equal(await page.locator('.theme-card[aria-checked="true"]').getAttribute('data-theme'), 'custom');
 
     await page.getByRole('textbox', { name: 'Space Keys', exact: true }).fill('#ABCDEF');
     await waitForStored(page, 'brimtone-visual', 'categoryColors', { ...visual.categoryColors, space: '#ABCDEF' });
 
     // The Custom card puts the palette back and keeps the key colours.
-    await page.getByRole('button', { name: /^Custom/ }).click();
+    await page.getByRole('radio', { name: /^Custom/ }).click();
     await waitForStored(page, 'brimtone-visual', 'categoryColors', {
       alpha: '#00f5ff', numeric: '#00dde8', numpad: '#00c4cf', enter: '#00ffff', backspace: '#00aabb', space: '#00f5ff',
       modifier: '#00c8d4', function: '#00dde8', escape: '#00aabb', arrow: '#00f5ff', punctuation: '#00c4cf',

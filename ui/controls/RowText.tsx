@@ -7,7 +7,7 @@ interface RowTextProps {
   description: string;
   hintId?: string;
   hint?: string;
-  /** The hint reports a problem: shown in the alert colour and announced when it appears. */
+  /** The hint reports a problem: shown in the alert colour (the control it describes reads it out). */
   hintIsProblem?: boolean;
 }
 
@@ -25,7 +25,6 @@ export function RowText({ labelId, label, descriptionId, description, hintId, hi
         <span
           className={hintIsProblem ? "ctl-hint ctl-problem" : "ctl-hint"}
           id={hintId}
-          role={hintIsProblem ? "alert" : undefined}
         >
           {hint}
         </span>

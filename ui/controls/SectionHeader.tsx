@@ -1,5 +1,6 @@
 import type { CSSProperties } from "react";
 import type { LucideIcon } from "lucide-react";
+import { readableOnPanel } from "./readableText";
 import "./controls.css";
 
 interface SectionHeaderProps {
@@ -12,7 +13,7 @@ interface SectionHeaderProps {
 
 /** Icon and title in the section's colour, trailed by a line fading out to the right. */
 export function SectionHeader({ icon: Icon, title, color, id }: SectionHeaderProps) {
-  const style = { "--section-color": color } as CSSProperties;
+  const style = { "--section-color": readableOnPanel(color) } as CSSProperties;
   return (
     <h2 className="ctl-section-header" style={style} id={id}>
       <Icon size={14} aria-hidden="true" />

@@ -1,5 +1,6 @@
 import { useId, type CSSProperties } from "react";
 import { RowText } from "./RowText";
+import { readableOnPanel } from "./readableText";
 import "./controls.css";
 
 export interface SliderRowProps {
@@ -19,7 +20,7 @@ export interface SliderRowProps {
 /** Label, description and formatted value over a full-width range with its two ends. */
 export function SliderRow({ label, description, value, min, max, step, color, format, onChange }: SliderRowProps) {
   const id = useId();
-  const style = { "--row-color": color } as CSSProperties;
+  const style = { "--row-color": color, "--row-text-color": readableOnPanel(color) } as CSSProperties;
   const shown = format(value);
   return (
     <div className="ctl-row" style={style}>

@@ -78,7 +78,7 @@ describe("start-up", () => {
     render(<MainInterface />);
     const monitor = screen.getByTestId("monitor-panel");
     const tabs = ["MONITOR", "VISUAL", "PROFILES", "SETTINGS"].map((label) => screen.getByTitle(label));
-    expect(tabs.map((tab) => tab.textContent)).toEqual(["MON", "VIS", "PRO", "SET"]);
+    expect(tabs.map((tab) => tab.querySelector(".tab-short")?.textContent)).toEqual(["MON", "VIS", "PRO", "SET"]);
     // A tab never opened has no panel yet.
     expect(screen.queryByTestId("profiles-panel")).toBeNull();
     const shown = () =>
@@ -90,7 +90,7 @@ describe("start-up", () => {
     fireEvent.click(screen.getByTitle("PROFILES"));
     const profiles = screen.getByTestId("profiles-panel");
     expect(shown()).toEqual(["profiles-panel"]);
-    expect(screen.getByTitle("PROFILES").getAttribute("aria-pressed")).toBe("true");
+    expect(screen.getByTitle("PROFILES").getAttribute("aria-selected")).toBe("true");
 
     fireEvent.click(screen.getByTitle("SETTINGS"));
     expect(shown()).toEqual(["settings-panel"]);
@@ -150,11 +150,19 @@ describe("host", () => {
     bridge.answers.set("get_mute_state", { muted: false, reason: "none", cue: false });
     render(<MainInterface />);
     await act(async () => {});
-    expect(screen.getByRole("status").textContent).toBe("ONLINE");
+    const titleStatus = () => screen.getByTestId("title-status").textContent;
+    // The one live region says each change once; the title bar shows it.
+    const announced = () => screen.getByRole("status").textContent;
+    expect(titleStatus()).toBe("ONLINE");
+    expect(announced()).toBe("");
     act(() => bridge!.hostEmit("mute-state", { muted: true, reason: "fullscreen", cue: false }));
-    expect(screen.getByRole("status").textContent).toBe("AUTO-MUTED");
+    expect(titleStatus()).toBe("AUTO-MUTED");
+    expect(announced()).toBe("Muted while a full-screen window has the focus");
     act(() => bridge!.hostEmit("mute-state", { muted: true, reason: "user", cue: true }));
-    expect(screen.getByRole("status").textContent).toBe("MUTED");
+    expect(titleStatus()).toBe("MUTED");
+    expect(announced()).toBe("Muted");
+    act(() => bridge!.hostEmit("mute-state", { muted: false, reason: "none", cue: true }));
+    expect(announced()).toBe("Sound on");
 
     expect(bridge.calls("set_mute_shortcut")).toEqual([{ shortcut: "Ctrl+Alt+KeyM" }]);
     expect(bridge.calls("set_auto_mute_full_screen")).toEqual([{ enabled: false }]);

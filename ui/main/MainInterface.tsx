@@ -14,6 +14,8 @@ import { INITIAL_TAB, type TabId } from "./tabs";
 import { TitleBar } from "./TitleBar";
 import { useDesktopControls } from "./useDesktopControls";
 import { useHostUpkeep } from "./useHostUpkeep";
+import { useStatusAnnouncements } from "./useStatusAnnouncements";
+import { StatusAnnouncer } from "../controls/StatusAnnouncer";
 import { useOutputDeviceUpkeep } from "../audio/output/useOutputDeviceUpkeep";
 import { VisualPanel } from "./visual-panel/VisualPanel";
 import "./frame.css";
@@ -47,6 +49,7 @@ export function MainInterface() {
     keepMiniKeyboardOnClose: settings.keepMiniKeyboardOnClose,
   });
   useOutputDeviceUpkeep(settings.outputDevice);
+  useStatusAnnouncements(api);
   useDesktopControls(api, {
     muteShortcut: settings.muteShortcut,
     autoMuteFullScreen: settings.autoMuteFullScreen,
@@ -69,7 +72,7 @@ export function MainInterface() {
     .filter(Boolean)
     .join(" ");
 
-  const panel = (tab: TabId, content: ReactNode) => <TabPanel open={activeTab === tab}>{content}</TabPanel>;
+  const panel = (tab: TabId, content: ReactNode) => <TabPanel tab={tab} open={activeTab === tab}>{content}</TabPanel>;
 
   // Once the boot-in has played, its filled end state (no offset, scale or blur)
   // is the element's own resting look; dropping the animation then spares the
@@ -85,6 +88,7 @@ export function MainInterface() {
       data-booted={booted || undefined}
       onAnimationEnd={onAnimationEnd}
     >
+      <StatusAnnouncer />
       <BackgroundLayers grid={visual.backgroundGrid} orbs={visual.backgroundOrbs} orbColors={orbColors} />
       <TitleBar api={api} keepMiniKeyboardOpen={settings.keepMiniKeyboardOnClose && visual.miniKeyboard} />
       <div className="main-content">

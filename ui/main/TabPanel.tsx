@@ -1,7 +1,9 @@
 import { useState, type ReactNode } from "react";
 import { PanelShownContext } from "./panelShown";
+import { tabElementId, tabPanelElementId, type TabId } from "./tabs";
 
 interface TabPanelProps {
+  tab: TabId;
   open: boolean;
   children: ReactNode;
 }
@@ -14,13 +16,20 @@ interface TabPanelProps {
  * web process with every tab switch. Panels learn whether they are shown through
  * `usePanelShown` and do no work per press meanwhile.
  */
-export function TabPanel({ open, children }: TabPanelProps) {
+export function TabPanel({ tab, open, children }: TabPanelProps) {
   const [built, setBuilt] = useState(open);
   if (open && !built) setBuilt(true);
   if (!built) return null;
   return (
     <PanelShownContext value={open}>
-      <div className={open ? "tab-panel is-open" : "tab-panel"}>{children}</div>
+      <div
+        className={open ? "tab-panel is-open" : "tab-panel"}
+        role="tabpanel"
+        id={tabPanelElementId(tab)}
+        aria-labelledby={tabElementId(tab)}
+      >
+        {children}
+      </div>
     </PanelShownContext>
   );
 }

@@ -31,7 +31,6 @@ export function TitleStatus({ engine = soundEngine }: { engine?: SoundEngine }) 
     <span
       className={muted ? "title-status is-muted" : "title-status"}
       data-testid="title-status"
-      role="status"
       title={description ?? undefined}
       style={{ "--status-color": status.color } as CSSProperties}
     >

@@ -93,7 +93,8 @@ export const THEMES: readonly ThemeDefinition[] = Object.freeze([
     preset: {
       keyBaseColor: "#1a0028",
       keyBorderColor: "#3d0066",
-      keyLabelColor: "#aa00ff",
+      // Lightened from #aa00ff (3.9:1 on the key) to the nearest shade that reads at 4.5:1.
+      keyLabelColor: "#b92eff",
       backgroundGrid: true,
       backgroundOrbs: true,
       scanlines: false,

@@ -47,10 +47,10 @@ export const KeyboardVisualizer = memo(function KeyboardVisualizer({ heldKeys, v
   );
 
   return (
-    // A picture of the presses the activity log already lists in words: hidden from
-    // assistive technology.
-    <div className="vkb-scroll" aria-hidden="true">
-      <div className="vkb" data-testid="keyboard-visualizer">
+    // A picture of the presses the activity log already lists in words: one named image for
+    // assistive technology, its key caps hidden, so a press announces nothing.
+    <div className="vkb-scroll" role="img" aria-label="keyboard">
+      <div className="vkb" data-testid="keyboard-visualizer" aria-hidden="true">
         {row(FUNCTION_ROW, 0)}
         <div className="vkb-blocks">
           <div className="vkb-block">{MAIN_BLOCK.map(row)}</div>

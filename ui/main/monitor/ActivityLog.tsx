@@ -111,7 +111,8 @@ export function ActivityLog({ presses }: { presses: KeyPresses }) {
   }, [presses]);
 
   return (
-    <div className="log-body" ref={viewport}>
+    // Reachable by Tab so the keyboard can scroll it; not a live region: presses are not read out.
+    <div className="log-body" ref={viewport} tabIndex={0} role="region" aria-label="Activity log">
       {entries.length === 0 ? (
         <p className="log-empty">Press any key...</p>
       ) : (

@@ -16,6 +16,7 @@ function StatCard({
   onClick,
   testId,
   note,
+  checked,
 }: {
   label: string;
   icon: LucideIcon;
@@ -24,6 +25,8 @@ function StatCard({
   onClick?: () => void;
   testId: string;
   note?: string | null;
+  /** A card that switches something: a switch, on or off. */
+  checked?: boolean;
 }) {
   const style = { "--card-color": color, borderColor: `${color}33` } as CSSProperties;
   const body = (
@@ -33,14 +36,22 @@ function StatCard({
       </span>
       <span className="stat-value">{children}</span>
       {note && (
-        <span className="stat-note" role="status" data-testid={`${testId}-note`}>
+        <span className="stat-note" data-testid={`${testId}-note`}>
           {note}
         </span>
       )}
     </>
   );
   return onClick ? (
-    <button type="button" className="stat-card is-clickable" style={style} onClick={onClick} data-testid={testId}>
+    <button
+      type="button"
+      role={checked === undefined ? undefined : "switch"}
+      aria-checked={checked}
+      className="stat-card is-clickable"
+      style={style}
+      onClick={onClick}
+      data-testid={testId}
+    >
       {body}
     </button>
   ) : (
@@ -77,7 +88,7 @@ function SessionCard() {
     };
   }, [startedAt, visible]);
   return (
-    <StatCard label="SESSION" icon={Clock} color="#bf00ff" testId="stat-session">
+    <StatCard label="SESSION" icon={Clock} color="#c721ff" testId="stat-session">
       {formatElapsed(elapsed)}
     </StatCard>
   );
@@ -119,6 +130,7 @@ export const StatCards = memo(function StatCards({ figures, soundEnabled, onTogg
         icon={soundEnabled ? Volume2 : VolumeX}
         color={soundEnabled ? "#00ff88" : "#ff0044"}
         onClick={onToggleSound}
+        checked={soundEnabled}
         testId="stat-sound"
         note={outputNotice}
       >

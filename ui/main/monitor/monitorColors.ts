@@ -3,12 +3,13 @@
 export const LAST_KEY_COLORS: Readonly<Record<string, string>> = {
   alpha: "#00f5ff",
   numeric: "#ff00aa",
-  numpad: "#bf00ff",
+  // "#bf00ff" lightened to the nearest shade that reads at 4.5:1 on the monitor's boxes.
+  numpad: "#c721ff",
   enter: "#00ff88",
   backspace: "#ff0044",
   space: "#ffe600",
   modifier: "#ff00aa",
-  function: "#bf00ff",
+  function: "#c721ff",
   escape: "#00ff88",
   arrow: "#00f5ff",
   punctuation: "#00ff88",
@@ -20,7 +21,7 @@ export const LOG_COLORS: Readonly<Record<string, string>> = {
 };
 
 const LAST_KEY_UNCATEGORISED = "#00f5ff";
-const LOG_UNCATEGORISED = "#6b5fa0";
+const LOG_UNCATEGORISED = "#8177ae";
 
 export function lastKeyColor(category: string | undefined | null): string {
   return (category && LAST_KEY_COLORS[category]) || LAST_KEY_UNCATEGORISED;

@@ -22,12 +22,12 @@ export function ImportPackControl() {
       </button>
       <span className="pack-import-hint">A sound pack's .zip, or the config.json in its folder, or drop it on the window</span>
       {exported && (
-        <p className="pack-import-message pack-export-note" role="status">
+        <p className="pack-import-message pack-export-note">
           Pack exported to {exported}
         </p>
       )}
       {message && (
-        <p className="pack-import-message" role="alert">
+        <p className="pack-import-message">
           {message}
         </p>
       )}

@@ -13,7 +13,7 @@ export function ImportingPackCard({ pack }: { pack: PackImport }) {
         <span className="profile-name" title={pack.source}>
           {pack.source}
         </span>
-        <span className="profile-description" role="status">
+        <span className="profile-description">
           <LoaderCircle size={10} className="importing-pack-spinner" aria-hidden="true" /> Importing… {pack.percent} %
         </span>
         <span
@@ -28,7 +28,13 @@ export function ImportingPackCard({ pack }: { pack: PackImport }) {
         </span>
       </div>
       <div className="user-pack-actions">
-        <button type="button" className="user-pack-button" onClick={cancelImport}>
+        <button
+          type="button"
+          className="user-pack-button"
+          onClick={cancelImport}
+          // Escape stops the import it belongs to, as it closes what it opened elsewhere.
+          onKeyDown={(event) => event.key === "Escape" && cancelImport()}
+        >
           cancel
         </button>
       </div>

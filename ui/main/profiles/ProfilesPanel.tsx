@@ -1,5 +1,5 @@
 import { Check, Music } from "lucide-react";
-import { ChoiceCard } from "../../controls/ChoiceCard";
+import { ChoiceCard, ChoiceGroup } from "../../controls/ChoiceCard";
 import { PanelBody } from "../../controls/PanelBody";
 import { SectionHeader } from "../../controls/SectionHeader";
 import { SOUND_PROFILES } from "../../audio/keySounds/soundProfiles";
@@ -26,7 +26,11 @@ export function ProfilesPanel() {
   return (
     <PanelBody label="Sound profiles">
       <SectionHeader id="profiles-heading" icon={Music} title="SOUND PROFILES" color="#ff00aa" />
-      <div className="profile-grid" role="group" aria-labelledby="profiles-heading">
+      <ChoiceGroup
+        className="profile-grid"
+        labelledBy="profiles-heading"
+        hasChoice={SOUND_PROFILES.some((p) => p.id === activeProfile) || packs.some((p) => p.id === activeProfile)}
+      >
         {SOUND_PROFILES.map((profile) => {
           const selected = profile.id === activeProfile;
           return (
@@ -66,7 +70,7 @@ export function ProfilesPanel() {
           <BrokenPackCard key={pack.id} pack={pack} />
         ))}
         {importing && <ImportingPackCard pack={importing} />}
-      </div>
+      </ChoiceGroup>
       <ImportPackControl />
     </PanelBody>
   );

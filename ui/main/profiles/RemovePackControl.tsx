@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { usePacks } from "../../audio/packs/usePacks";
 import { useShownAgain } from "../panelShown";
 
@@ -9,15 +9,43 @@ interface RemovePackControlProps {
   label?: string;
 }
 
-/** Removes a pack from the packs folder, after asking. */
+/**
+ * Removes a pack from the packs folder, after asking. The question takes the focus on its
+ * safe answer, "keep"; Escape keeps the pack too, and either gives the focus back to "remove".
+ */
 export function RemovePackControl({ folder, name, label = "remove" }: RemovePackControlProps) {
   const removePack = usePacks((state) => state.removePack);
   const [confirming, setConfirming] = useState(false);
+  const opener = useRef<HTMLButtonElement>(null);
+  const keep = useRef<HTMLButtonElement>(null);
+  // Focus moves only after a question opened or closed here, not when the panel is built.
+  const moved = useRef(false);
   useShownAgain(() => setConfirming(false));
+  useEffect(() => {
+    if (!moved.current) return;
+    moved.current = false;
+    (confirming ? keep : opener).current?.focus();
+  }, [confirming]);
+
+  const answer = (ask: boolean) => {
+    moved.current = true;
+    setConfirming(ask);
+  };
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key !== "Escape") return;
+    event.preventDefault();
+    answer(false);
+  };
 
   if (!confirming) {
     return (
-      <button type="button" className="user-pack-button" aria-label={`remove ${name}`} onClick={() => setConfirming(true)}>
+      <button
+        type="button"
+        className="user-pack-button"
+        ref={opener}
+        aria-label={`remove ${name}`}
+        onClick={() => answer(true)}
+      >
         {label}
       </button>
     );
@@ -25,10 +53,10 @@ export function RemovePackControl({ folder, name, label = "remove" }: RemovePack
   return (
     <>
       <span className="user-pack-question">Remove {name}?</span>
-      <button type="button" className="user-pack-button danger" onClick={() => void removePack(folder)}>
+      <button type="button" className="user-pack-button danger" onKeyDown={onKeyDown} onClick={() => void removePack(folder)}>
         remove
       </button>
-      <button type="button" className="user-pack-button" onClick={() => setConfirming(false)}>
+      <button type="button" className="user-pack-button" ref={keep} onKeyDown={onKeyDown} onClick={() => answer(false)}>
         keep
       </button>
     </>

@@ -8,6 +8,9 @@ import { mergeStoredSettings } from "../../audio/settings/useAudioSettings";
 import { useMuteState } from "../../audio/engine/muteState";
 import { shortcutFromKey, shortcutLabel } from "./muteShortcutText";
 
+/** The problem line a row shows (the control it describes reads it out). */
+const shownProblem = () => document.querySelector(".ctl-problem") as HTMLElement;
+
 const settle = () => act(async () => {});
 const press = (
   code: string,
@@ -44,13 +47,13 @@ describe("mute settings", () => {
     fireEvent.click(button);
     press("KeyQ");  // no modifier: would swallow typing
     await settle();
-    expect(screen.getByRole("alert").textContent).toBe("Hold Ctrl, Alt or Super together with the key.");
+    expect(shownProblem().textContent).toBe("Hold Ctrl, Alt or Super together with the key.");
 
     bridge.answers.set("set_mute_shortcut", new Error("refused by the host"));
     fireEvent.click(button);
     press("KeyK", { altKey: true });
     await settle();
-    expect(screen.getByRole("alert").textContent).toBe("refused by the host");
+    expect(shownProblem().textContent).toBe("refused by the host");
     expect(useAudioSettings.getState().settings.muteShortcut).toBe("Ctrl+Shift+F8");
   });
 
@@ -66,7 +69,7 @@ describe("mute settings", () => {
     fireEvent.click(button);
     press("KeyQ");
     await settle();
-    expect(screen.getByRole("alert").textContent).toBe("Hold Ctrl, Alt or Super together with the key.");
+    expect(shownProblem().textContent).toBe("Hold Ctrl, Alt or Super together with the key.");
     fireEvent.click(button);
     expect(button.textContent).toBe("PRESS KEYS…");
 
@@ -77,7 +80,7 @@ describe("mute settings", () => {
 
     rerender(panel(true));
     expect(button.textContent).toBe("Ctrl + Alt + M");
-    expect(screen.queryByRole("alert")).toBeNull();
+    expect(document.querySelector(".ctl-problem")).toBeNull();
   });
 
   it("offers the running programs for the auto-mute list and tells the switch state", async () => {

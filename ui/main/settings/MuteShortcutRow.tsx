@@ -1,5 +1,6 @@
 import { useEffect, useId, useState } from "react";
 import { RowText } from "../../controls/RowText";
+import { announce } from "../../controls/announcer";
 import type { DesktopAPI } from "../../shell/desktopAPI";
 import { usePanelShown, useShownAgain } from "../panelShown";
 import { shortcutFromKey, shortcutLabel } from "./muteShortcutText";
@@ -17,11 +18,17 @@ function messageOf(error: unknown): string {
 /**
  * The global mute shortcut: the button shows it; pressed, it listens for the next
  * combination (Escape cancels). The host checks the combination before it is kept.
+ * Listening never holds the keyboard: Tab and Shift+Tab, or the focus leaving the button,
+ * end it and move on as usual.
  */
 export function MuteShortcutRow({ api, shortcut, onChange }: MuteShortcutRowProps) {
   const id = useId();
   const [listening, setListening] = useState(false);
-  const [problem, setProblem] = useState<string | undefined>();
+  const [problem, setShownProblem] = useState<string | undefined>();
+  const setProblem = (text: string | undefined) => {
+    setShownProblem(text);
+    if (text) announce(text);
+  };
   useShownAgain(() => {
     setListening(false);
     setProblem(undefined);
@@ -32,6 +39,10 @@ export function MuteShortcutRow({ api, shortcut, onChange }: MuteShortcutRowProp
   useEffect(() => {
     if (!listening || !shown) return;
     const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Tab" && !event.ctrlKey && !event.altKey && !event.metaKey) {
+        setListening(false);
+        return;
+      }
       event.preventDefault();
       event.stopPropagation();
       if (event.code === "Escape" && !event.ctrlKey && !event.altKey && !event.metaKey) {
@@ -79,9 +90,10 @@ export function MuteShortcutRow({ api, shortcut, onChange }: MuteShortcutRowProp
           type="button"
           className="ctl-field mute-shortcut-keys"
           aria-describedby={`${id}-desc`}
-          aria-label={listening ? "Press the new shortcut" : `Change the mute shortcut, now ${shortcutLabel(shortcut)}`}
+          aria-label={listening ? "Press keys for the new mute shortcut" : `Change the mute shortcut, now ${shortcutLabel(shortcut)}`}
           data-listening={listening || undefined}
           onClick={() => setListening((now) => !now)}
+          onBlur={() => setListening(false)}
         >
           {listening ? "PRESS KEYS…" : shortcutLabel(shortcut)}
         </button>

@@ -9,6 +9,9 @@ import { NO_OUTPUT_DEVICES, OUTPUT_DEVICES_EVENT, useOutputDeviceStore } from ".
 import { soundEngine } from "../../audio/engine/SoundEngine";
 import { OUTPUT_DEVICE_UNAVAILABLE } from "./OutputDeviceRow";
 
+/** The problem line a row shows (the control it describes reads it out). */
+const shownProblem = () => document.querySelector(".ctl-problem") as HTMLElement;
+
 // The main page's pieces that concern the device: the upkeep that tells the host, and the panel.
 function Page() {
   useOutputDeviceUpkeep(useAudioSettings((state) => state.settings.outputDevice));
@@ -62,7 +65,7 @@ describe("output device row", () => {
     useAudioSettings.getState().updateSettings({ outputDevice: "usb" });
     render(<Page />);
     await waitFor(() => expect(select().value).toBe("usb"));
-    expect(screen.queryByRole("alert")).toBeNull();
+    expect(document.querySelector(".ctl-problem")).toBeNull();
 
     act(() =>
       bridge.hostEmit(OUTPUT_DEVICES_EVENT, {
@@ -74,7 +77,7 @@ describe("output device row", () => {
         gone: true,
       }),
     );
-    expect(screen.getByRole("alert").textContent).toBe(
+    expect(shownProblem().textContent).toBe(
       "Output device \u201CUSB Headset\u201D is gone: playing on the system default",
     );
     expect(select().value).toBe("usb");

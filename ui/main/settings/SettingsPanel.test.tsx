@@ -5,6 +5,9 @@ import { SettingsPanel } from "./SettingsPanel";
 import { useAudioSettings } from "../../audio/settings/useAudioSettings";
 import { DEFAULT_AUDIO_SETTINGS, type AudioSettings } from "../../audio/settings/audioSettings";
 
+/** The problem line a row shows (the control it describes reads it out). */
+const shownProblem = () => document.querySelector(".ctl-problem") as HTMLElement;
+
 function renderWith(changes: Partial<AudioSettings> & Record<string, unknown> = {}) {
   useAudioSettings.setState({ settings: { ...DEFAULT_AUDIO_SETTINGS, ...changes } as never });
   return render(<SettingsPanel />);
@@ -112,7 +115,7 @@ describe("Start with Desktop", () => {
     await settle();
     expect(bridge.calls("set_start_with_desktop")).toEqual([{ enabled: true }]);
     expect(startSwitch().getAttribute("aria-checked")).toBe("true");
-    expect(screen.queryByRole("alert")).toBeNull();
+    expect(document.querySelector(".ctl-problem")).toBeNull();
   });
 
   it.each([
@@ -129,7 +132,7 @@ describe("Start with Desktop", () => {
       await settle();
     }
     expect(startSwitch().getAttribute("aria-checked")).toBe("false");
-    expect(screen.getByRole("alert").textContent).toBe(message);
-    expect(startSwitch().getAttribute("aria-describedby")).toContain(screen.getByRole("alert").id);
+    expect(shownProblem().textContent).toBe(message);
+    expect(startSwitch().getAttribute("aria-describedby")).toContain(shownProblem().id);
   });
 });

@@ -1,4 +1,4 @@
-import { ChoiceCard } from "../../controls/ChoiceCard";
+import { ChoiceCard, ChoiceGroup } from "../../controls/ChoiceCard";
 import { THEMES } from "../../visual/themes";
 
 interface ThemeGridProps {
@@ -10,7 +10,7 @@ interface ThemeGridProps {
 /** One card per theme with its preview colours; the current theme is marked. */
 export function ThemeGrid({ theme, labelledBy, onChoose }: ThemeGridProps) {
   return (
-    <div className="theme-grid" role="group" aria-labelledby={labelledBy}>
+    <ChoiceGroup className="theme-grid" labelledBy={labelledBy} hasChoice={THEMES.some((entry) => entry.id === theme)}>
       {THEMES.map((entry) => {
         const selected = entry.id === theme;
         return (
@@ -38,6 +38,6 @@ export function ThemeGrid({ theme, labelledBy, onChoose }: ThemeGridProps) {
           </ChoiceCard>
         );
       })}
-    </div>
+    </ChoiceGroup>
   );
 }

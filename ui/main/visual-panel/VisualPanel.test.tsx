@@ -17,7 +17,7 @@ describe("visual panel colour overrides", () => {
 
   it("changing the key base colour under Vana selects Custom and keeps the other vana colours", () => {
     render(<VisualPanel />);
-    fireEvent.click(screen.getByRole("button", { name: /vana/i }));
+    fireEvent.click(screen.getByRole("radio", { name: /vana/i }));
     const vana = findTheme("vana")!.preset;
     fireEvent.change(colorText("Key Base Color"), { target: { value: "#123456" } });
     expect(visual()).toMatchObject({
@@ -26,7 +26,7 @@ describe("visual panel colour overrides", () => {
       keyBorderColor: vana.keyBorderColor,
       categoryColors: vana.categoryColors,
     });
-    expect(screen.getByRole("button", { name: /custom/i }).getAttribute("aria-pressed")).toBe("true");
+    expect(screen.getByRole("radio", { name: /custom/i }).getAttribute("aria-checked")).toBe("true");
   });
 
   it("a category override replaces only its own entry, stored exactly as typed", () => {
