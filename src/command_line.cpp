@@ -3,6 +3,7 @@
 #include <array>
 
 #include "project.hpp"
+#include "text/display_text.hpp"
 
 namespace sonitap {
 namespace {
@@ -50,9 +51,9 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
         return failed("--mute, --unmute and --toggle-mute exclude each other");
       line.mute_request = flag->request;
     } else if (argument.starts_with("-")) {
-      return failed("unknown option '" + std::string(argument) + "'");
+      return failed("unknown option '" + display_text(argument) + "'");
     } else {
-      return failed("unexpected argument '" + std::string(argument) + "'");
+      return failed("unexpected argument '" + display_text(argument) + "'");
     }
   }
   if (help) line.action = CommandLine::Action::Help;

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <memory>
 
-#include "packs/display_text.hpp"
+#include "text/display_text.hpp"
 
 namespace sonitap::packs {
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "audio/decode/decode.hpp"
-#include "packs/display_text.hpp"
+#include "text/display_text.hpp"
 #include "packs/pack_config_parser.hpp"
 #include "packs/pack_source.hpp"
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "packs/display_text.hpp"
+#include "text/display_text.hpp"
 #include "packs/pack_export.hpp"
 #include "packs/pack_folder.hpp"
 #include "percent_escapes.hpp"
@@ -51,7 +51,7 @@ bool PackLibrary::run_alone(std::function<void()> job) {
     try {
       job();
     } catch (const std::exception& e) {  // the last resort: the outcome is lost, the program goes on
-      std::fprintf(stderr, "Sonitap: sound pack work failed: %s\n", packs::display_text(e.what(), 200).c_str());
+      std::fprintf(stderr, "Sonitap: sound pack work failed: %s\n", display_text(e.what(), 200).c_str());
     }
     busy_ = false;
   });
@@ -87,7 +87,7 @@ bool PackLibrary::cancel_import() {
 }
 
 void PackLibrary::import_now(shell::App& app, const std::filesystem::path& path) {
-  const std::string source = packs::display_text(path.filename().string());
+  const std::string source = display_text(path.filename().string());
   int shown = -1;
   const auto progress = [&](int percent) {
     if (percent != shown) {
@@ -103,7 +103,7 @@ void PackLibrary::import_now(shell::App& app, const std::filesystem::path& path)
   } catch (const std::bad_alloc&) {
     result = std::string("not enough memory");
   } catch (const std::exception& e) {
-    result = packs::display_text(e.what(), 200);
+    result = display_text(e.what(), 200);
   }
   if (auto* error = std::get_if<std::string>(&result); error && *error == packs::kStopped) {
     app.emit(kPacksChangedEvent, changed_payload(listed_now(), "cancelled", true));
@@ -130,10 +130,10 @@ bool PackLibrary::export_chosen(shell::App& app, shell::Window& parent, std::str
 }
 
 void PackLibrary::export_to(shell::App& app, std::string_view folder, const std::string& zip) {
-  std::optional<std::string> error = "no installed pack " + packs::display_text(folder);
+  std::optional<std::string> error = "no installed pack " + display_text(folder);
   if (store_.file(folder, "config.json")) error = packs::export_zip(store_.root() / folder, std::string(folder), zip);
   app.emit(kPacksChangedEvent, error ? changed_payload(listed_now(), "error", "Pack not exported: " + *error)
-                                     : changed_payload(listed_now(), "exported", packs::display_text(zip, 200)));
+                                     : changed_payload(listed_now(), "exported", display_text(zip, 200)));
 }
 
 void PackLibrary::refresh(shell::App& app) {

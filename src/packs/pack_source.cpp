@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-#include "packs/display_text.hpp"
+#include "text/display_text.hpp"
 #include "packs/pack_config.hpp"
 #include "packs/pack_limits.hpp"
 

@@ -10,7 +10,7 @@
 #include "packs/pack_folder.hpp"
 #include "packs/pack_limits.hpp"
 #include "packs/pack_source.hpp"
-#include "packs/display_text.hpp"
+#include "text/display_text.hpp"
 
 namespace sonitap::packs {
 namespace fs = std::filesystem;

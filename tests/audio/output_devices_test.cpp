@@ -65,14 +65,20 @@ TEST(OutputDevices, TheChosenDescriptionOutlivesItsDevice) {
 }
 
 TEST(OutputDevices, AnswerCarriesEveryDeviceAndSurvivesOddText) {
-  OutputDevices state{true, {{"a\"b", "Quote \" and \\ back"}, {"bad", "Latin-1 \xe9t\xe9"}}, "", "", "a\"b"};
+  OutputDevices state{true,
+                      {{"a\"b", "Quote \" and \\ back"},
+                       {"bad", "Latin-1 \xe9t\xe9"},
+                       {"odd", "\xE2\x80\xAESpeakers\x07\x1B[5m\t" + std::string(300, 'x')}},
+                      "", "", "a\"b"};
   const json j = json::parse(output_devices_json(state));
   EXPECT_EQ(j["available"], true);
-  ASSERT_EQ(j["devices"].size(), 2u);
+  ASSERT_EQ(j["devices"].size(), 3u);
   EXPECT_EQ(j["devices"][0]["name"], "a\"b");
   EXPECT_EQ(j["devices"][0]["description"], "Quote \" and \\ back");
   // Not UTF-8: replaced, so the page still gets the list.
   EXPECT_EQ(j["devices"][1]["description"], "Latin-1 \xef\xbf\xbdt\xef\xbf\xbd");
+  // A device names itself: no direction override, bell or escape reaches the row, and it is cut.
+  EXPECT_EQ(j["devices"][2]["description"], "Speakers[5m" + std::string(49, 'x') + "\xE2\x80\xA6");
   EXPECT_EQ(j["playing"], "a\"b");
   EXPECT_EQ(j["chosen"], "");
   EXPECT_EQ(j["gone"], false);

@@ -51,6 +51,10 @@ TEST(CommandLine, UnknownOrConflictingArgumentsFailWithOneLine) {
       {{"--mute", "--unmute"}, "--mute, --unmute and --toggle-mute exclude each other"},
       {{"--hidden", "--toggle-mute"}, "--hidden starts the program; the mute options only talk to a running one"},
       {{"--HELP"}, "unknown option '--HELP'"},
+      // The argument is echoed to a terminal: its escape codes and controls are not.
+      {{"--\x1B]0;owned\x07x"}, "unknown option '--]0;ownedx'"},
+      {{"\x1B[2J\t\xE2\x80\xAE" "file"}, "unexpected argument '[2Jfile'"},
+      {{std::string_view("\xC2\x9B" "31m")}, "unexpected argument '31m'"},
   };
   for (const auto& [arguments, error] : cases) {
     const CommandLine line = parse(arguments);

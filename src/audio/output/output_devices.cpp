@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "text/display_text.hpp"
+
 namespace sonitap::audio {
 
 bool valid_device_name(std::string_view name) {
@@ -33,11 +35,13 @@ void remember_chosen_description(OutputDevices& state) {
 std::string output_devices_json(const OutputDevices& state) {
   using nlohmann::json;
   json devices = json::array();
-  for (const OutputDevice& d : state.devices) devices.push_back({{"name", d.name}, {"description", d.description}});
+  // Descriptions come from the sound server (a device may name itself) and are only shown.
+  for (const OutputDevice& d : state.devices)
+    devices.push_back({{"name", d.name}, {"description", display_text(d.description)}});
   const json out = {{"available", state.listed},
                     {"devices", std::move(devices)},
                     {"chosen", state.chosen},
-                    {"chosenDescription", state.chosen_description},
+                    {"chosenDescription", display_text(state.chosen_description)},
                     {"playing", state.playing},
                     {"gone", chosen_device_gone(state)}};
   return out.dump(-1, ' ', false, json::error_handler_t::replace);

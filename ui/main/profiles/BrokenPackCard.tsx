@@ -2,12 +2,17 @@ import { TriangleAlert } from "lucide-react";
 import type { BrokenPack } from "../../audio/packs/userPacks";
 import { RemovePackControl } from "./RemovePackControl";
 
-/** A folder of the packs folder that cannot be played: greyed, with its name, the reason and "Remove". */
+/**
+ * A folder of the packs folder that cannot be played: greyed, with its name (as the host
+ * made it safe to show; the folder itself is only passed back), the reason and "Remove".
+ */
 export function BrokenPackCard({ pack }: { pack: BrokenPack }) {
   return (
     <div className="user-pack broken-pack" data-profile={pack.id}>
       <div className="ctl-card profile-card broken-pack-card" aria-disabled="true">
-        <span className="profile-name">{pack.folder}</span>
+        <span className="profile-name" title={pack.name}>
+          {pack.name}
+        </span>
         <span className="profile-description broken-pack-reason" role="note">
           <TriangleAlert size={11} aria-hidden="true" /> {pack.error}
         </span>
@@ -16,7 +21,7 @@ export function BrokenPackCard({ pack }: { pack: BrokenPack }) {
         </span>
       </div>
       <div className="user-pack-actions">
-        <RemovePackControl folder={pack.folder} name={pack.folder} label="Remove" />
+        <RemovePackControl folder={pack.folder} name={pack.name} label="Remove" />
       </div>
     </div>
   );

@@ -37,7 +37,9 @@ export function UserPackCard({ pack, selected, onChoose }: UserPackCardProps) {
         )}
         <span className="user-pack-title">
           {pack.icon && <img className="user-pack-icon" src={packFileUrl(pack.folder, pack.icon)} alt="" />}
-          <span className="profile-name">{pack.name}</span>
+          <span className="profile-name" title={pack.name}>
+            {pack.name}
+          </span>
         </span>
         <span className="profile-description">{describe(pack)}</span>
         {pack.problems.length > 0 && (
@@ -50,7 +52,11 @@ export function UserPackCard({ pack, selected, onChoose }: UserPackCardProps) {
           <span className="profile-chip user-pack-mark">
             <Package size={9} aria-hidden="true" /> USER PACK
           </span>
-          {pack.author && <span className="profile-chip">{pack.author}</span>}
+          {pack.author && (
+            <span className="profile-chip user-pack-author" title={pack.author}>
+              {pack.author}
+            </span>
+          )}
         </span>
       </ChoiceCard>
       <div className="user-pack-actions">

@@ -1,10 +1,10 @@
-#include "packs/display_text.hpp"
+#include "text/display_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-namespace sonitap::packs {
+namespace sonitap {
 namespace {
 
 TEST(DisplayText, AnyBytesBecomeValidTextWithoutHiddenCharacters) {
@@ -37,4 +37,4 @@ TEST(DisplayText, AnyBytesBecomeValidTextWithoutHiddenCharacters) {
 }
 
 }  // namespace
-}  // namespace sonitap::packs
+}  // namespace sonitap

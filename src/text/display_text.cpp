@@ -1,8 +1,8 @@
-#include "packs/display_text.hpp"
+#include "text/display_text.hpp"
 
 #include <optional>
 
-namespace sonitap::packs {
+namespace sonitap {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
@@ -64,4 +64,4 @@ std::string display_text(std::string_view text, std::size_t max_chars) {
   return out;
 }
 
-}  // namespace sonitap::packs
+}  // namespace sonitap
