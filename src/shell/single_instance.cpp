@@ -1,5 +1,7 @@
 #include "shell/single_instance.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
@@ -10,32 +12,21 @@
 #include <cstring>
 #include <thread>
 
+#include "shell/private_folder.hpp"
+
 namespace sonitap::shell {
 namespace {
 
-// A hand-over is one short line; anything longer is cut off.
-constexpr std::size_t kMaxMessage = 64;
+std::filesystem::path socket_path(const SingleInstance::Place& place) { return place.folder / (place.key + ".socket"); }
+std::filesystem::path lock_path(const SingleInstance::Place& place) { return place.folder / (place.key + ".lock"); }
 
-struct Address {
-  sockaddr_un addr{};
-  socklen_t length = 0;
-};
+bool fits_address(const std::filesystem::path& path) { return path.native().size() < sizeof(sockaddr_un{}.sun_path); }
 
-Address abstract_address(std::string_view key) {
-  Address a;
-  a.addr.sun_family = AF_UNIX;
-  // sun_path[0] stays '\0': the abstract namespace.
-  const std::string name = std::string(key) + "-" + std::to_string(getuid());
-  const std::size_t n = std::min(name.size(), sizeof(a.addr.sun_path) - 1);
-  std::memcpy(a.addr.sun_path + 1, name.data(), n);
-  a.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
+sockaddr_un address_of(const std::filesystem::path& path) {
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::memcpy(a.sun_path, path.c_str(), path.native().size());  // fits: checked by place()
   return a;
-}
-
-bool same_user(int fd) {
-  ucred cred{};
-  socklen_t size = sizeof cred;
-  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.uid == getuid();
 }
 
 std::string describe(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -43,87 +34,131 @@ std::string describe(const char* what) { return std::string(what) + ": " + std::
 enum class Delivery { Sent, NobodyListens, Failed, OtherUser };
 
 // Connects to the running instance and writes `message` as one line.
-Delivery deliver(const Address& address, std::string_view message, std::string* error) {
+Delivery deliver(const SingleInstance::Place& place, std::string_view message, std::string* error) {
+  const std::filesystem::path path = socket_path(place);
+  if (!fits_address(path)) {
+    *error = "the single-instance path is too long: " + path.string();
+    return Delivery::Failed;
+  }
   const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (client < 0) {
     *error = describe("single-instance socket");
     return Delivery::Failed;
   }
-  if (connect(client, reinterpret_cast<const sockaddr*>(&address.addr), address.length) != 0) {
+  // A running instance too busy to accept must not hold this start forever.
+  const timeval wait{1, 0};
+  setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+  const sockaddr_un address = address_of(path);
+  if (connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     const bool absent = errno == ECONNREFUSED || errno == ENOENT;
     close(client);
     return absent ? Delivery::NobodyListens : Delivery::Failed;
   }
-  // The name is not protected by file permissions, so make sure it is our own user's
-  // instance before giving up our start to it.
-  if (!same_user(client)) {
+  if (!peer_is_same_user(client)) {
     close(client);
     return Delivery::OtherUser;
   }
-  const std::string line = std::string(message.substr(0, kMaxMessage - 1)) + "\n";
+  const std::string line = std::string(message.substr(0, kMaxHandOver - 1)) + "\n";
   const bool sent = send(client, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
   close(client);
   return sent ? Delivery::Sent : Delivery::Failed;
 }
 
-constexpr char kOtherUser[] = "the single-instance name is held by another user's process";
+constexpr char kOtherUser[] = "the single-instance socket belongs to another user's process";
+
+// Listens on `path`; the caller holds the lock, so a file there is left by a crash.
+std::variant<int, std::string> listen_at(const std::filesystem::path& path) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return describe("single-instance socket file");
+  const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (server < 0) return describe("single-instance socket");
+  const sockaddr_un address = address_of(path);
+  if (bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(server, 64) != 0) {
+    std::string error = describe("single-instance listen");
+    close(server);
+    return error;
+  }
+  return server;
+}
 
 }  // namespace
 
-std::variant<SingleInstance, SingleInstance::HandedOver, SingleInstance::Error>
-SingleInstance::acquire(std::string_view key, std::string_view message) {
-  const Address address = abstract_address(key);
-  // A running instance that is just exiting may hold the name for a moment after refusing
-  // connections; a few attempts ride that out.
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (server < 0) return Error{describe("single-instance socket")};
-    if (bind(server, reinterpret_cast<const sockaddr*>(&address.addr), address.length) == 0) {
-      if (listen(server, 8) != 0) {
-        Error error{describe("single-instance listen")};
-        close(server);
-        return error;
-      }
-      return SingleInstance(server);
-    }
-    const int bind_errno = errno;
-    close(server);
-    if (bind_errno != EADDRINUSE) {
-      errno = bind_errno;
-      return Error{describe("single-instance bind")};
-    }
+bool peer_is_same_user(int fd) {
+  ucred cred{};
+  socklen_t size = sizeof cred;
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.uid == getuid();
+}
 
+std::variant<SingleInstance::Place, SingleInstance::Error> SingleInstance::place(std::string_view name,
+                                                                                 std::string_view key) {
+  std::string last_error = "no folder for the single-instance socket";
+  for (const std::filesystem::path& candidate : private_folder_candidates(name)) {
+    Place place{candidate, std::string(key)};
+    if (!fits_address(socket_path(place))) {
+      last_error = "the single-instance path is too long: " + socket_path(place).string();
+      continue;
+    }
+    auto made = make_private_folder(candidate);
+    if (auto* error = std::get_if<std::string>(&made)) {
+      last_error = *error;
+      continue;
+    }
+    return place;
+  }
+  return Error{last_error};
+}
+
+std::variant<SingleInstance, SingleInstance::HandedOver, SingleInstance::Error> SingleInstance::acquire(
+    const Place& place, std::string_view message) {
+  const std::filesystem::path path = socket_path(place);
+  if (!fits_address(path)) return Error{"the single-instance path is too long: " + path.string()};
+  const int lock = open(lock_path(place).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (lock < 0) return Error{describe("single-instance lock")};
+  // A running instance that is just starting or ending may hold the lock for a moment
+  // without listening; a few attempts ride that out.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (flock(lock, LOCK_EX | LOCK_NB) == 0) {
+      auto listening = listen_at(path);
+      if (auto* error = std::get_if<std::string>(&listening)) {
+        close(lock);
+        return Error{*error};
+      }
+      return SingleInstance(std::get<int>(listening), lock, path);
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      Error error{describe("single-instance lock")};
+      close(lock);
+      return error;
+    }
     std::string error;
-    switch (deliver(address, message, &error)) {
-      case Delivery::Sent:
-        return HandedOver{};
-      case Delivery::OtherUser:
-        return Error{kOtherUser};
-      case Delivery::NobodyListens:
-      case Delivery::Failed:
-        if (!error.empty()) return Error{error};
-        break;
+    const Delivery delivery = deliver(place, message, &error);
+    if (delivery == Delivery::Sent) {
+      close(lock);
+      return HandedOver{};
+    }
+    if (delivery == Delivery::OtherUser || !error.empty()) {
+      close(lock);
+      return Error{delivery == Delivery::OtherUser ? kOtherUser : error};
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return Error{"another instance holds the single-instance name but does not answer"};
-}
-
-SingleInstance::~SingleInstance() {
-  if (fd_ >= 0) close(fd_);
+  close(lock);
+  return Error{"another instance holds the single-instance lock but does not answer"};
 }
 
 void SingleInstance::release() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+  if (fd_ >= 0) {
+    close(fd_);
+    unlink(socket_path_.c_str());  // ours: the lock is still held
+  }
+  if (lock_fd_ >= 0) close(lock_fd_);
+  fd_ = lock_fd_ = -1;
 }
 
 std::variant<SingleInstance::HandedOver, SingleInstance::NotRunning, SingleInstance::Error>
-SingleInstance::send_to_running(std::string_view key, std::string_view message) {
-  const Address address = abstract_address(key);
+SingleInstance::send_to_running(const Place& place, std::string_view message) {
   std::string error;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    switch (deliver(address, message, &error)) {
+    switch (deliver(place, message, &error)) {
       case Delivery::Sent:
         return HandedOver{};
       case Delivery::NobodyListens:
@@ -137,31 +172,6 @@ SingleInstance::send_to_running(std::string_view key, std::string_view message) 
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return Error{"the running instance does not answer"};
-}
-
-std::optional<std::string> SingleInstance::accept_hand_over() {
-  if (fd_ < 0) return std::nullopt;
-  const int peer = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-  if (peer < 0) return std::nullopt;
-  if (!same_user(peer)) {
-    close(peer);
-    return std::nullopt;
-  }
-  // The later start writes its line right after connecting; a start that never writes
-  // (an older program) counts as a plain start after a short wait.
-  const timeval wait{0, 200'000};
-  setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-  std::string message;
-  char buffer[kMaxMessage];
-  while (message.size() < kMaxMessage && message.find('\n') == std::string::npos) {
-    const ssize_t n = recv(peer, buffer, sizeof buffer, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    message.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(peer);
-  if (const auto end = message.find('\n'); end != std::string::npos) message.resize(end);
-  return message;
 }
 
 }  // namespace sonitap::shell

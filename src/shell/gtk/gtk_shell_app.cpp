@@ -92,8 +92,7 @@ void GtkShellApp::set_status_icon(const StatusIconState& state) {
 }
 
 void GtkShellApp::release_guard() {
-  if (hand_over_source_ != 0) g_source_remove(hand_over_source_);
-  hand_over_source_ = 0;
+  hand_overs_.stop();
   guard_.release();
 }
 
@@ -115,15 +114,6 @@ void GtkShellApp::deliver(std::string_view event, std::string_view payload) {
 Reply GtkShellApp::run_command(Window& caller, std::string_view command, std::string_view args) {
   if (!config_.commands) return Reply::error("no commands are available");
   return config_.commands(*this, caller, command, args);
-}
-
-gboolean GtkShellApp::on_hand_over(gint, GIOCondition, gpointer self) {
-  auto* app = static_cast<GtkShellApp*>(self);
-  guarded("second start", [app] {
-    const auto message = app->guard_.accept_hand_over();
-    if (message && app->config_.on_second_instance) app->config_.on_second_instance(*app, *message);
-  });
-  return G_SOURCE_CONTINUE;
 }
 
 void GtkShellApp::set_default_icon() {
@@ -162,8 +152,11 @@ std::optional<std::string> GtkShellApp::start() {
   if (auto error = main_thread_.start(
           [this](std::string_view event, std::string_view payload) { deliver(event, payload); }))
     return error;
-  hand_over_source_ =
-      g_unix_fd_add_full(G_PRIORITY_DEFAULT, guard_.fd(), G_IO_IN, on_hand_over, this, nullptr);
+  hand_overs_.start(guard_.fd(), [this](std::string message) {
+    guarded("second start", [&] {
+      if (config_.on_second_instance) config_.on_second_instance(*this, message);
+    });
+  });
 
   set_default_icon();
 
@@ -217,16 +210,19 @@ void GtkShellApp::close_windows() {
 }
 
 RunResult run(Configuration configuration) {
-  std::string key = configuration.identifier;
+  std::string key = "instance";
   if (!configuration.diagnostics.instance_key.empty())
     key += "-" + configuration.diagnostics.instance_key;
+  const auto found = SingleInstance::place(configuration.identifier, key);
+  if (auto* error = std::get_if<SingleInstance::Error>(&found)) return {1, error->message};
+  const auto& place = std::get<SingleInstance::Place>(found);
   if (configuration.hand_over_only) {
-    const auto sent = SingleInstance::send_to_running(key, configuration.hand_over_message);
+    const auto sent = SingleInstance::send_to_running(place, configuration.hand_over_message);
     if (auto* error = std::get_if<SingleInstance::Error>(&sent)) return {1, error->message};
     if (std::holds_alternative<SingleInstance::NotRunning>(sent)) return {1, std::nullopt, true};
     return {0, std::nullopt};
   }
-  auto acquired = SingleInstance::acquire(key, configuration.hand_over_message);
+  auto acquired = SingleInstance::acquire(place, configuration.hand_over_message);
   if (std::holds_alternative<SingleInstance::HandedOver>(acquired)) return {0, std::nullopt};
   if (auto* error = std::get_if<SingleInstance::Error>(&acquired)) return {1, error->message};
 

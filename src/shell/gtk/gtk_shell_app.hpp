@@ -19,6 +19,7 @@
 #include "shell/gtk/main_thread_queue.hpp"
 #include "shell/gtk/status_icon.hpp"
 #include "shell/gtk/window_host.hpp"
+#include "shell/hand_over_reader.hpp"
 #include "shell/shell.hpp"
 #include "shell/single_instance.hpp"
 
@@ -54,7 +55,6 @@ class GtkShellApp final : public App, public WindowHost {
   MainThreadQueue& main_thread() override { return main_thread_; }
 
  private:
-  static gboolean on_hand_over(gint fd, GIOCondition, gpointer self);
   void set_default_icon();
   // The icon's name for the status area, and the folder holding it when the theme has none.
   std::pair<std::string, std::string> status_icon_source() const;
@@ -63,7 +63,7 @@ class GtkShellApp final : public App, public WindowHost {
 
   Configuration config_;
   SingleInstance guard_;
-  guint hand_over_source_ = 0;
+  HandOverReader hand_overs_;
   MainThreadQueue main_thread_;
   GObjectPtr<WebKitWebContext> context_;
   GraphicsFacts graphics_;
