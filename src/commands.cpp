@@ -1,6 +1,7 @@
 #include "commands.hpp"
 
 #include <array>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -89,6 +90,7 @@ struct Argument {
   std::string text;
   std::vector<std::string> texts;         // StringList
   std::vector<StatusProfile> profiles;    // ProfileList: [{"id":…,"name":…}, …]
+  std::size_t left_out = 0;               // items of a list past the contract's limit
 };
 
 enum class Needs { Nothing, State, Packs, Controls };
@@ -220,13 +222,16 @@ const std::array<Command, 23> kCommands{{
      }},
     {"set_auto_mute_apps", Needs::Controls,
      [](const Context& c, const Argument& a) {
+       if (a.left_out > 0)
+         std::fprintf(stderr, "Sonitap: the auto-mute list names %zu programs; the first %zu are used\n",
+                      a.texts.size() + a.left_out, a.texts.size());
        c.controls->set_auto_mute_apps(a.texts);
        return kNull;
      }},
     {"list_running_apps", Needs::Nothing, [](const Context&, const Argument&) { return running_apps_reply(); }},
     {"set_status_profiles", Needs::Controls,
      [](const Context& c, const Argument& a) {
-       c.controls->set_profiles(a.profiles);
+       c.controls->set_profiles(a.profiles, a.left_out);
        return kNull;
      }},
     {"set_status_active_profile", Needs::Controls,
@@ -289,14 +294,16 @@ struct Decoded {
 
 constexpr std::string_view kStringListShape = "an array of strings";
 constexpr std::string_view kProfileListShape = "an array of {\"id\":string,\"name\":string}";
-// Longer lists are a page gone wrong, not a user's choice.
-constexpr std::size_t kMaxListItems = 256;
 
-// The list argument of `kind`, or nothing when `value` does not have its shape.
+// The list argument of `kind`, or nothing when `value` does not have its shape. A list
+// longer than the contract's limit keeps its first items; the rest are only counted.
 std::optional<Argument> decode_list(ArgumentKind kind, const json& value) {
-  if (!value.is_array() || value.size() > kMaxListItems) return std::nullopt;
+  if (!value.is_array()) return std::nullopt;
+  const std::size_t limit = bridge_contract().list_limit;
   Argument argument;
+  argument.left_out = value.size() > limit ? value.size() - limit : 0;
   for (const json& item : value) {
+    if (argument.texts.size() + argument.profiles.size() == limit) break;
     if (kind == ArgumentKind::StringList) {
       if (!item.is_string()) return std::nullopt;
       argument.texts.push_back(item.get<std::string>());

@@ -64,8 +64,9 @@ void DesktopControls::follow_focus_if_needed() {
   });
 }
 
-void DesktopControls::set_profiles(std::vector<StatusProfile> profiles) {
+void DesktopControls::set_profiles(std::vector<StatusProfile> profiles, std::size_t left_out) {
   menu_.profiles = std::move(profiles);
+  menu_.profiles_left_out = left_out;
   refresh_status_icon();
 }
 

@@ -5,6 +5,7 @@
 // later starts with --mute/--unmute/--toggle-mute, the automatic mutes that follow the
 // focused window), and how its state reaches the pages and the icon.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,8 @@ class DesktopControls {
   void set_auto_mute_full_screen(bool enabled);
   void set_auto_mute_apps(std::vector<std::string> apps);
 
-  void set_profiles(std::vector<StatusProfile> profiles);
+  // `left_out`: profiles past the list limit, named only by their number in the menu.
+  void set_profiles(std::vector<StatusProfile> profiles, std::size_t left_out = 0);
   void set_active_profile(std::string id);
   // Start with Desktop changed elsewhere: the icon's mark follows.
   void refresh_status_icon();

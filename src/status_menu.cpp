@@ -16,6 +16,8 @@ std::vector<shell::StatusMenuItem> status_menu_items(const StatusMenuState& stat
     for (const StatusProfile& profile : state.profiles)
       items.push_back({Kind::Radio, std::string(kProfileItemPrefix) + profile.id, profile.name,
                        profile.id == state.active_profile});
+    if (state.profiles_left_out > 0)
+      items.push_back({Kind::Heading, "", std::to_string(state.profiles_left_out) + " more in the main window"});
   }
   items.push_back({Kind::Separator});
   items.push_back({Kind::Action, std::string(kShowItem), "Show Window"});

@@ -4,6 +4,7 @@
 // Start with Desktop and Quit. The entries are built from the host's state; the page tells
 // which profiles exist and which one plays.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@ struct StatusMenuState {
   bool muted = false;
   MuteSwitch::Reason reason = MuteSwitch::Reason::None;
   std::vector<StatusProfile> profiles;
+  std::size_t profiles_left_out = 0;  // more profiles than the menu takes
   std::string active_profile;
   bool start_with_desktop = false;
 };

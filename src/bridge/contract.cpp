@@ -50,6 +50,8 @@ BridgeContract parse_bridge_contract(std::string_view json_text) {
   if (!root.is_object()) throw std::runtime_error("the bridge contract is not a JSON object");
   BridgeContract contract;
   try {
+    contract.list_limit = root.at("listLimit").get<std::size_t>();
+    if (contract.list_limit == 0) throw std::runtime_error("the bridge contract's listLimit is 0");
     for (const json& c : root.at("commands")) {
       ContractCommand command{c.at("name").get<std::string>(), std::nullopt};
       if (c.contains("argument")) {

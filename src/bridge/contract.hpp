@@ -5,6 +5,7 @@
 // and its payload's fields. The command table takes its arguments from here; the tests
 // check the handlers, the event names and the payloads against it.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,7 @@ struct ContractEvent {
 
 struct BridgeContract {
   std::vector<ContractCommand> commands;
+  std::size_t list_limit = 0;  // most items of a list argument the host takes
   std::vector<ContractEvent> events;
 
   const ContractCommand* command(std::string_view name) const;

@@ -75,13 +75,16 @@ TEST(BridgeContract, AContractThatDoesNotReadIsRefusedWithItsProblem) {
   };
   for (const Case& c : std::vector<Case>{
            {"[]", "not a JSON object"},
-           {R"({"commands":[{"name":"a"},{"name":"a"}],"events":[]})", "command \"a\" appears twice"},
-           {R"({"commands":[{"name":"a","argument":{"name":"x","kind":"number"}}],"events":[]})",
+           {R"({"listLimit":9,"commands":[{"name":"a"},{"name":"a"}],"events":[]})", "command \"a\" appears twice"},
+           {R"({"listLimit":9,"commands":[{"name":"a","argument":{"name":"x","kind":"number"}}],"events":[]})",
             "unknown argument kind \"number\""},
-           {R"({"commands":[],"events":[{"name":"e","from":"page","fields":{"f":"date"}}]})",
+           {R"({"listLimit":9,"commands":[],"events":[{"name":"e","from":"page","fields":{"f":"date"}}]})",
             "field \"f\" of \"e\" has an unknown type"},
-           {R"({"commands":[],"events":[{"name":"e","from":"elsewhere","fields":{}}]})", "comes from neither"},
-           {R"({"commands":[]})", "does not read"},
+           {R"({"listLimit":9,"commands":[],"events":[{"name":"e","from":"elsewhere","fields":{}}]})",
+            "comes from neither"},
+           {R"({"listLimit":9,"commands":[]})", "does not read"},
+           {R"({"commands":[],"events":[]})", "does not read"},
+           {R"({"listLimit":0,"commands":[],"events":[]})", "listLimit is 0"},
        }) {
     try {
       parse_bridge_contract(c.text);

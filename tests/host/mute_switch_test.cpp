@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "bridge/contract.hpp"
+#include "commands.hpp"
 #include "desktop_controls.hpp"
 #include "fake_shell.hpp"
 #include "status_menu.hpp"
@@ -145,6 +149,32 @@ TEST(DesktopControls, TheIconAndThePagesFollowEveryWayOfMuting) {
 
   controls.on_status_menu(kQuitItem);
   EXPECT_EQ(app.exit_code, 0);
+}
+
+TEST(DesktopControls, AProfileListPastTheLimitKeepsItsFirstProfilesAndTheMenuSaysSo) {
+  testing::FakeApp app;
+  AppState state;
+  DesktopControls controls(state);
+  controls.attach(app);
+  const std::size_t limit = bridge_contract().list_limit;
+  using Kind = shell::StatusMenuItem::Kind;
+  for (const std::size_t sent : {limit, limit + 44}) {
+    SCOPED_TRACE(sent);
+    nlohmann::json profiles = nlohmann::json::array();
+    for (std::size_t i = 0; i < sent; ++i)
+      profiles.push_back({{"id", "pack:p" + std::to_string(i)}, {"name", "P" + std::to_string(i)}});
+    const auto reply = run_command(app, app.main(), &state, "set_status_profiles",
+                                   nlohmann::json{{"profiles", profiles}}.dump(), {nullptr, &controls});
+    EXPECT_TRUE(reply.ok) << reply.text;
+    std::vector<std::string> radios, notes;
+    for (const auto& item : app.status_icon->items) {
+      if (item.kind == Kind::Radio) radios.push_back(item.id);
+      if (item.kind == Kind::Heading && item.label != "Sound Profile") notes.push_back(item.label);
+    }
+    ASSERT_EQ(radios.size(), limit);
+    EXPECT_EQ(radios.front(), "profile:pack:p0");
+    EXPECT_EQ(notes, sent > limit ? std::vector<std::string>{"44 more in the main window"} : std::vector<std::string>{});
+  }
 }
 
 }  // namespace

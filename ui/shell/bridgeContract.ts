@@ -26,6 +26,8 @@ export interface ContractEvent {
 
 export const BRIDGE_COMMANDS = contract.commands as unknown as readonly ContractCommand[];
 export const BRIDGE_EVENTS = contract.events as unknown as readonly ContractEvent[];
+/** The most items of a list argument the host takes; it keeps the first ones of a longer list. */
+export const BRIDGE_LIST_LIMIT: number = contract.listLimit;
 
 function hasKind(value: unknown, kind: ArgumentKind): boolean {
   switch (kind) {

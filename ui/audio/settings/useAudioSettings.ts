@@ -4,6 +4,7 @@ import { persistedRecord } from "../../storage/persistedRecord";
 import { overlayStoredRecord } from "../../storage/storedRecord";
 import { isOmLoopVariant } from "../engine/omLoop";
 import { isOutputDeviceName } from "../output/outputDevices";
+import { BRIDGE_LIST_LIMIT } from "../../shell/bridgeContract";
 
 export const AUDIO_SETTINGS_STORAGE_KEY = "brimtone-settings";
 
@@ -23,6 +24,19 @@ export interface AudioSettingsStore {
 }
 
 /**
+ * A stored list of program names: its names only, and only as many as the host takes (the
+ * first ones), so a list grown by hand or by an older version cannot stall the page.
+ */
+function storedAppList(stored: readonly unknown[]): string[] {
+  const apps: string[] = [];
+  for (const app of stored) {
+    if (apps.length === BRIDGE_LIST_LIMIT) break;
+    if (typeof app === "string") apps.push(app);
+  }
+  return apps;
+}
+
+/**
  * Lays a stored record over the defaults. A field of the wrong type, or a number outside
  * its slider's range, falls back to its default (a hand-edited or foreign record must not
  * reach the engine as a string volume, a null switch or an endless gain); unknown fields
@@ -35,9 +49,7 @@ export function mergeStoredSettings(stored: unknown): StoredAudioSettings {
     (field, value) => {
       if (field === "omLoopVariant" && !isOmLoopVariant(value)) return undefined;
       if (field === "outputDevice" && !isOutputDeviceName(value)) return undefined;
-      // A list of program names: anything else in it is dropped.
-      if (field === "autoMuteApps")
-        return Array.isArray(value) ? value.filter((app): app is string => typeof app === "string") : undefined;
+      if (field === "autoMuteApps") return Array.isArray(value) ? storedAppList(value) : undefined;
       return value;
     },
     AUDIO_SETTING_RANGES,

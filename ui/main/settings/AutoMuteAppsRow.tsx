@@ -3,6 +3,7 @@ import { RefreshCw, X } from "lucide-react";
 import { RowText } from "../../controls/RowText";
 import type { RunningApp } from "../../shell/bridgeTypes";
 import type { DesktopAPI } from "../../shell/desktopAPI";
+import { BRIDGE_LIST_LIMIT } from "../../shell/bridgeContract";
 import { useShownAgain } from "../panelShown";
 
 interface AutoMuteAppsRowProps {
@@ -33,6 +34,8 @@ export function AutoMuteAppsRow({ api, apps, onChange }: AutoMuteAppsRowProps) {
     refresh();
   });
 
+  // The host takes so many names; a longer stored list was cut to its first ones when read.
+  const full = apps.length >= BRIDGE_LIST_LIMIT;
   const offered = running.filter((app) => !apps.some((listed) => listed.toLowerCase() === app.app.toLowerCase()));
   const picked = offered.some((app) => app.app === choice) ? choice : (offered[0]?.app ?? "");
 
@@ -48,7 +51,7 @@ export function AutoMuteAppsRow({ api, apps, onChange }: AutoMuteAppsRowProps) {
         <ul className="auto-mute-apps-list" aria-label="Programs that mute Sonitap">
           {apps.map((app) => (
             <li key={app} className="auto-mute-app">
-              <span>{app}</span>
+              <span title={app}>{app}</span>
               <button
                 type="button"
                 aria-label={`Remove ${app}`}
@@ -81,12 +84,17 @@ export function AutoMuteAppsRow({ api, apps, onChange }: AutoMuteAppsRowProps) {
         <button
           type="button"
           className="auto-mute-apps-button"
-          disabled={!picked}
-          onClick={() => picked && onChange([...apps, picked])}
+          disabled={!picked || full}
+          onClick={() => picked && !full && onChange([...apps, picked])}
         >
           ADD
         </button>
       </div>
+      {full && (
+        <p className="auto-mute-apps-full" role="note">
+          {`The list is full: Sonitap keeps the first ${BRIDGE_LIST_LIMIT} programs. Remove one to add another.`}
+        </p>
+      )}
     </div>
   );
 }

@@ -3,10 +3,13 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { installFakeBridge, type FakeBridge } from "../../testing/fakeBridge";
 import { PanelShownContext } from "../panelShown";
 import { SettingsPanel } from "./SettingsPanel";
+import { AutoMuteAppsRow } from "./AutoMuteAppsRow";
+import { getDesktopAPI } from "../../shell/desktopAPI";
 import { useAudioSettings } from "../../audio/settings/useAudioSettings";
 import { mergeStoredSettings } from "../../audio/settings/useAudioSettings";
 import { useMuteState } from "../../audio/engine/muteState";
 import { shortcutFromKey, shortcutLabel } from "./muteShortcutText";
+import { BRIDGE_LIST_LIMIT } from "../../shell/bridgeContract";
 
 /** The problem line a row shows (the control it describes reads it out). */
 const shownProblem = () => document.querySelector(".ctl-problem") as HTMLElement;
@@ -105,9 +108,28 @@ describe("mute settings", () => {
     expect(screen.getByRole("switch", { name: "Mute in Full Screen" }).getAttribute("aria-checked")).toBe("false");
   });
 
-  it("keeps only program names from a stored list", () => {
+  it("keeps only program names from a stored list, and no more of them than the host takes", () => {
     expect(mergeStoredSettings({ autoMuteApps: ["a", 3, null, "b"] }).autoMuteApps).toEqual(["a", "b"]);
     expect(mergeStoredSettings({ autoMuteApps: { a: 1 } }).autoMuteApps).toEqual([]);
+    const huge = Array.from({ length: 100_000 }, (_, i) => `app${i}`);
+    const kept = mergeStoredSettings({ autoMuteApps: [7, ...huge] }).autoMuteApps;
+    expect(kept).toEqual(huge.slice(0, BRIDGE_LIST_LIMIT));
+  });
+
+  it("a full auto-mute list says so and takes no more programs", async () => {
+    const full = Array.from({ length: BRIDGE_LIST_LIMIT }, (_, i) => `app${i}`);
+    const row = (apps: string[]) => <AutoMuteAppsRow api={getDesktopAPI()!} apps={apps} onChange={() => {}} />;
+    // Queried by text: the role queries walk every one of the list's buttons.
+    const { container, rerender } = render(row(full));
+    await settle();
+    const add = () => screen.getByText("ADD") as HTMLButtonElement;
+    expect(container.querySelector("[role=note]")?.textContent).toBe(
+      `The list is full: Sonitap keeps the first ${BRIDGE_LIST_LIMIT} programs. Remove one to add another.`,
+    );
+    expect(add().disabled).toBe(true);
+    rerender(row(full.slice(1)));
+    expect(container.querySelector("[role=note]")).toBeNull();
+    expect(add().disabled).toBe(false);
   });
 
   it.each([
