@@ -1,4 +1,10 @@
 const HEX = /^#([0-9a-f]{3,4}|[0-9a-f]{6}|[0-9a-f]{8})$/i;
+const COLOR_TEXT = /^#[0-9a-f]{6}([0-9a-f]{2})?$/i;
+
+/** Whether a text is a colour as the program writes them: "#rrggbb", or "#rrggbbaa" for a translucent shade. */
+export function isColorText(text: unknown): text is string {
+  return typeof text === "string" && COLOR_TEXT.test(text);
+}
 
 /**
  * The "#rrggbb" form of a hex colour text (3, 4, 6 or 8 digits; any alpha is

@@ -44,6 +44,16 @@ describe("reading the stored record", () => {
       { scanlines: false },
     ],
     ["a palette that is not an object", JSON.stringify({ categoryColors: "red" }), {}],
+    [
+      "key colours not in the program's colour form",
+      JSON.stringify({ keyBaseColor: "transparent", keyBorderColor: "#12", keyLabelColor: "#ffffff80" }),
+      { keyLabelColor: "#ffffff80" },
+    ],
+    [
+      "palette colours not in the program's colour form",
+      JSON.stringify({ categoryColors: { alpha: "url(x)", enter: "#00FF66cc", numpad: "#00c4cf ", made: "red" } }),
+      { categoryColors: { alpha: "#00f5ff", enter: "#00FF66cc", numpad: "#00c4cf" } },
+    ],
     ["numbers outside their slider's range", JSON.stringify({ keySize: 1e308, glowIntensity: -1 }), {}],
     ["numbers at the ends of their range", JSON.stringify({ keySize: 0.6, glowIntensity: 1 }), { keySize: 0.6, glowIntensity: 1 }],
   ])("%s", (_name, text, expected) => {
@@ -59,7 +69,8 @@ describe("reading the stored record", () => {
       JSON.stringify({ categoryColors: { alpha: "#123456", numeric: 7 }, futureField: "x" }),
     );
     const visual = newStore().getState().visual as VisualSettings & { futureField?: string };
-    expect(visual.categoryColors).toEqual({ alpha: "#123456" });
+    // A category stored without a usable colour takes its default one.
+    expect(visual.categoryColors).toEqual({ alpha: "#123456", numeric: "#00dde8" });
     expect(visual.futureField).toBe("x");
   });
 

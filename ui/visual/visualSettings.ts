@@ -3,6 +3,7 @@
  * themes that preset it are in themes.ts).
  */
 import { isPlainObject, overlayStoredRecord, type NumberRanges } from "../storage/storedRecord";
+import { isColorText } from "./colorText";
 
 export type KeyShape = "rounded" | "sharp" | "pill" | "chamfer";
 export type GlowStyle = "solid" | "pulse" | "ripple-only" | "none";
@@ -82,15 +83,27 @@ export function mergeStoredVisual(stored: unknown): VisualSettings | undefined {
     DEFAULT_VISUAL_SETTINGS,
     stored,
     (field, value) => {
+      if (STORED_COLOR_FIELDS.has(field)) return isColorText(value) ? value : undefined;
       if (field !== "categoryColors") return value;
-      // Only the colour texts of a colour table are kept.
-      if (!isPlainObject(value)) return undefined;
-      const colors: CategoryColors = {};
-      for (const [category, color] of Object.entries(value)) {
-        if (typeof color === "string") colors[category] = color;
-      }
-      return colors;
+      return isPlainObject(value) ? storedCategoryColors(value) : undefined;
     },
     VISUAL_SETTING_RANGES,
   );
+}
+
+/** The key colour fields; a stored text that is not a colour of the program's form keeps the default. */
+const STORED_COLOR_FIELDS: ReadonlySet<string> = new Set(["keyBaseColor", "keyBorderColor", "keyLabelColor"]);
+
+/**
+ * A stored colour table: each colour text of the program's form is kept; anything else in
+ * its place gives the category its default colour, or no entry when it has none.
+ */
+function storedCategoryColors(stored: Record<string, unknown>): CategoryColors {
+  const colors: CategoryColors = {};
+  for (const [category, color] of Object.entries(stored)) {
+    if (isColorText(color)) colors[category] = color;
+    else if (Object.prototype.hasOwnProperty.call(DEFAULT_CATEGORY_COLORS, category))
+      colors[category] = DEFAULT_CATEGORY_COLORS[category];
+  }
+  return colors;
 }
