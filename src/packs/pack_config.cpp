@@ -4,6 +4,7 @@
 #include <charconv>
 #include <unordered_set>
 
+#include "text/display_text.hpp"
 
 namespace sonitap::packs {
 namespace {
@@ -71,7 +72,7 @@ bool is_safe_file_name(std::string_view name) {
 std::variant<std::vector<std::string>, std::string> expand_variants(std::string_view name) {
   auto safe = [&](std::vector<std::string> names) -> std::variant<std::vector<std::string>, std::string> {
     for (const std::string& n : names)
-      if (!is_safe_file_name(n)) return "file name leaves the pack folder: " + std::string(name);
+      if (!is_safe_file_name(n)) return "file name leaves the pack folder: " + display_text(name);
     return names;
   };
   const std::size_t open = name.find('{');

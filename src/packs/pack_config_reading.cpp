@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "text/display_text.hpp"
+
 namespace sonitap::packs::reading {
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
@@ -20,7 +22,7 @@ std::optional<std::string> read_description(const json& root, PackConfig& pack) 
   for (auto [field, out] : {std::pair{"id", &pack.id}, {"name", &pack.name}, {"author", &pack.author},
                             {"icon", &pack.icon}})
     if (auto error = optional_string(root, field, *out)) return error;
-  if (!pack.icon.empty() && !is_safe_file_name(pack.icon)) return "file name leaves the pack folder: " + pack.icon;
+  if (!pack.icon.empty() && !is_safe_file_name(pack.icon)) return "file name leaves the pack folder: " + display_text(pack.icon);
   // Tags only describe the pack: anything but strings in them is passed over.
   if (const auto tags = root.find("tags"); tags != root.end() && tags->is_array())
     for (const json& tag : *tags)

@@ -119,6 +119,12 @@ TEST_F(PackStoreTest, BadPacksAreRefusedWithTheirReasonAndChangeNothing) {
        "file name leaves the pack folder: ../x.wav"},
       {"absolute path", R"({"key_define_type":"single","sound":"/etc/passwd","defines":{}})", {},
        "file name leaves the pack folder: /etc/passwd"},
+      // Quoted config text is made safe to show: no bell, escape or direction override.
+      {"hidden characters in the quoted name",
+       R"({"key_define_type":"multi","defines":{"30":"../\u0007\u001b[2J\u202eevil.wav"}})", {},
+       "file name leaves the pack folder: ../[2Jevil.wav"},
+      {"a long quoted icon", R"({"icon":"/)" + std::string(300, 'i') + R"(","key_define_type":"multi","defines":{}})",
+       {}, "file name leaves the pack folder: /" + std::string(59, 'i') + "\xE2\x80\xA6"},
       {"missing file", R"({"key_define_type":"multi","defines":{"30":"gone.wav"}})", {}, "gone.wav is missing"},
       {"undecodable", R"({"key_define_type":"multi","defines":{"30":"a.ogg"}})", {{"a.ogg", "not audio at all"}},
        "cannot decode a.ogg"},
