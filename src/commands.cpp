@@ -17,6 +17,7 @@
 #include "desktop_controls.hpp"
 #include "host.hpp"
 #include "sound_card.hpp"
+#include "text/display_text.hpp"
 
 namespace sonitap {
 namespace {
@@ -119,8 +120,9 @@ constexpr std::string_view kNoAutostartFolder =
 shell::Reply running_apps_reply() {
   json list = json::array();
   for (const desktop::RunningApp& app : desktop::running_apps(kIdentifier))
-    list.push_back({{"app", app.app_class}, {"title", app.title}});
-  return shell::Reply::value(list.dump());
+    // The class is the program's identity on the auto-mute list; the title is only shown.
+    list.push_back({{"app", app.app_class}, {"title", display_text(app.title, kShownMessageLength)}});
+  return shell::Reply::value(list.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 const std::array<Command, 23> kCommands{{
