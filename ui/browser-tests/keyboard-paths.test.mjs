@@ -14,7 +14,7 @@ const suite = sharedServerAndBrowser();
  * before the tab list, which is one stop.
  */
 const TAB_ORDER = {
-  visualizer: [['switch', 'SOUND ON'], ['slider', 'Volume'], ['region', 'Activity log']],
+  visualizer: [['switch', 'SOUND'], ['slider', 'Volume'], ['region', 'Activity log']],
   visual: [
     ['radio', 'Rudra…'],
     ['combobox', 'Key Shape'],
@@ -55,7 +55,7 @@ const KEY_PATHS = [
   { tab: 'visualizer', control: ['tab', 'MONITOR'], keys: ['ArrowDown'], focus: ['tab', 'VISUAL'], state: { 'aria-selected': 'true' } },
   { tab: 'visualizer', control: ['tab', 'MONITOR'], keys: ['ArrowUp'], focus: ['tab', 'SETTINGS'], state: { 'aria-selected': 'true' } },
   { tab: 'visualizer', control: ['tab', 'MONITOR'], keys: ['End', 'Home'], focus: ['tab', 'MONITOR'], state: { 'aria-selected': 'true' } },
-  { tab: 'visualizer', control: ['switch', 'SOUND ON'], keys: ['Space'], focus: ['switch', 'SOUND OFF'], state: { 'aria-checked': 'false' } },
+  { tab: 'visualizer', control: ['switch', 'SOUND'], keys: ['Space'], focus: ['switch', 'SOUND'], state: { 'aria-checked': 'false' } },
   { tab: 'visualizer', control: ['slider', 'Volume'], keys: ['ArrowLeft'], focus: ['slider', 'Volume'], state: { 'aria-valuetext': '79%' } },
   { tab: 'settings', control: ['switch', 'Reverb'], keys: ['Space'], focus: ['switch', 'Reverb'], state: { 'aria-checked': 'true' } },
   { tab: 'settings', control: ['switch', 'Reverb'], keys: ['Enter'], focus: ['switch', 'Reverb'], state: { 'aria-checked': 'true' } },

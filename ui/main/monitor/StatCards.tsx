@@ -1,4 +1,4 @@
-import { memo, useEffect, useState, type CSSProperties, type ReactNode } from "react";
+import { memo, useEffect, useId, useState, type CSSProperties, type ReactNode } from "react";
 import { Activity, Clock, Volume2, VolumeX, Zap, type LucideIcon } from "lucide-react";
 import { useOutputNotice } from "../../audio/output/useOutputNotice";
 import { flushSync } from "react-dom";
@@ -28,15 +28,17 @@ function StatCard({
   /** A card that switches something: a switch, on or off. */
   checked?: boolean;
 }) {
+  const id = useId();
   const style = { "--card-color": color, borderColor: `${color}33` } as CSSProperties;
+  const isSwitch = onClick !== undefined && checked !== undefined;
   const body = (
     <>
-      <span className="stat-label">
+      <span className="stat-label" id={`${id}-label`}>
         <Icon size={14} strokeWidth={2} aria-hidden="true" /> {label}
       </span>
       <span className="stat-value">{children}</span>
       {note && (
-        <span className="stat-note" data-testid={`${testId}-note`}>
+        <span className="stat-note" id={`${id}-note`} data-testid={`${testId}-note`}>
           {note}
         </span>
       )}
@@ -45,8 +47,11 @@ function StatCard({
   return onClick ? (
     <button
       type="button"
-      role={checked === undefined ? undefined : "switch"}
+      role={isSwitch ? "switch" : undefined}
       aria-checked={checked}
+      // A switch is named by its label alone (its state says on or off); the note describes it.
+      aria-labelledby={isSwitch ? `${id}-label` : undefined}
+      aria-describedby={isSwitch && note ? `${id}-note` : undefined}
       className="stat-card is-clickable"
       style={style}
       onClick={onClick}
