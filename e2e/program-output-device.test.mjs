@@ -86,7 +86,7 @@ function choose(name) {
 }
 
 const noteShown = () =>
-  `[...document.querySelectorAll('[role="alert"]')].some((el) => el.textContent === ${JSON.stringify(GONE_NOTE)})`;
+  `[...document.querySelectorAll('.ctl-problem')].some((el) => el.textContent === ${JSON.stringify(GONE_NOTE)})`;
 
 // The same on PulseAudio and on PipeWire's PulseAudio service.
 for (const soundServer of ["pulseaudio", "pipewire"]) {

@@ -40,7 +40,7 @@ const shown = (condition) =>
       const button = row?.querySelector('[role="switch"]');
       if (!button) return null;
       button.setAttribute("data-probe", "start-with-desktop");
-      const state = { on: button.getAttribute("aria-checked") === "true", message: row.querySelector('[role="alert"]')?.textContent ?? null };
+      const state = { on: button.getAttribute("aria-checked") === "true", message: row.querySelector('.ctl-problem')?.textContent ?? null };
       return (${condition})(state) ? state : null;
     })()`,
   );
