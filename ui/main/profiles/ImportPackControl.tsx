@@ -16,10 +16,22 @@ export function ImportPackControl() {
 
   return (
     <div className="pack-import">
-      <button type="button" className="pack-import-button" onClick={importPack} disabled={importing}>
+      <button
+        type="button"
+        className="pack-import-button"
+        onClick={importPack}
+        disabled={importing}
+        // Greyed out while a pack is being imported, it says so.
+        aria-describedby={importing ? "pack-import-busy" : undefined}
+      >
         <FolderInput size={12} aria-hidden="true" />
         IMPORT PACK
       </button>
+      {importing && (
+        <span className="visually-hidden" id="pack-import-busy">
+          A pack is being imported
+        </span>
+      )}
       <span className="pack-import-hint">A sound pack's .zip, or the config.json in its folder, or drop it on the window</span>
       {exported && (
         <p className="pack-import-message pack-export-note">

@@ -85,13 +85,20 @@ export function AutoMuteAppsRow({ api, apps, onChange }: AutoMuteAppsRowProps) {
           type="button"
           className="auto-mute-apps-button"
           disabled={!picked || full}
+          // Greyed out, it says why: nothing to add, or the list is full.
+          aria-describedby={full ? `${id}-full` : !picked ? `${id}-none` : undefined}
           onClick={() => picked && !full && onChange([...apps, picked])}
         >
           ADD
         </button>
+        {!picked && (
+          <span className="visually-hidden" id={`${id}-none`}>
+            No other program has a window open
+          </span>
+        )}
       </div>
       {full && (
-        <p className="auto-mute-apps-full" role="note">
+        <p className="auto-mute-apps-full" role="note" id={`${id}-full`}>
           {`The list is full: Sonitap keeps the first ${BRIDGE_LIST_LIMIT} programs. Remove one to add another.`}
         </p>
       )}
