@@ -8,7 +8,9 @@
 // While a large pack imports, its card shows the progress and every key typed still sounds.
 // A version 2 pack dropped onto the window (through a real X drag from a stand-in file
 // manager) plays its variants and per-key releases; a broken pack placed in the packs
-// folder by hand shows greyed with its reason.
+// folder by hand shows greyed with its reason. A chosen pack that grows past the budgets
+// by hand is greyed at the next start, which goes on with the default profile and says so;
+// a pack in a folder whose name is not UTF-8 plays and can be removed.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
@@ -368,4 +370,70 @@ test("a broken pack placed in the packs folder by hand shows greyed with its rea
     `document.querySelector('.broken-pack[data-profile="pack:Hand Placed"] .broken-pack-reason')?.textContent`,
   );
   assert.match(reason, /gone\.wav is missing/);
+});
+
+test("a chosen pack grown past the budgets by hand is greyed at the next start, which plays the default and says so", async () => {
+  await openTab(desktop, app, main, "profiles");
+  const folder = join(home, ".local", "share", "sonitap", "packs", "Growing");
+  mkdirSync(folder, { recursive: true });
+  const config = (count) => {
+    const defines = {};
+    for (let i = 0; i < count; i++) defines[16 + i] = `part${i}.wav`;
+    return JSON.stringify({ name: "Growing", key_define_type: "multi", defines });
+  };
+  writeFileSync(join(folder, "part0.wav"), silentWav(8000, 1, 59));
+  writeFileSync(join(folder, "config.json"), config(1));
+  const card = '.profile-card[data-profile="pack:Growing"]';
+  await pageCondition(app, "main", `!!document.querySelector('${card}')`);
+  await clickUntil(desktop, app, main, card, `!!document.querySelector('${card}.selected')`);
+  await app.waitForLine(/Sounds loaded for pack: pack:Growing/, LONG);
+
+  // Eleven minutes of audio in all: over the budget an import would refuse.
+  await app.stop();
+  for (let i = 1; i < 11; i++) writeFileSync(join(folder, `part${i}.wav`), silentWav(8000, 1, 59));
+  writeFileSync(join(folder, "config.json"), config(11));
+  app = await startApp(desktop, { home, env: CHOOSER_ENV });
+  main = await appWindow(desktop, app, "main", LONG);
+  await app.waitForRendererReady(LONG);
+  await openTab(desktop, app, main, "profiles");
+  const reason = await pageCondition(
+    app,
+    "main",
+    `document.querySelector('.broken-pack[data-profile="pack:Growing"] .broken-pack-reason')?.textContent`,
+  );
+  assert.match(reason, /the pack's audio lasts more than 600 s in all/);
+  const message = await pageCondition(app, "main", `document.querySelector(".pack-import-message")?.textContent`);
+  assert.match(message, /^The chosen pack Growing cannot be played \(the pack's audio lasts more than 600 s.*\): .+ plays instead$/);
+  assert.equal(app.exited, null, "the program is still running");
+  const chosen = await app.evaluate("main", `document.querySelector(".profile-card.selected")?.dataset.profile`, LONG);
+  assert.ok(chosen && !chosen.startsWith("pack:"), `chosen: ${chosen}`);
+});
+
+test("a pack in a folder whose name is not UTF-8 plays and can be removed", async () => {
+  await openTab(desktop, app, main, "profiles");
+  const packs = Buffer.from(join(home, ".local", "share", "sonitap", "packs") + "/");
+  const folder = Buffer.concat([packs, Buffer.from("Caf"), Buffer.from([0xe9])]);
+  mkdirSync(Buffer.concat([folder, Buffer.from("/keys")]), { recursive: true });
+  writeFileSync(Buffer.concat([folder, Buffer.from("/keys/d.wav")]), tonesWav([TONE_D], SLICE_MS));
+  writeFileSync(
+    Buffer.concat([folder, Buffer.from("/config.json")]),
+    JSON.stringify({ name: "Latin Folder", key_define_type: "multi", defines: { 32: "keys/d.wav" } }),
+  );
+  const card = '.profile-card[data-profile="pack:Caf%E9"]';
+  await pageCondition(app, "main", `!!document.querySelector('${card}')`);
+  await clickUntil(desktop, app, main, card, `!!document.querySelector('${card}.selected')`);
+  await app.waitForLine(/Sounds loaded for pack: pack:Caf%E9/, LONG);
+  near(await heardTone("d"), TONE_D, "d");
+
+  await openTab(desktop, app, main, "profiles");
+  await app.evaluate("main", `document.querySelector('button[aria-label="remove Latin Folder"]').click(), true`, LONG);
+  await app.evaluate("main", `document.querySelector(".user-pack-button.danger").click(), true`, LONG);
+  await pageCondition(app, "main", `!document.querySelector('${card}')`);
+  assert.ok(!existsSync(folder), "the folder is gone");
+  const message = await pageCondition(
+    app,
+    "main",
+    `[...document.querySelectorAll(".pack-import-message")].map((p) => p.textContent).find((t) => t.includes("Latin Folder"))`,
+  );
+  assert.match(message, /^The chosen pack Latin Folder is no longer installed: .+ plays instead$/);
 });

@@ -37,6 +37,7 @@ struct CommandError {
     NoPacks,
     NoControls,
     NoSuchPack,
+    PacksNotListed,
     BadShortcut
   };
   Kind kind;
@@ -73,6 +74,8 @@ std::string error_text(std::string_view command, const CommandError& error) {
       return "sound packs are not available to " + cmd;
     case CommandError::Kind::NoSuchPack:
       return "no installed pack \"" + std::string(error.found) + "\" for " + cmd;
+    case CommandError::Kind::PacksNotListed:
+      return "the packs folder is still being read for " + cmd + ": the packs arrive with the packs-changed event";
   }
   return cmd + " failed";
 }
@@ -125,7 +128,7 @@ shell::Reply running_apps_reply() {
   return shell::Reply::value(list.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
-const std::array<Command, 23> kCommands{{
+const std::array<Command, 24> kCommands{{
     {"window_minimize", Needs::Nothing,
      [](const Context& c, const Argument&) {
        c.caller.minimize();
@@ -242,7 +245,18 @@ const std::array<Command, 23> kCommands{{
        return kNull;
      }},
     {"list_packs", Needs::Packs,
-     [](const Context& c, const Argument&) { return shell::Reply::value(c.packs->list_json()); }},
+     [](const Context& c, const Argument&) {
+       const auto listed = c.packs->list_json();
+       if (!listed) return shell::Reply::error(error_text("list_packs", {CommandError::Kind::PacksNotListed}));
+       return shell::Reply::value(*listed);
+     }},
+    {"get_pack", Needs::Packs,
+     [](const Context& c, const Argument& folder) {
+       const auto pack = c.packs->pack_json(folder.text);
+       if (!pack)
+         return shell::Reply::error(error_text("get_pack", {CommandError::Kind::NoSuchPack, "folder", folder.text}));
+       return shell::Reply::value(*pack);
+     }},
     // Opens the file chooser and answers at once; the outcome arrives as the packs-changed event.
     {"import_pack", Needs::Packs,
      [](const Context& c, const Argument&) {
@@ -252,10 +266,11 @@ const std::array<Command, 23> kCommands{{
      [](const Context& c, const Argument&) { return shell::Reply::value(c.packs->cancel_import() ? "true" : "false"); }},
     {"remove_pack", Needs::Packs,
      [](const Context& c, const Argument& folder) {
-       if (!c.packs->remove(c.app, folder.text))
+       const auto listed = c.packs->remove(c.app, folder.text);
+       if (!listed)
          return shell::Reply::error(
              error_text("remove_pack", {CommandError::Kind::NoSuchPack, "folder", folder.text}));
-       return shell::Reply::value(c.packs->list_json());
+       return shell::Reply::value(*listed);
      }},
     // Asks where to save the .zip and answers at once; the outcome arrives as the packs-changed event.
     {"export_pack", Needs::Packs,

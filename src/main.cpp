@@ -139,13 +139,13 @@ int main(int argc, char** argv) {
   config.channels.push_back(sound->channel());
   config.setup = [host_setup = std::move(config.setup), sound, pages, pack_library](shell::App& app) {
     host_setup(app);
-    pack_library->start();
+    pack_library->start(app);
     sound->start(app, pages, pack_library);
     // A pack dropped onto the main window imports as IMPORT PACK does; packs copied into
     // or deleted from the packs folder by hand show up at once.
     if (shell::Window* main_window = app.window(shell::kMainWindow)) {
       shell::accept_file_drops(*main_window, [&app, pack_library](std::vector<std::string> paths) {
-        pack_library->import_path(app, paths.front());  // one import at a time
+        pack_library->import_dropped(app, paths);
       });
     }
     shell::watch_folder(pack_library->root().string(), [&app, pack_library] { pack_library->refresh(app); });

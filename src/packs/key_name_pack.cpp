@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "keys/web_key_codes.hpp"
+#include "text/display_text.hpp"
+#include "packs/pack_limits.hpp"
 #include "packs/pack_config_reading.hpp"
 
 namespace sonitap::packs::reading {
@@ -75,6 +77,7 @@ std::variant<Parts, std::string> definition_parts(const std::string& name, const
   Parts parts;
   for (std::size_t i = 0; i < timing->size(); ++i) {
     const double start = (*timing)[i][0].get<double>(), end = (*timing)[i][1].get<double>();
+    if (start > kMaxSliceMs || end - start > kMaxSliceMs) return name + ": a slice may start and last at most an hour";
     auto made = sound_of(file, start, end - start);
     if (auto* error = std::get_if<std::string>(&made)) return *error;
     (i == 0 ? parts.press : parts.release.emplace()) = std::get<Sound>(std::move(made));
@@ -123,8 +126,12 @@ std::variant<PackConfig, std::string> parse_key_name_pack(const json& root) {
       ++pack.ignored_keys;
       continue;
     }
+    // A bad definition costs its own key (or mouse sound) only, noted on the pack.
     auto parts = definition_parts(name, value, pack.multi, audio_file);
-    if (auto* error = std::get_if<std::string>(&parts)) return *error;
+    if (auto* error = std::get_if<std::string>(&parts)) {
+      pack.problems.push_back(display_text(*error, kShownMessageLength));
+      continue;
+    }
     Parts& made = std::get<Parts>(parts);
     if (mouse) {
       pack.mouse[std::string(*mouse)] = std::move(made.press);

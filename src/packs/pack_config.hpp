@@ -60,7 +60,7 @@ struct PackConfig {
   double gain = 1;                   // from options.recommended_volume
   double random_pitch = 0;           // spread of the playback rate, as a fraction
   std::size_t ignored_keys = 0;      // defines of keys the program does not know
-  std::vector<std::string> problems;  // what is missing; the rest plays
+  std::vector<std::string> problems;  // what is missing or bad; the rest plays
 
   // Every sound file the pack names, each once (the icon is not among them).
   std::vector<std::string> files() const;

@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::uintmax_t kMaxConfigBytes = 1u * 1024 * 1024;
 constexpr double kSampleRate = 44100;
-constexpr std::uintmax_t kMaxIconBytes = 1u * 1024 * 1024;
 constexpr std::string_view kPictureExtensions[] = {".png", ".jpg", ".jpeg", ".svg", ".webp", ".gif"};
 
 std::optional<std::vector<std::uint8_t>> read_bytes(const fs::path& path) {
@@ -26,6 +25,7 @@ std::optional<std::vector<std::uint8_t>> read_bytes(const fs::path& path) {
 }
 
 std::string seconds(double s) { return std::to_string(std::lround(s)) + " s"; }
+
 
 // A slice of `file` that starts after its end, named by its key.
 std::optional<std::string> slice_past_end(const PackConfig& pack, const std::string& file, double length_ms) {
@@ -63,6 +63,11 @@ void check_icon(const fs::path& folder, PackConfig& pack) {
 }
 
 }  // namespace
+
+std::string too_many_bytes(std::uintmax_t bytes) {
+  return "the pack's files come to " + std::to_string(bytes >> 20) + " MB, more than " +
+         std::to_string(kMaxPackBytes >> 20) + " MB";
+}
 
 std::optional<fs::path> pack_file(const fs::path& folder, std::string_view name) {
   if (!is_safe_file_name(name)) return std::nullopt;
@@ -104,12 +109,13 @@ std::variant<PackConfig, std::string> check_pack_folder(const fs::path& folder, 
   }
   check_icon(folder, pack);
 
-  // First every file's size and, for the full check, its header: the lengths the headers
-  // declare count against the budgets before anything is decoded.
+  // First every file's size and header, whichever way the pack arrived: the sizes and the
+  // lengths the headers declare count against the budgets before anything is decoded.
   const std::vector<std::string> files = pack.files();
   std::vector<fs::path> paths;
   std::vector<bool> length_known;
   double pack_seconds = 0;
+  std::uintmax_t pack_bytes = 0;
   const auto over_budget = [&pack_seconds](const std::string& shown) -> std::optional<std::string> {
     if (pack_seconds <= kMaxPackAudioSeconds) return std::nullopt;
     return "the pack's audio lasts more than " + seconds(kMaxPackAudioSeconds) + " in all (at " + shown + ")";
@@ -122,9 +128,13 @@ std::variant<PackConfig, std::string> check_pack_folder(const fs::path& folder, 
     const std::uintmax_t size = fs::file_size(*path, ec);
     if (ec) return "cannot read " + shown;
     if (size > kMaxFileBytes) return shown + " is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+    pack_bytes += size;
+    if (pack_bytes > kMaxPackBytes) return too_many_bytes(pack_bytes);
     paths.push_back(*path);
-    if (depth == Check::Light) continue;
-    const auto bytes = read_bytes(*path);
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string shown = display_text(files[i]);
+    const auto bytes = read_bytes(paths[i]);
     if (!bytes) return "cannot read " + shown;
     const auto header = audio::read_audio_header(*bytes);
     if (const auto* error = std::get_if<std::string>(&header)) return "cannot decode " + shown + ": " + *error;
@@ -132,6 +142,8 @@ std::variant<PackConfig, std::string> check_pack_folder(const fs::path& folder, 
     length_known.push_back(h.frames.has_value());
     if (h.frames) pack_seconds += double(*h.frames) / h.sample_rate;
     if (auto error = over_budget(shown)) return *error;
+    if (!h.frames) continue;
+    if (auto error = slice_past_end(pack, files[i], double(*h.frames) / h.sample_rate * 1000.0)) return *error;
   }
   if (depth == Check::Light) return pack;
 

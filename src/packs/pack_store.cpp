@@ -107,28 +107,27 @@ fs::path default_packs_root() {
   return fs::path(home ? home : "/") / ".local" / "share" / "sonitap" / "packs";
 }
 
+std::variant<PackConfig, std::string> check_listed(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (fs::is_symlink(status)) return std::string("the pack folder is a link");
+  if (!fs::is_directory(status)) return std::string("not a pack folder: import a .zip with IMPORT PACK");
+  if (!is_pack_folder_name(path.filename().string()))
+    return std::string("rename the folder: at most 72 characters, no control characters or backslashes");
+  return check_pack_folder(path, Check::Light);
+}
+
 std::vector<InstalledPack> PackStore::list(std::vector<BrokenPack>* broken) const {
   std::vector<InstalledPack> packs;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(root_, ec)) {
     const std::string folder = entry.path().filename().string();
     if (folder.starts_with('.')) continue;  // staging folders and the user's hidden files
-    auto refuse = [&](std::string reason) {
-      if (broken) broken->push_back({folder, std::move(reason)});
-    };
-    if (entry.is_symlink(ec)) {
-      refuse("the pack folder is a link");
-    } else if (!entry.is_directory(ec)) {
-      refuse("not a pack folder: import a .zip with IMPORT PACK");
-    } else if (!is_pack_folder_name(folder)) {
-      refuse("rename the folder: at most 72 characters, no control characters or backslashes");
-    } else {
-      auto checked = check_pack_folder(entry.path(), Check::Light);
-      if (auto* config = std::get_if<PackConfig>(&checked)) {
-        packs.push_back({folder, std::move(*config)});
-      } else {
-        refuse(std::get<std::string>(std::move(checked)));
-      }
+    auto checked = check_listed(entry.path());
+    if (auto* config = std::get_if<PackConfig>(&checked)) {
+      packs.push_back({folder, std::move(*config)});
+    } else if (broken) {
+      broken->push_back({folder, std::get<std::string>(std::move(checked))});
     }
   }
   std::sort(packs.begin(), packs.end(), [](const auto& a, const auto& b) { return a.folder < b.folder; });
@@ -177,8 +176,10 @@ std::variant<InstalledPack, std::string> PackStore::import(const fs::path& sourc
   // Only the files the pack plays, and its icon, are installed; their sizes as listed must
   // fit the pack's budget before any is copied.
   std::set<std::string> wanted;
-  if (const auto icon = icon_entry(entries, *prefix)) wanted.insert(*icon);
-  if (const std::string& icon = std::get<PackConfig>(config).icon; !icon.empty()) wanted.insert(*prefix + icon);
+  std::set<std::string> icons;  // relative to the pack's top
+  if (const auto icon = icon_entry(entries, *prefix)) icons.insert(icon->substr(prefix->size()));
+  if (const std::string& icon = std::get<PackConfig>(config).icon; !icon.empty()) icons.insert(icon);
+  for (const std::string& icon : icons) wanted.insert(*prefix + icon);
   // A file missing from the source is named by the check below.
   for (const std::string& file : std::get<PackConfig>(config).files())
     if (file != "config.json") wanted.insert(*prefix + file);
@@ -190,9 +191,7 @@ std::variant<InstalledPack, std::string> PackStore::import(const fs::path& sourc
     present.insert(e.name);
   }
   wanted = std::move(present);
-  if (listed_bytes > kMaxPackBytes)
-    return "the pack's files come to " + std::to_string(listed_bytes >> 20) + " MB, more than " +
-           std::to_string(kMaxPackBytes >> 20) + " MB";
+  if (listed_bytes > kMaxPackBytes) return too_many_bytes(listed_bytes);
   std::uintmax_t copied_bytes = 0;
   bool over_budget = false;
   const auto counted = [&](std::uintmax_t bytes) {
@@ -211,6 +210,13 @@ std::variant<InstalledPack, std::string> PackStore::import(const fs::path& sourc
   if (auto* error = std::get_if<std::string>(&checked)) return *error;
   PackConfig pack = std::get<PackConfig>(std::move(checked));
   if (!progress(1.0)) return std::string(kStopped);
+  // A picture the check did not keep (too large, say) is not kept on disk either.
+  const std::vector<std::string> sounds = pack.files();
+  for (const std::string& icon : icons) {
+    const std::uintmax_t size = fs::file_size(top / icon, ec);
+    const bool sound = std::find(sounds.begin(), sounds.end(), icon) != sounds.end();
+    if (!sound && !ec && size > kMaxIconBytes) fs::remove(top / icon, ec);
+  }
 
   std::string base = slug(pack.id);
   if (base.empty()) base = slug(pack.name);
@@ -242,68 +248,6 @@ std::optional<fs::path> PackStore::file(std::string_view folder, std::string_vie
   const fs::path path = root_ / folder;
   if (!fs::is_directory(fs::symlink_status(path, ec))) return std::nullopt;
   return pack_file(path, name);
-}
-
-namespace {
-
-nlohmann::json sound_json(const Sound& sound) {
-  nlohmann::json out = nlohmann::json::array();
-  for (const Clip& clip : sound) {
-    if (clip.duration_ms > 0) {
-      out.push_back({{"file", clip.file}, {"start", clip.start_ms}, {"duration", clip.duration_ms}});
-    } else {
-      out.push_back({{"file", clip.file}});
-    }
-  }
-  return out;
-}
-
-nlohmann::json shown_tags(const std::vector<std::string>& tags) {
-  nlohmann::json out = nlohmann::json::array();
-  for (const std::string& tag : tags) out.push_back(display_text(tag));
-  return out;
-}
-
-nlohmann::json pack_json(const InstalledPack& p) {
-  using nlohmann::json;
-  const PackConfig& c = p.config;
-  json keys = json::object();
-  for (const KeySound& k : c.keys) {
-    json key = json::object();
-    if (k.press) key["press"] = sound_json(*k.press);
-    if (k.release) key["release"] = sound_json(*k.release);
-    keys[k.web_code] = std::move(key);
-  }
-  json mouse = json::object();
-  for (const auto& [kind, sound] : c.mouse) mouse[kind] = sound_json(sound);
-  auto text_or_null = [](const std::string& f) { return f.empty() ? json(nullptr) : json(f); };
-  return {{"id", "pack:" + p.folder},
-          {"folder", p.folder},
-          {"name", display_text(c.name.empty() ? p.folder : c.name)},
-          {"format", c.format},
-          {"kind", c.multi ? "multi" : "single"},
-          {"author", text_or_null(display_text(c.author))},
-          {"tags", shown_tags(c.tags)},
-          {"icon", text_or_null(c.icon)},
-          {"gain", c.gain},
-          {"randomPitch", c.random_pitch},
-          {"press", sound_json(c.press)},
-          {"release", sound_json(c.release)},
-          {"keys", std::move(keys)},
-          {"mouse", std::move(mouse)},
-          {"ignoredKeys", c.ignored_keys},
-          {"problems", c.problems}};
-}
-
-}  // namespace
-
-std::string packs_json(const std::vector<InstalledPack>& packs, const std::vector<BrokenPack>& broken) {
-  using nlohmann::json;
-  json out = json::array();
-  for (const InstalledPack& p : packs) out.push_back(pack_json(p));
-  for (const BrokenPack& b : broken)
-    out.push_back({{"id", "pack:" + b.folder}, {"folder", b.folder}, {"name", display_text(b.folder)}, {"error", b.reason}});
-  return out.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace sonitap::packs

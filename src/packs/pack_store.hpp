@@ -65,22 +65,13 @@ class PackStore {
 // ~/.local/share/sonitap/packs when that variable is unset or relative.
 std::filesystem::path default_packs_root();
 
+// What list() makes of the entry `path` of the packs folder: its light check when it is a
+// pack folder, else the reason it is not.
+std::variant<PackConfig, std::string> check_listed(const std::filesystem::path& path);
+
 // True for the folder names the store uses: the ones it gives (letters, digits, "-"), and
 // the printable names of folders copied in by hand ("Cherry MX (v2)"); never hidden, never
 // more than one path component.
 bool is_pack_folder_name(std::string_view folder);
-
-// The packs as the page reads them, usable ones first, then the broken ones
-// ({"id","folder","name","error"}). A usable pack:
-//   {"id": "pack:<folder>", "folder", "name", "format": "scan-codes" | "key-names",
-//    "kind": "single" | "multi", "author", "tags": [..], "icon": file | null,
-//    "gain", "randomPitch", "press": sound, "release": sound,
-//    "keys": {webCode: {"press"?: sound, "release"?: sound}},
-//    "mouse": {"left" | "right" | "scroll-up" | "scroll-down": sound},
-//    "ignoredKeys": count, "problems": ["release/ENTER.mp3 is missing", ..]}
-// where a sound is its variants, [{"file"} | {"file","start","duration"}] (ms), [] silence;
-// a key's absent "press" is the pack's "press" (or, when that is [], a stand-in key of its
-// category), an absent "release" the pack's "release".
-std::string packs_json(const std::vector<InstalledPack>& packs, const std::vector<BrokenPack>& broken = {});
 
 }  // namespace sonitap::packs

@@ -7,6 +7,7 @@
 
 #include "packs/pack_config_reading.hpp"
 #include "packs/pack_key_codes.hpp"
+#include "packs/pack_limits.hpp"
 
 namespace sonitap::packs::reading {
 namespace {
@@ -78,6 +79,11 @@ std::variant<PackConfig, std::string> parse_scan_code_pack(const json& root) {
     std::optional<Sound>& slot = up ? pack.keys[it->second].release : pack.keys[it->second].press;
     if (slot) continue;  // the key's own code came first
 
+    if (value.is_array() && (value[0].get<double>() > kMaxSliceMs || value[1].get<double>() > kMaxSliceMs)) {
+      // Costs this key only, noted on the pack.
+      pack.problems.push_back(std::string(key->web_code) + ": a slice may start and last at most an hour");
+      continue;
+    }
     std::variant<Sound, std::string> made = Sound{};
     if (value.is_string()) made = sound_of(value.get<std::string>());
     if (value.is_array() && value[1].get<double>() > 0)

@@ -64,4 +64,13 @@ std::string display_text(std::string_view text, std::size_t max_chars) {
   return out;
 }
 
+bool is_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto point = next_code_point(text, i);
+    if (!point) return false;
+    i += point->second;
+  }
+  return true;
+}
+
 }  // namespace sonitap

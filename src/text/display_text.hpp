@@ -21,4 +21,7 @@ inline constexpr std::size_t kShownMessageLength = 200;
 // `max_chars` characters is cut, ending with "…".
 std::string display_text(std::string_view text, std::size_t max_chars = kShownNameLength);
 
+// True when `text` is well-formed UTF-8 throughout.
+bool is_utf8(std::string_view text);
+
 }  // namespace sonitap

@@ -142,6 +142,65 @@ TEST_F(PackBudgets, HostilePacksAreRefusedBeforeTheWorkAndLeaveNothingBehind) {
   EXPECT_EQ(store_->list()[0].folder, "fixture-multi");
 }
 
+TEST_F(PackBudgets, PacksCopiedInByHandMeetTheSameBudgetsAsAnImportBeforeAnythingIsDecoded) {
+  // The reported case (hundreds of minute-long files of compressed silence) at the budget's
+  // scale: eleven files of 59 s, each within the per-file limit.
+  write_silent_flac(base_ / "59s.flac", 8000, 59);
+  write_silent_flac(base_ / "hour-1k.flac", 1000, 3600);
+  write_silent_flac(base_ / "long-8k.flac", 8000, 120);
+  const std::string wav = tones_wav({440}, 50);
+  const auto copies = [&](const std::string& flac, int count) {
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < count; ++i) files["part" + std::to_string(i) + ".flac"] = read_file(base_ / flac);
+    return files;
+  };
+  const auto names = [](const std::map<std::string, std::string>& files) {
+    std::vector<std::string> out;
+    for (const auto& [name, body] : files) out.push_back(name);
+    return out;
+  };
+  struct Case {
+    std::string name;
+    std::string config;
+    std::map<std::string, std::string> files;
+    std::uintmax_t sparse_bytes;  // each file grown to this size, sparse; 0: as written
+    std::string reason;
+  };
+  const auto eleven = copies("59s.flac", 11);
+  const std::vector<Case> cases = {
+      {"eleven-minutes", multi_config(names(eleven)), eleven, 0,
+       "the pack's audio lasts more than 600 s in all (at part9.flac)"},
+      {"hour-at-1k", multi_config({"part0.flac"}), copies("hour-1k.flac", 1), 0,
+       "cannot decode part0.flac: sample rate 1000 Hz outside 8-192 kHz"},
+      {"two-minutes", multi_config({"part0.flac"}), copies("long-8k.flac", 1), 0,
+       "cannot decode part0.flac: lasts 120 s, more than 60 s"},
+      {"heavy", multi_config({"1.wav", "2.wav", "3.wav", "4.wav", "5.wav"}),
+       {{"1.wav", wav}, {"2.wav", wav}, {"3.wav", wav}, {"4.wav", wav}, {"5.wav", wav}}, 45u << 20,
+       "the pack's files come to 225 MB, more than 200 MB"},
+      {"slice-past-end", R"({"key_define_type":"single","sound":"s.wav","defines":{"30":[5000,100]}})",
+       {{"s.wav", wav}}, 0, "the slice of key KeyA starts after the end of s.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::path& folder : {base_ / "src" / c.name, store_->root() / c.name}) {
+      write_pack(folder, c.config, c.files);
+      if (c.sparse_bytes > 0)
+        for (const auto& [name, body] : c.files) fs::resize_file(folder / name, c.sparse_bytes);
+    }
+    const long peak_before = peak_resident_kb();
+    const auto imported = store_->import(base_ / "src" / c.name);
+    ASSERT_TRUE(std::holds_alternative<std::string>(imported));
+    EXPECT_EQ(std::get<std::string>(imported), c.reason);
+    const auto listed = check_listed(store_->root() / c.name);
+    ASSERT_TRUE(std::holds_alternative<std::string>(listed));
+    EXPECT_EQ(std::get<std::string>(listed), c.reason);
+    EXPECT_LT(peak_resident_kb() - peak_before, 64 * 1024) << "kB more at the peak";
+  }
+  std::vector<BrokenPack> broken;
+  EXPECT_EQ(store_->list(&broken).size(), 1u);
+  EXPECT_EQ(broken.size(), cases.size());
+}
+
 TEST_F(PackBudgets, OnlyTheFilesThePackPlaysAndItsIconAreInstalled) {
   auto entries = zip_entries("Pack/", kMultiConfig, multi_files());
   entries.push_back({"Pack/icon.png", "png"});
@@ -157,6 +216,19 @@ TEST_F(PackBudgets, OnlyTheFilesThePackPlaysAndItsIconAreInstalled) {
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files,
             (std::vector<std::string>{"config.json", "icon.png", "keys/a.wav", "space.wav"}));
+
+  // A dropped icon too large to show is noted, and not left on disk.
+  nlohmann::json config = nlohmann::json::parse(kMultiConfig);
+  config["icon"] = "big.png";
+  write_zip(base_ / "big-icon.zip", {{"config.json", config.dump()},
+                                     {"keys/a.wav", multi_files()["keys/a.wav"]},
+                                     {"big.png", "\x89PNG", ZipEntry::File, "", 40u << 20}});
+  const auto big = store_->import(base_ / "big-icon.zip");
+  ASSERT_TRUE(std::holds_alternative<InstalledPack>(big));
+  EXPECT_EQ(std::get<InstalledPack>(big).config.problems,
+            (std::vector<std::string>{"space.wav is missing",
+                                      "big.png is not a picture of at most 1 MB (.png, .jpg, .svg, .webp, .gif)"}));
+  EXPECT_FALSE(fs::exists(store_->root() / std::get<InstalledPack>(big).folder / "big.png"));
 }
 
 TEST_F(PackBudgets, AnImportReportsItsProgressAndStopsWhenCancelled) {

@@ -134,7 +134,8 @@ TEST_F(PackFormatsTest, KeyNamePacksCarryOptionsIconMouseSoundsAndACountOfUnknow
     "icon": "icon.png", "definition_method": "single", "audio_file": "s.wav",
     "options": {"recommended_volume": 0.5, "random_pitch": true},
     "definitions": {"KeyA": {"timing": [[0, 100]]}, "FooKey": {"timing": [[0, 100]]}, "Mystery": null,
-                    "MouseLeft": {"timing": [[100, 200]]}, "MouseWheelDown": {"timing": [[200, 300]]}}
+                    "MouseLeft": {"timing": [[100, 200]]}, "MouseWheelDown": {"timing": [[200, 300]]},
+                    "KeyB": {"timing": [[0, 1e308]]}, "MouseRight": {"timing": [[0]]}}
   })", {{"s.wav", tones_wav({400, 500, 600}, 100)}, {"icon.png", "\x89PNG\r\n"}});
   ASSERT_TRUE(std::holds_alternative<InstalledPack>(r)) << std::get<std::string>(r);
   const InstalledPack& pack = std::get<InstalledPack>(r);
@@ -153,6 +154,9 @@ TEST_F(PackFormatsTest, KeyNamePacksCarryOptionsIconMouseSoundsAndACountOfUnknow
   EXPECT_EQ(page["keys"].size(), 1u);
   EXPECT_EQ(page["mouse"]["left"], json::parse(R"([{"file":"s.wav","start":100.0,"duration":100.0}])"));
   EXPECT_FALSE(page["mouse"].contains("right"));  // the default click stays
+  // A bad definition costs its own key only, and the pack says which.
+  EXPECT_EQ(page["problems"], json::parse(R"(["KeyB: a slice may start and last at most an hour",
+    "MouseRight: \"timing\" must be [[press_start, press_end], [release_start, release_end]], each end after its start"])"));
 
   // A pack of mouse sounds only is a pack too.
   const auto mouse = import("mouse", R"({"config_version":"2","name":"Mouse","definition_method":"single",
@@ -204,6 +208,9 @@ TEST_F(PackFormatsTest, BadRangesTimingsAndOptionsAreRefusedWithTheirReason) {
       {"one number", named(R"({"timing":[[0]]})"), "KeyA: \"timing\" must be"},
       {"three pairs", named(R"({"timing":[[0,1],[1,2],[2,3]]})"), "KeyA: \"timing\" must be"},
       {"flat pair", named(R"({"timing":[0,100]})"), "KeyA: \"timing\" must be"},
+      {"slice over an hour", named(R"({"timing":[[0,1e308]]})"), "KeyA: a slice may start and last at most an hour"},
+      {"scan-code slice over an hour", R"({"key_define_type":"single","sound":"a.wav","defines":{"30":[3600001,10]}})",
+       "KeyA: a slice may start and last at most an hour"},
       {"negative volume", named(R"({"timing":[[0,100]]})", R"({"recommended_volume":-1})"),
        "\"recommended_volume\" must be a number from 0"},
       {"pitch as text", named(R"({"timing":[[0,100]]})", R"({"random_pitch":"lots"})"), "\"random_pitch\" must be"},

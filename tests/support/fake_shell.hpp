@@ -155,10 +155,16 @@ class FakeApp final : public shell::App {
 
   bool refuse_emit = false;  // emit() reports failure (the event is still recorded)
 
+  // Called with each event as it is emitted, on the emitting thread, before it is recorded:
+  // a test may hold a worker there.
+  std::function<void(const EmittedEvent&)> on_emit;
+
   bool emit(std::string_view event, std::string payload) override {
+    EmittedEvent emitted{std::string(event), std::move(payload)};
+    if (on_emit) on_emit(emitted);
     {
       std::lock_guard lock(mutex_);
-      events_.push_back({std::string(event), payload});
+      events_.push_back(std::move(emitted));
     }
     changed_.notify_all();
     return !refuse_emit;

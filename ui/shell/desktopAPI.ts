@@ -35,8 +35,10 @@ export interface DesktopAPI {
   onVisualSettingsChanged(callback: () => void): Unsubscribe;
   /** Another program closed the floating keyboard's window. */
   onMiniKeyboardOverlayClosed(callback: () => void): Unsubscribe;
-  /** The installed sound packs (the host's JSON list). */
+  /** The installed sound packs (the host's JSON list); refused while the host still reads the packs folder. */
   listPacks(): Promise<unknown>;
+  /** One installed pack with its sounds. */
+  getPack(folder: string): Promise<unknown>;
   /** Opens the desktop's file chooser; the outcome arrives through onPacksChanged. */
   importPack(): Promise<unknown>;
   removePack(folder: string): Promise<unknown>;
@@ -190,6 +192,7 @@ function createDesktopAPI(): DesktopAPI {
     onVisualSettingsChanged: (callback) => onHostEvent(VISUAL_SETTINGS_CHANGED_EVENT, () => callback()),
     onMiniKeyboardOverlayClosed: (callback) => onHostEvent(MINI_KEYBOARD_OVERLAY_CLOSED_EVENT, () => callback()),
     listPacks: () => askHost("list_packs"),
+    getPack: (folder) => askHost("get_pack", { folder }),
     importPack: () => askHost("import_pack"),
     removePack: (folder) => askHost("remove_pack", { folder }),
     exportPack: (folder) => askHost("export_pack", { folder }),

@@ -1,6 +1,6 @@
 import type { UserPack } from "../audio/packs/userPacks";
 
-/** A user pack as parsePacks gives it, with `fields` laid over an empty one. */
+/** A user pack as parsePack gives it, with `fields` laid over an empty one. */
 export function userPack(folder: string, fields: Partial<UserPack> = {}): UserPack {
   return {
     id: `pack:${folder}`,

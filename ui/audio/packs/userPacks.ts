@@ -25,7 +25,8 @@ export interface PackKey {
   release?: PackSound;
 }
 
-export interface UserPack {
+/** What the host's listing says of a pack: what its card shows, not its sounds. */
+export interface PackSummary {
   /** Stored in `activeProfile`: "pack:" + folder. */
   id: string;
   folder: string;
@@ -40,6 +41,24 @@ export interface UserPack {
   gain: number;
   /** The pack's own spread of the playback rate, as a fraction; 0 for none. */
   randomPitch: number;
+  /** Defines of keys the program does not know. */
+  ignoredKeys: number;
+  /** What is missing or bad in the pack ("release/ENTER.mp3 is missing"), the first few; the rest plays. */
+  problems: readonly string[];
+}
+
+/** A listed pack: its keys and mouse sounds counted, and the host's revision of it. */
+export interface ListedPack extends PackSummary {
+  keyCount: number;
+  mouseSounds: readonly MouseSoundKind[];
+  /** How many problems there are, of which `problems` holds the first. */
+  problemCount: number;
+  /** Changes whenever the host checked the pack again: its sounds are then loaded again. */
+  revision: number;
+}
+
+/** A pack with its sounds, as the host gives one pack on request. */
+export interface UserPack extends PackSummary {
   /** For keys without a press of their own; empty: stand-ins. */
   press: PackSound;
   /** For keys without a release of their own; empty: silent releases. */
@@ -47,10 +66,6 @@ export interface UserPack {
   keys: Readonly<Record<string, PackKey>>;
   /** The mouse sounds the pack gives; the others keep the default clicks. */
   mouse: Readonly<Partial<Record<MouseSoundKind, PackSound>>>;
-  /** Defines of keys the program does not know. */
-  ignoredKeys: number;
-  /** What is missing from the pack ("release/ENTER.mp3 is missing"); the rest plays. */
-  problems: readonly string[];
 }
 
 /** A folder in the packs folder that cannot be played, and why. */
@@ -111,33 +126,58 @@ function parseMouse(value: unknown): Partial<Record<MouseSoundKind, PackSound>> 
 
 const texts = (value: unknown): string[] => (Array.isArray(value) ? value.filter(isText) : []);
 
-/** The playable packs in a host answer; broken and malformed entries are left out. */
-export function parsePacks(value: unknown): UserPack[] {
+function parseSummary(item: Record<string, unknown>): PackSummary | undefined {
+  if (!isText(item.folder) || !isText(item.name) || (item.kind !== "single" && item.kind !== "multi")) return undefined;
+  return {
+    id: USER_PACK_PREFIX + item.folder,
+    folder: item.folder,
+    name: item.name,
+    format: item.format === "key-names" ? "key-names" : "scan-codes",
+    kind: item.kind,
+    author: isText(item.author) ? item.author : null,
+    tags: texts(item.tags),
+    icon: isText(item.icon) ? item.icon : null,
+    gain: numberOr(item.gain, 1),
+    randomPitch: numberOr(item.randomPitch, 0),
+    ignoredKeys: numberOr(item.ignoredKeys, 0),
+    problems: texts(item.problems),
+  };
+}
+
+/** The playable packs in the host's listing; broken and malformed entries are left out. */
+export function parsePacks(value: unknown): ListedPack[] {
   if (!Array.isArray(value)) return [];
-  const packs: UserPack[] = [];
+  const packs: ListedPack[] = [];
   for (const item of value) {
-    if (!isPlainObject(item) || !isText(item.folder) || !isText(item.name) || !isPlainObject(item.keys)) continue;
-    if (item.kind !== "single" && item.kind !== "multi") continue;
+    if (!isPlainObject(item) || "error" in item) continue;
+    const summary = parseSummary(item);
+    if (!summary) continue;
+    const mouseSounds = Array.isArray(item.mouseSounds)
+      ? MOUSE_SOUND_KINDS.filter((kind) => (item.mouseSounds as unknown[]).includes(kind))
+      : [];
     packs.push({
-      id: USER_PACK_PREFIX + item.folder,
-      folder: item.folder,
-      name: item.name,
-      format: item.format === "key-names" ? "key-names" : "scan-codes",
-      kind: item.kind,
-      author: isText(item.author) ? item.author : null,
-      tags: texts(item.tags),
-      icon: isText(item.icon) ? item.icon : null,
-      gain: numberOr(item.gain, 1),
-      randomPitch: numberOr(item.randomPitch, 0),
-      press: parseSound(item.press) ?? [],
-      release: parseSound(item.release) ?? [],
-      keys: parseKeys(item.keys),
-      mouse: parseMouse(item.mouse),
-      ignoredKeys: numberOr(item.ignoredKeys, 0),
-      problems: texts(item.problems),
+      ...summary,
+      keyCount: numberOr(item.keyCount, 0),
+      mouseSounds,
+      problemCount: Math.max(numberOr(item.problemCount, 0), summary.problems.length),
+      revision: numberOr(item.revision, 0),
     });
   }
   return packs;
+}
+
+/** One pack with its sounds, as the host answers "get_pack"; undefined when malformed. */
+export function parsePack(item: unknown): UserPack | undefined {
+  if (!isPlainObject(item) || !isPlainObject(item.keys)) return undefined;
+  const summary = parseSummary(item);
+  if (!summary) return undefined;
+  return {
+    ...summary,
+    press: parseSound(item.press) ?? [],
+    release: parseSound(item.release) ?? [],
+    keys: parseKeys(item.keys),
+    mouse: parseMouse(item.mouse),
+  };
 }
 
 /** The broken packs in a host answer: folders the host could not load, with the reason. */
@@ -171,5 +211,3 @@ export function packFiles(pack: UserPack): string[] {
   return [...files];
 }
 
-/** The keys the pack gives a sound of their own (press or release). */
-export const packKeyCount = (pack: UserPack): number => Object.keys(pack.keys).length;

@@ -3,10 +3,12 @@ import { usePacks, type PackImport } from "../../audio/packs/usePacks";
 
 /**
  * The pack being imported, in the profile grid where its card will appear: the chosen
- * file's name, "Importing… 40 %" with a bar, and "cancel".
+ * file's name, "Importing… 40 %" with a bar, and "cancel". An export shows the same card
+ * for the .zip being written, "Exporting… 40 %".
  */
 export function ImportingPackCard({ pack }: { pack: PackImport }) {
   const cancelImport = usePacks((state) => state.cancelImport);
+  const doing = pack.exporting ? "Exporting" : "Importing";
   return (
     <div className="user-pack importing-pack">
       <div className="ctl-card profile-card" aria-busy="true">
@@ -14,12 +16,12 @@ export function ImportingPackCard({ pack }: { pack: PackImport }) {
           {pack.source}
         </span>
         <span className="profile-description">
-          <LoaderCircle size={10} className="importing-pack-spinner" aria-hidden="true" /> Importing… {pack.percent} %
+          <LoaderCircle size={10} className="importing-pack-spinner" aria-hidden="true" /> {doing}… {pack.percent} %
         </span>
         <span
           className="importing-pack-bar"
           role="progressbar"
-          aria-label={`Importing ${pack.source}`}
+          aria-label={`${doing} ${pack.source}`}
           aria-valuemin={0}
           aria-valuemax={100}
           aria-valuenow={pack.percent}

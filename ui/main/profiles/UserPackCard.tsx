@@ -1,22 +1,23 @@
 import { Check, Package } from "lucide-react";
 import { ChoiceCard } from "../../controls/ChoiceCard";
-import { packFileUrl, packKeyCount, type UserPack } from "../../audio/packs/userPacks";
+import { packFileUrl, type ListedPack } from "../../audio/packs/userPacks";
 import { usePacks } from "../../audio/packs/usePacks";
 import { RemovePackControl } from "./RemovePackControl";
 
 interface UserPackCardProps {
-  pack: UserPack;
+  pack: ListedPack;
   selected: boolean;
   onChoose: () => void;
 }
 
-function describe(pack: UserPack): string {
-  const keys = packKeyCount(pack);
+function describe(pack: ListedPack): string {
+  const keys = pack.keyCount;
+  const mouse = pack.mouseSounds.length > 0;
   const parts = [
     pack.kind === "single" ? "One recording, sliced per key" : "One recording per key",
-    keys > 0 || Object.keys(pack.mouse).length === 0 ? `${keys} ${keys === 1 ? "key" : "keys"}` : "mouse sounds",
+    keys > 0 || !mouse ? `${keys} ${keys === 1 ? "key" : "keys"}` : "mouse sounds",
   ];
-  if (keys > 0 && Object.keys(pack.mouse).length > 0) parts.push("mouse sounds");
+  if (keys > 0 && mouse) parts.push("mouse sounds");
   if (pack.ignoredKeys > 0) parts.push(`${pack.ignoredKeys} unknown ${pack.ignoredKeys === 1 ? "key" : "keys"} ignored`);
   return parts.join(" · ");
 }
@@ -42,10 +43,10 @@ export function UserPackCard({ pack, selected, onChoose }: UserPackCardProps) {
           </span>
         </span>
         <span className="profile-description">{describe(pack)}</span>
-        {pack.problems.length > 0 && (
+        {pack.problemCount > 0 && (
           <span className="user-pack-problem" title={pack.problems.join("\n")}>
             {pack.problems[0]}
-            {pack.problems.length > 1 && ` (and ${pack.problems.length - 1} more)`}
+            {pack.problemCount > 1 && ` (and ${pack.problemCount - 1} more)`}
           </span>
         )}
         <span className="profile-chips">
