@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "packs/pack_fixtures.hpp"
+#include "packs/pack_json.hpp"
 #include "packs/pack_store.hpp"
 
 namespace sonitap::packs {

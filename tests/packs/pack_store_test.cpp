@@ -5,6 +5,7 @@
 
 #include "audio/decode/decode.hpp"
 #include "packs/pack_folder.hpp"
+#include "packs/pack_json.hpp"
 #include "packs/pack_store.hpp"
 #include "packs/pack_fixtures.hpp"
 
