@@ -8,6 +8,7 @@ function callEveryMethod(api: DesktopAPI) {
   const sample: Record<string, unknown[]> = {
     close: [true],
     removePack: ["p"],
+    getPack: ["p"],
     exportPack: ["p"],
     setMuteShortcut: ["Ctrl+Alt+M"],
     setAutoMuteApps: [["a"]],
