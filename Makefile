@@ -79,13 +79,23 @@ diagrams:
 	@scripts/install-deps.sh --diagrams
 	for src in docs/*.dot; do dot -Tsvg "$$src" -o "$${src%.dot}.svg"; done
 
+# The README's screenshots (docs/main-window.png, docs/floating-keyboard.png), taken from
+# the test build on a private desktop; commit them after looking at them.
+screenshots: deps sound-deps ui
+	$(CMAKE_CONFIGURE) -DSONITAP_BUILD_TESTS=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target sonitap sonitap-test
+	SONITAP_BINARY="$(abspath $(BUILD_DIR))/src/sonitap" node tools/screenshots/take-screenshots.mjs docs
+
 clean:
 	rm -rf $(BUILD_DIR) out
 
 # The Debian package, $(BUILD_DIR)/sonitap_<version>_amd64.deb, and its debug symbols,
 # sonitap-dbgsym_<version>_amd64.deb.
+# CPack's own report names the debug package .ddeb, which finish-dbgsym.sh turns into the
+# .deb Debian's tools make; so its report is kept for failures and the files left are named.
 deb: build
-	cd $(BUILD_DIR) && cpack -G DEB
+	cd $(BUILD_DIR) && cpack -G DEB > cpack-deb.log || { cat cpack-deb.log; exit 1; }
+	@sed -n 's|^CPack: - package: .*/\(sonitap_[^/]*\.deb\) generated\.$$|Package: $(BUILD_DIR)/\1|p' $(BUILD_DIR)/cpack-deb.log
 	packaging/finish-dbgsym.sh $(BUILD_DIR)
 
 # For people who build from source: `make install PREFIX=…` (default /usr/local, DESTDIR

@@ -58,9 +58,23 @@ test("it is built the Debian way: lintian, even pedantic and informational, find
   assert.match(symbols, /__\w+_chk@/);
 });
 
+// Only what the C and C++ libraries share with every program stays visible: the standard
+// library's own instances and data (the C++ names in namespace std), the linker's markers,
+// the C library's streams, and main.
+test("the program exports no symbols of its own", async () => {
+  const program = join(root, "usr/bin/sonitap");
+  const { stdout } = await run("nm", ["-D", "--defined-only", program], { maxBuffer: 16 << 20 });
+  const exported = stdout.split("\n").filter(Boolean).map((line) => line.split(/\s+/).at(-1).replace(/@.*$/, ""));
+  assert.ok(exported.length > 0, stdout);
+  const runtime = new Set(["__bss_start", "_edata", "_end", "main", "stderr", "stdout", "stdin", "__libc_single_threaded", "_IO_stdin_used"]);
+  const own = exported.filter((name) => !runtime.has(name) && !/^_Z(Z|TV|TI|TS|TT|GV)?(N|NK)?St/.test(name));
+  assert.deepEqual(own, [], `exported by the program: ${own.join(" ")}`);
+});
+
 test("the program ships stripped, its debug symbols in sonitap-dbgsym under its build id", async () => {
   const dbgsym = join(dirname(deb), `sonitap-dbgsym_${version}_amd64.deb`);
   assert.ok(existsSync(dbgsym), `${dbgsym} was not built`);
+  assert.ok(!existsSync(dbgsym.replace(/\.deb$/, ".ddeb")), "CPack's .ddeb was left beside the .deb made from it");
   const field = async (name) => (await run("dpkg-deb", ["-f", dbgsym, name])).stdout.trim();
   assert.equal(await field("Package"), "sonitap-dbgsym");
   assert.match(await field("Depends"), new RegExp(`^sonitap \\(= ${version.replaceAll(".", "\\.")}\\)$`));
@@ -151,7 +165,13 @@ test("the desktop entry and the AppStream metadata validate", async () => {
   const xml = readFileSync(metainfo, "utf8");
   assert.match(xml, new RegExp(`<id>${APP_ID.replaceAll(".", "\\.")}</id>`));
   assert.match(xml, /<launchable type="desktop-id">sonitap\.desktop<\/launchable>/);
-  assert.match(xml, /<screenshot type="default">[\s\S]*<image[^>]*>https:\/\/[^<]+\.png<\/image>/);
+  // The screenshot is the README's, committed as docs/main-window.png, at its own size.
+  const screenshot = readFileSync(join(repoRoot, "docs/main-window.png"));
+  const [width, height] = [screenshot.readUInt32BE(16), screenshot.readUInt32BE(20)];
+  assert.match(
+    xml,
+    new RegExp(`<screenshot type="default">[\\s\\S]*<image type="source" width="${width}" height="${height}">https://[^<]+/main-window\\.png</image>`),
+  );
   assert.match(xml, new RegExp(`<release version="${version.replaceAll(".", "\\.")}"`));
 });
 
