@@ -19,4 +19,5 @@ for ddeb in *-dbgsym_*.ddeb; do
   dpkg-deb --root-owner-group -b "$work/pkg" "${ddeb%.ddeb}.deb" > /dev/null
   rm -rf "$work" "$ddeb"
   trap - EXIT
+  echo "Debug symbols: $1/${ddeb%.ddeb}.deb"
 done

@@ -29,6 +29,7 @@
 #include "shell/folder_watch.hpp"
 #include "shell/file_chooser.hpp"
 #include "shell/shell.hpp"
+#include "sound_card.hpp"
 
 namespace {
 
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
       break;
   }
 
+  quiet_web_view_sound_libraries();
   auto state = std::make_shared<AppState>();
   // Live as long as the process: the listener and audio threads may use them until the end.
   auto* sound = new HostAudio;

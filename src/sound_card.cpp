@@ -1,5 +1,7 @@
 #include "sound_card.hpp"
 
+#include <stdlib.h>
+
 #include <fstream>
 #include <string>
 
@@ -11,6 +13,12 @@ bool sound_card_present(const std::filesystem::path& pcm_list) {
   while (std::getline(in, line))
     if (line.find(": playback ") != std::string::npos) return true;
   return false;
+}
+
+void quiet_web_view_sound_libraries(const std::filesystem::path& pcm_list) {
+  constexpr int kKeepTheUsers = 0;
+  ::setenv("ALSOFT_LOGLEVEL", "0", kKeepTheUsers);
+  if (!sound_card_present(pcm_list)) ::setenv("ALSOFT_DRIVERS", "null", kKeepTheUsers);
 }
 
 }  // namespace sonitap

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "audio/output/no_server_notice.hpp"
 #include "audio/output/realtime_thread.hpp"
 
 namespace sonitap::audio {
@@ -194,6 +195,7 @@ bool PulseOutput::start(double sample_rate, RenderFn render, FailureFn on_failur
     if (!PA_CONTEXT_IS_GOOD(st)) ok = false;
     else pa_threaded_mainloop_wait(loop_);
   }
+  if (!ok) tell_no_sound_server_once();
   if (ok) watch_devices();
   if (ok) {
     pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(sample_rate), 2};
