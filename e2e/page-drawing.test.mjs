@@ -175,6 +175,32 @@ for (const change of CHANGES) {
   });
 }
 
+// The page draws through one frame clock of at most 30 frames a second: typing 20 keys a
+// second (keys held 20 ms), with the whole monitor shown, may not draw more frames than
+// that, counted by the clock itself and by the X server (a burst of rectangles within
+// 10 ms is one frame pushed).
+const FRAMES_PER_SECOND = 30;
+test("typing 20 keys a second draws at most 30 frames a second", async () => {
+  await hideOnly([]);
+  await settled();
+  const before = await app.evaluate("main", `({ frames: window.__SONITAP_FRAMES__, at: performance.now() })`);
+  const mark = damage.mark();
+  await xdotool(desktop, "type", "--delay", "50", "asdfghjklqwertyuiopzxcvbnmasdfghjklqwer");
+  const after = await app.evaluate("main", `({ frames: window.__SONITAP_FRAMES__, at: performance.now() })`);
+  const rects = damage.since(mark);
+  const seconds = (after.at - before.at) / 1000;
+  const allowed = Math.ceil(seconds * FRAMES_PER_SECOND) + 1;
+  assert.ok(after.frames - before.frames > 0, "the clock drew the presses");
+  assert.ok(after.frames - before.frames <= allowed, `${after.frames - before.frames} clock frames in ${seconds.toFixed(2)} s`);
+  let pushed = 0;
+  let last = -Infinity;
+  for (const { t } of rects) {
+    if (t - last > 10) pushed++;
+    last = t;
+  }
+  assert.ok(pushed <= allowed, `${pushed} frames pushed in ${seconds.toFixed(2)} s`);
+});
+
 // The stripes as first drawn: a repeating gradient, evaluated per pixel wherever the page
 // repaints. Only the decorative layers are shown, nothing moving.
 const STRIPED_GRADIENT =
@@ -208,61 +234,67 @@ test("the scanlines drawn from a tile are the striped gradient, pixel for pixel"
 });
 
 // The ripple as first drawn: the layer itself scaled from 0.5 to 3 with the key's radius,
-// smoothly. The ripple steps 30 times a second, each step held from its moment on: the
-// moments below are just past a step (1/30, 3/30, 4/30 and 9/30 s), where both must agree.
-// How many pixels may differ by more than 5 levels: while it grows inside the key (the first
-// steps) the smoothed edge of the growing shape, at most the key's outline; once it fills the
-// key, a few corner pixels of the key's rounding.
+// smoothly. The page shows it in steps on its frame clock (the data-step looks of
+// styles/animations.css), each the smooth ripple at a moment (0, 1, 2, 3, 5, 7 and 9
+// thirtieths of a second): at those moments both must agree. How many pixels may differ by
+// more than 5 levels: while it grows inside the key (the first steps) the smoothed edge of
+// the growing shape, at most the key's outline; once it fills the key, a few corner pixels
+// of the key's rounding.
 const SCALED_RIPPLE =
   "@keyframes ripple-scaled { from { transform: scale(0.5); opacity: 1; } to { transform: scale(3); opacity: 0; } }" +
-  " .key-ripple { animation: ripple-scaled 0.35s ease-out forwards !important; border-radius: 4px !important; }";
-const RIPPLE_MOMENTS = [
-  { ms: 0, edge: 140 },
-  { ms: 33.4, edge: 140 },
-  { ms: 100.1, edge: 8 },
-  { ms: 133.4, edge: 8 },
-  { ms: 300.1, edge: 8 },
+  " .key-ripple { visibility: visible !important; animation: ripple-scaled 0.35s ease-out forwards !important; border-radius: 4px !important; }";
+const RIPPLE_STEPS = [
+  { step: 0, ms: 0, edge: 140 },
+  { step: 1, ms: 33.4, edge: 140 },
+  { step: 2, ms: 66.7, edge: 140 },
+  { step: 3, ms: 100.1, edge: 8 },
+  { step: 4, ms: 166.7, edge: 8 },
+  { step: 6, ms: 300.1, edge: 8 },
 ];
 const differing = async (a, b, fuzz) => Number((await desktop.run("compare", ["-metric", "AE", "-fuzz", fuzz, a, b, "null:"])).stderr.trim());
 
-test("the ripple drawn as a clip is the scaled ripple at every step", async (t) => {
+test("each step of the ripple is the scaled ripple at its moment", async (t) => {
   await hideOnly([]);
   await app.evaluate("main", `(document.querySelectorAll("style.added-for-test").forEach((style) => style.remove()), true)`);
   const folder = mkdtempSync(join(tmpdir(), "sonitap-ripple-"));
   t.after(() => rmSync(folder, { recursive: true, force: true }));
   await xdotool(desktop, "keydown", "j");
   t.after(() => xdotool(desktop, "keyup", "j"));
-  // Held still at one moment, the key (and two pixels around it) cut out of the window.
-  const shotAt = async (name, ms) => {
+  // Held past its ripple, the key shows one step (or the smooth ripple paused at a moment),
+  // and the key with two pixels around it is cut out of the window.
+  const shotOf = async (name, show) => {
     const box = await app.evaluate(
       "main",
       `(async () => {
-        const key = document.querySelector('.vkey[data-code="KeyJ"]');
-        const ripple = key?.querySelector(".key-ripple");
+        const key = document.querySelector('.vkey[data-code="KeyJ"][data-held]');
+        const ripple = key?.querySelector(".vkey-ripple");
         if (!ripple) return null;
-        for (const animation of ripple.getAnimations()) { animation.pause(); animation.currentTime = ${ms}; }
+        ${show}
         await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
         const r = key.getBoundingClientRect();
         return { x: Math.floor(r.left) - 2, y: Math.floor(r.top) - 2, width: Math.ceil(r.width) + 4, height: Math.ceil(r.height) + 4 };
       })()`,
     );
-    assert.ok(box, "the held key shows its ripple");
-    const path = join(folder, `${name}-${ms}.png`);
+    assert.ok(box, "the held key has its ripple");
+    const path = join(folder, `${name}.png`);
     await sleep(200);
     const { code, stderr } = await desktop.run("import", ["-window", String(main), "-crop", `${box.width}x${box.height}+${box.x}+${box.y}`, path]);
     assert.equal(code, 0, stderr);
     return path;
   };
-  await waitFor(() => app.evaluate("main", `!!document.querySelector('.vkey[data-code="KeyJ"] .key-ripple')`), 10_000);
-  const clipped = [];
-  for (const { ms } of RIPPLE_MOMENTS) clipped.push(await shotAt("clipped", ms));
-  // Within a step nothing moves: later in the step that began at 1/30 s the picture is the same.
-  assert.equal(await differing(clipped[1], await shotAt("clipped", 60), "0%"), 0, "pixels that changed within one step");
+  await waitFor(() => app.evaluate("main", `!!document.querySelector('.vkey[data-code="KeyJ"][data-held]')`), 10_000);
+  await sleep(500);
   await addStyle(SCALED_RIPPLE);
-  for (const [i, { ms, edge }] of RIPPLE_MOMENTS.entries()) {
-    const scaled = await shotAt("scaled", ms);
-    assert.equal(await differing(clipped[i], scaled, "10%"), 0, `${ms} ms: pixels that differ by more than 10 %`);
-    const beyondFiveLevels = await differing(clipped[i], scaled, "2%");
-    assert.ok(beyondFiveLevels <= edge, `${ms} ms: ${beyondFiveLevels} pixels differ by more than 2 %`);
+  for (const { step, ms, edge } of RIPPLE_STEPS) {
+    const stepped = await shotOf(`step-${step}`, `ripple.classList.remove("key-ripple"); ripple.dataset.step = "${step}";`);
+    const scaled = await shotOf(
+      `scaled-${ms}`,
+      `delete ripple.dataset.step; ripple.classList.add("key-ripple");
+       for (const animation of ripple.getAnimations()) { animation.pause(); animation.currentTime = ${ms}; }`,
+    );
+    assert.equal(await differing(stepped, scaled, "10%"), 0, `step ${step}: pixels that differ by more than 10 %`);
+    const beyondFiveLevels = await differing(stepped, scaled, "2%");
+    assert.ok(beyondFiveLevels <= edge, `step ${step}: ${beyondFiveLevels} pixels differ by more than 2 %`);
   }
+  await app.evaluate("main", `(() => { const r = document.querySelector('.vkey[data-code="KeyJ"] .vkey-ripple'); delete r.dataset.step; r.classList.remove("key-ripple"); return true; })()`);
 });

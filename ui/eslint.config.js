@@ -48,6 +48,20 @@ export default [
     rules: {
       "import/no-restricted-paths": ["error", { basePath: import.meta.dirname, zones }],
       "import/no-cycle": ["error", { ignoreExternal: true }],
+      // Every visible change goes through the page's frame clock (shell/frameClock.ts).
+      "no-restricted-globals": [
+        "error",
+        { name: "requestAnimationFrame", message: "Draw through the frame clock (shell/frameClock.ts)." },
+        { name: "cancelAnimationFrame", message: "Draw through the frame clock (shell/frameClock.ts)." },
+      ],
+      "no-restricted-properties": [
+        "error",
+        { object: "window", property: "requestAnimationFrame", message: "Draw through the frame clock (shell/frameClock.ts)." },
+      ],
     },
+  },
+  {
+    files: ["shell/frameClock.ts", "**/*.test.ts", "**/*.test.tsx"],
+    rules: { "no-restricted-globals": "off", "no-restricted-properties": "off" },
   },
 ];

@@ -31,21 +31,27 @@ async function openMonitor(storage = {}) {
   return { context, page };
 }
 
-/** The look of one visualizer key. */
+/** The look of one visualizer key: while held, its held face's, shown over it. */
 const keyLook = (page, code) =>
   page.$eval(`.vkey[data-code="${code}"]`, (el) => {
-    const style = getComputedStyle(el);
+    const held = el.hasAttribute('data-held');
+    const face = el.querySelector('.vkey-face');
+    const shown = held ? face : el;
+    const style = getComputedStyle(shown);
+    const legends = held ? face : el.querySelector('.vkey-rest');
     // The shifted legend in the corner, as far as it shows (Shift hides it, keeping its element).
-    const corner = el.querySelector('.vkey-secondary');
+    const corner = legends.querySelector('.vkey-secondary');
+    const legend = legends.querySelector('.vkey-legend');
     return {
-      held: el.hasAttribute('data-held'),
+      held,
+      faceShown: getComputedStyle(face).visibility === 'visible',
       border: style.borderTopColor,
       shadow: style.boxShadow,
       transform: style.transform,
-      legend: el.querySelector('.vkey-legend')?.textContent ?? '',
+      legend: legend?.textContent ?? '',
       secondary: corner && getComputedStyle(corner).visibility !== 'hidden' ? corner.textContent : null,
-      legendColor: el.querySelector('.vkey-legend') ? getComputedStyle(el.querySelector('.vkey-legend')).color : null,
-      width: style.width,
+      legendColor: legend ? getComputedStyle(legend).color : null,
+      width: getComputedStyle(el).width,
     };
   });
 
@@ -73,9 +79,10 @@ describe('keyboard visualizer', () => {
     const held = await keyLook(page, 'KeyA');
     assert.equal(held.border, 'rgba(0, 245, 255, 0.6)');
     assert.match(held.shadow, /^rgba\(0, 245, 255, 0\.7\d*\) 0px 0px 13px 0px, rgba\(0, 245, 255, 0\.13\d*\) 0px 0px 8px 0px inset$/);
+    assert.equal(held.faceShown, true);
     assert.notEqual(held.transform, 'none');
     assert.equal(held.legendColor, 'rgb(0, 245, 255)');
-    assert.equal(await page.$$eval('.vkey[data-code="KeyA"] .key-ripple', (r) => r.length), 1);
+    assert.equal(await page.$$eval('.vkey[data-code="KeyA"] .vkey-ripple[data-step]', (r) => r.length), 1);
 
     // Held for a while it stays lit; released, it returns to its idle border.
     await page.waitForTimeout(600);
@@ -87,8 +94,9 @@ describe('keyboard visualizer', () => {
       null,
       WAIT,
     );
-    assert.equal(await page.$$eval('.vkey[data-code="KeyA"] .key-ripple', (r) => r.length), 0);
-    // The ripple's element stayed through the press: only its animation came and went.
+    assert.equal((await keyLook(page, 'KeyA')).faceShown, false);
+    assert.equal(await page.$$eval('.vkey[data-code="KeyA"] .vkey-ripple[data-step]', (r) => r.length), 0);
+    // The ripple's element stayed through the press: only its steps came and went.
     assert.equal(await page.$eval('.vkey[data-code="KeyA"] .vkey-ripple', (ripple) => ripple === window.__restingRipple), true);
     await context.close();
   });

@@ -63,7 +63,8 @@ const hostKey = (type: "keydown" | "keyup", code: string) =>
 const hostMouse = (payload: object) => act$(() => bridge!.hostEmit("global-mouse", payload));
 const pageMouse = (button: number) => act$(() => void window.dispatchEvent(new MouseEvent("mousedown", { button })));
 const pageWheel = (deltaY: number) => act$(() => void window.dispatchEvent(new WheelEvent("wheel", { deltaY })));
-const nextFrame = () => act$(() => vi.advanceTimersByTime(20));
+// One frame of the page's frame clock (at most 30 a second).
+const nextFrame = () => act$(() => vi.advanceTimersByTime(34));
 const played = () => engine.play.mock.calls.map(([category, code]) => `${category}:${code}`);
 const mouseSounds = () => engine.playMouse.mock.calls.map(([kind]) => kind);
 
@@ -217,10 +218,13 @@ describe("key routing", () => {
     visibility.mockReturnValue("visible");
     act$(() => {
       document.dispatchEvent(new Event("visibilitychange"));
-      held.forEach((callback) => callback(performance.now()));
+      held.splice(0).forEach((callback) => callback(performance.now()));
     });
     expect(result.current.totalKeystrokes).toBe(2);
     expect([...result.current.pressedCodes]).toEqual(["KeyX"]);
+    // The rate, refreshed again now that the page is seen, in the clock's next frame.
+    act$(() => vi.advanceTimersByTime(40));
+    act$(() => held.splice(0).forEach((callback) => callback(performance.now())));
     expect(result.current.keysPerMinute).toBe(2);
   });
 

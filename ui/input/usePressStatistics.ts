@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import type { KeyCategory } from "../audio/keySounds/keyMaps";
-import { createFrameThrottle } from "../shell/frameThrottle";
+import { frameClock, type FrameWork } from "../shell/frameClock";
 import { usePageVisible } from "../shell/usePageVisible";
 import { createPressFeed, type PressFeed } from "./pressFeed";
 import { createPressFigures, type KeyPressRecord, type PressFigures, type PressFiguresStore } from "./pressFigures";
@@ -45,19 +45,20 @@ export function usePressStatistics(): PressStatistics {
     const figures = createPressFigures();
     const presses = createPressFeed<KeyPressRecord>();
     // Keys come faster than frames, and a hidden page draws no frames at all: the
-    // figures are drawn once per frame from what the handlers recorded meanwhile.
-    const publication = createFrameThrottle(
-      () => {
-        const shown = figures.getState();
-        const lastKey = presses.latest();
-        const pressedCodes = sameMembers(held, shown.pressedCodes) ? shown.pressedCodes : new Set(held);
-        const total = counts.total;
-        if (lastKey === shown.lastKey && pressedCodes === shown.pressedCodes && total === shown.totalKeystrokes) return;
-        figures.setState({ lastKey, pressedCodes, totalKeystrokes: total });
-        // The lit keys take this frame; the views of the other figures take frames of their own.
-      },
-      { ownFrame: "first" },
-    );
+    // figures are drawn once per frame from what the handlers recorded meanwhile, all of
+    // them (held keys, count, last key) in the same frame.
+    const publish: FrameWork = () => {
+      const shown = figures.getState();
+      const lastKey = presses.latest();
+      const pressedCodes = sameMembers(held, shown.pressedCodes) ? shown.pressedCodes : new Set(held);
+      const total = counts.total;
+      if (lastKey === shown.lastKey && pressedCodes === shown.pressedCodes && total === shown.totalKeystrokes) return;
+      figures.setState({ lastKey, pressedCodes, totalKeystrokes: total });
+    };
+    const publication = {
+      request: () => frameClock.request(publish),
+      cancel: () => frameClock.cancel(publish),
+    };
     const state: BrimtoneState = {
       figures,
       presses,
@@ -98,19 +99,19 @@ export function usePressStatistics(): PressStatistics {
   const { counts, publication, state } = statistics;
   const { figures } = state;
 
-  // Refreshed only while the page is seen; shown again, it is right at once.
+  // Refreshed only while the page is seen, in the frames of the clock; shown again, it is right at once.
   const pageVisible = usePageVisible();
   useEffect(() => {
     if (!pageVisible) return;
-    const refresh = () => {
-      const now = Date.now();
-      const recent = counts.pressTimes.filter((time) => now - time < KPM_WINDOW_MS);
+    const refresh: FrameWork = (now) => {
+      const time = Date.now();
+      const recent = counts.pressTimes.filter((pressed) => time - pressed < KPM_WINDOW_MS);
       counts.pressTimes = recent;
       if (figures.getState().keysPerMinute !== recent.length) figures.setState({ keysPerMinute: recent.length });
+      frameClock.requestAt(refresh, now + KPM_REFRESH_MS);
     };
-    refresh();
-    const timer = setInterval(refresh, KPM_REFRESH_MS);
-    return () => clearInterval(timer);
+    frameClock.request(refresh);
+    return () => frameClock.cancel(refresh);
   }, [pageVisible, figures, counts]);
 
   // A frame requested after the last draw would otherwise still be pending.

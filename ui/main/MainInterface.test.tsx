@@ -7,7 +7,7 @@ import { installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
 import { useVisualSettings } from "../visual/useVisualSettings";
 import { DEFAULT_VISUAL_SETTINGS } from "../visual/visualSettings";
 import { BOOT_DELAY_MS, MainInterface } from "./MainInterface";
-import { PULSE_PERIOD_MS } from "./statusPulse";
+import { PULSE_PERIOD_MS, PULSE_STEP_MS } from "./statusPulse";
 
 vi.mock("../input/useBrimtone", async () => {
   const { createPressFigures } = await import("../input/pressFigures");
@@ -126,7 +126,8 @@ describe("start-up", () => {
     render(<MainInterface />);
     const dot = document.querySelector<HTMLElement>(".title-status-dot")!;
     const opacity = () => dot.style.opacity;
-    act(() => vi.advanceTimersByTime(PULSE_PERIOD_MS / 2));
+    // Half a step more: the dot steps on the frame clock, whose first frame comes after the render.
+    act(() => vi.advanceTimersByTime(PULSE_PERIOD_MS / 2 + PULSE_STEP_MS / 2));
     expect(Number(opacity())).toBeCloseTo(0.5, 2);
 
     hasFocus.mockReturnValue(false);
@@ -138,7 +139,7 @@ describe("start-up", () => {
     hasFocus.mockReturnValue(true);
     act(() => void window.dispatchEvent(new Event("focus")));
     // It goes on from where it rested, back up to full opacity at the period's end.
-    act(() => vi.advanceTimersByTime(PULSE_PERIOD_MS / 2));
+    act(() => vi.advanceTimersByTime(PULSE_PERIOD_MS / 2 + PULSE_STEP_MS / 2));
     expect(Number(opacity())).toBeCloseTo(1, 2);
     hasFocus.mockRestore();
   });

@@ -2,8 +2,7 @@ import type { CSSProperties } from "react";
 import { getKeyCategory } from "../audio/keySounds/keyMaps";
 import { DEFAULT_VISUAL_SETTINGS, type CategoryColors } from "../visual/visualSettings";
 import { normalizeKeyColor } from "../visualizer/keyLook";
-import { releaseFade } from "../visual/releaseFade";
-import { solidHex, usableColor } from "../visual/colorText";
+import { mixColors, solidHex, usableColor } from "../visual/colorText";
 
 const CHAMFER_CLIP =
   "polygon(2px 0, calc(100% - 2px) 0, 100% 2px, 100% calc(100% - 2px), calc(100% - 2px) 100%, 2px 100%, 0 calc(100% - 2px), 0 2px)";
@@ -43,7 +42,8 @@ function shapeStyle(keyShape: string): CSSProperties {
 
 /**
  * Inline style of one mini key. Held keys glow whatever the glow style, so the
- * overlay stays readable at a glance; release eases back, press snaps at once.
+ * overlay stays readable at a glance; a press shows at once, a release steps back
+ * (`releasedHalfWay`).
  */
 export function miniKeyStyle(w: number, held: boolean, color: string, look: MiniKeyAppearance): CSSProperties {
   const base: CSSProperties = {
@@ -60,7 +60,6 @@ export function miniKeyStyle(w: number, held: boolean, color: string, look: Mini
       border: `1px solid ${color}cc`,
       boxShadow: `0 0 ${glow}px ${color}, 0 0 ${2 * glow}px ${color}44`,
       transform: "scaleY(0.88)",
-      transition: "none",
     };
   }
   return {
@@ -69,7 +68,20 @@ export function miniKeyStyle(w: number, held: boolean, color: string, look: Mini
     border: `1px solid ${usableColor(look.keyBorderColor, DEFAULT_VISUAL_SETTINGS.keyBorderColor)}`,
     boxShadow: "none",
     transform: "scaleY(1)",
-    transition: releaseFade("transform", "border-color", "box-shadow"),
+  };
+}
+
+/**
+ * What a released key shows half way back to idle, for one step of the frame clock: the
+ * border's colour, the glow and the squash half way, as a smooth 0.08 s fade passed them.
+ */
+export function releasedHalfWay(color: string, look: MiniKeyAppearance): Pick<CSSProperties, "borderColor" | "boxShadow" | "transform"> {
+  const glow = Math.round(8 * look.glowIntensity);
+  const idleBorder = usableColor(look.keyBorderColor, DEFAULT_VISUAL_SETTINGS.keyBorderColor);
+  return {
+    borderColor: mixColors(`${color}cc`, idleBorder, 0.5),
+    boxShadow: `0 0 ${glow / 2}px ${mixColors(color, "#00000000", 0.5)}, 0 0 ${glow}px ${mixColors(`${color}44`, "#00000000", 0.5)}`,
+    transform: "scaleY(0.94)",
   };
 }
 

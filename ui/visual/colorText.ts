@@ -37,3 +37,26 @@ export function usableColor(text: unknown, fallback: string): string {
   }
   return fallback;
 }
+
+function channels(color: string): [number, number, number, number] | undefined {
+  const hex = typeof color === "string" ? color.trim() : "";
+  if (!HEX.test(hex)) return undefined;
+  let digits = hex.slice(1);
+  if (digits.length <= 4) digits = [...digits].map((digit) => digit + digit).join("");
+  const byte = (at: number) => parseInt(digits.slice(at, at + 2), 16);
+  return [byte(0), byte(2), byte(4), digits.length === 8 ? byte(6) / 255 : 1];
+}
+
+/**
+ * The colour `progress` of the way from `from` to `to` (hex texts), mixed as a transition
+ * mixes them (premultiplied by alpha), as a plain "rgba()" text; `to` when either is no hex colour.
+ */
+export function mixColors(from: string, to: string, progress: number): string {
+  const a = channels(from);
+  const b = channels(to);
+  if (!a || !b) return to;
+  const alpha = a[3] + (b[3] - a[3]) * progress;
+  const channel = (i: number) =>
+    alpha === 0 ? 0 : Math.round((a[i] * a[3] + (b[i] * b[3] - a[i] * a[3]) * progress) / alpha);
+  return `rgba(${channel(0)}, ${channel(1)}, ${channel(2)}, ${Math.round(alpha * 1000) / 1000})`;
+}

@@ -25,6 +25,8 @@ export interface VisualSettings {
   keySize: number;
   showLabels: boolean;
   showRipple: boolean;
+  /** Lit keys switch on and off with no ripple, fade or pulse (also when the system asks for less motion). */
+  reduceMotion: boolean;
   backgroundGrid: boolean;
   backgroundOrbs: boolean;
   scanlines: boolean;
@@ -58,6 +60,7 @@ export const DEFAULT_VISUAL_SETTINGS: Readonly<VisualSettings> = Object.freeze({
   keySize: 1,
   showLabels: true,
   showRipple: true,
+  reduceMotion: false,
   backgroundGrid: true,
   backgroundOrbs: true,
   scanlines: true,

@@ -5,14 +5,14 @@ import { DEFAULT_VISUAL_SETTINGS, type VisualSettings } from "../visual/visualSe
 import * as keyLook from "./keyLook";
 import { KeyboardVisualizer } from "./KeyboardVisualizer";
 
-// Every key drawing asks for its shape once; counting those calls counts key redraws.
+// Every key drawing asks for its shape three times (key, face, clip); counting those calls counts key redraws.
 vi.mock("./keyLook", async (importOriginal) => {
   const actual = await importOriginal<typeof import("./keyLook")>();
   return { ...actual, keyShapeStyle: vi.fn(actual.keyShapeStyle), buildKeyColorMap: vi.fn(actual.buildKeyColorMap) };
 });
 
 const visual: VisualSettings = { ...DEFAULT_VISUAL_SETTINGS };
-const keyDraws = () => vi.mocked(keyLook.keyShapeStyle).mock.calls.length / 2;
+const keyDraws = () => vi.mocked(keyLook.keyShapeStyle).mock.calls.length / 3;
 
 describe("keyboard visualizer redraws", () => {
   it("redraws only the keys whose inputs changed and builds the colour map once per palette", () => {

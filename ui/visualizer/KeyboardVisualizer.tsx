@@ -2,6 +2,7 @@ import { memo, useMemo } from "react";
 import { getKeyCategory } from "../audio/keySounds/keyMaps";
 import { SHIFTED_KEY_LABELS } from "../input/keyLabels";
 import type { HeldKeysStore } from "../input/pressFigures";
+import { useReducedMotion } from "../visual/reducedMotion";
 import type { VisualSettings } from "../visual/visualSettings";
 import { KeyCap } from "./KeyCap";
 import { buildKeyColorMap, FALLBACK_KEY_COLOR } from "./keyLook";
@@ -30,6 +31,7 @@ export const KeyboardVisualizer = memo(function KeyboardVisualizer({ heldKeys, v
     () => buildKeyColorMap(ALL_CODES, visual.categoryColors, getKeyCategory),
     [visual.categoryColors],
   );
+  const reduceMotion = useReducedMotion(visual.reduceMotion);
 
   const row = (keys: KeyRow, index: number) => (
     <div className="vkb-row" key={index}>
@@ -41,6 +43,7 @@ export const KeyboardVisualizer = memo(function KeyboardVisualizer({ heldKeys, v
           color={colors.get(def.code) ?? FALLBACK_KEY_COLOR}
           shiftedLabel={SHIFTED_KEY_LABELS[def.code]}
           visual={visual}
+          reduceMotion={reduceMotion}
         />
       ))}
     </div>

@@ -1,6 +1,5 @@
 import { memo, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type RefObject } from "react";
-import { flushSync } from "react-dom";
-import { createFrameThrottle } from "../../shell/frameThrottle";
+import { frameClock, type FrameWork } from "../../shell/frameClock";
 import { useShownAgain } from "../panelShown";
 import { formatClock } from "./timeFormat";
 import type { KeyPress, KeyPresses } from "./keyPress";
@@ -87,21 +86,24 @@ export function ActivityLog({ presses }: { presses: KeyPresses }) {
 
   // Subscribed in the same task as the first drawing, so no press falls between the two.
   useLayoutEffect(() => {
-    const flush = createFrameThrottle(
-      () => {
-        const arrived = pending.current;
-        pending.current = [];
-        // Drawn now, in this frame: a later one may belong to another box.
-        if (arrived.length > 0) flushSync(() => setEntries((shown) => mergeLog(arrived, shown)));
-      },
-      // Its repaint, the size of the log, goes in a frame of its own, after the key,
-      // the counters and the last key the same press changed.
-      { minIntervalMs: LOG_FLUSH_MS, ownFrame: true },
-    );
+    // Drawn by the frame clock, at most every LOG_FLUSH_MS: the first press after a pause
+    // in the frame that lights its key, later ones together with a later press's frame.
+    let lastFlush = -Infinity;
+    const drawArrived: FrameWork = (now) => {
+      // Kept oldest first, so a press costs an append; drawn newest first.
+      const arrived = pending.current.reverse();
+      pending.current = [];
+      lastFlush = now;
+      if (arrived.length > 0) setEntries((shown) => mergeLog(arrived, shown));
+    };
+    const flush = {
+      request: () => frameClock.requestAt(drawArrived, lastFlush + LOG_FLUSH_MS),
+      cancel: () => frameClock.cancel(drawArrived),
+    };
     const unsubscribe = presses.subscribe((press) => {
-      pending.current.unshift(press);
-      // Only the newest rows can ever be shown.
-      if (pending.current.length > MAX_LOG_ROWS) pending.current.length = MAX_LOG_ROWS;
+      pending.current.push(press);
+      // Only the newest rows can ever be shown (dropped in bulk: a press stays one append).
+      if (pending.current.length > 2 * MAX_LOG_ROWS) pending.current.splice(0, MAX_LOG_ROWS);
       flush.request();
     });
     return () => {

@@ -57,7 +57,8 @@ function Frame({ shown = true }: { shown?: boolean }) {
 
 const key = (type: "keydown" | "keyup", code: string) =>
   act(() => bridge.hostEmit("global-key", { type, code, keycode: -1, rawcode: -1 }));
-const nextFrame = () => act(() => void vi.advanceTimersByTime(17));
+// One frame of the page's frame clock (at most 30 a second).
+const nextFrame = () => act(() => void vi.advanceTimersByTime(34));
 
 describe("what a press redraws", () => {
   it("redraws the pressed key, the counter and the last-key bar, not the frame, the other keys or the clock", async () => {
@@ -65,7 +66,7 @@ describe("what a press redraws", () => {
     await act(async () => {});
     const draws = () => ({
       frame: frameRenders,
-      keys: vi.mocked(keyLook.keyShapeStyle).mock.calls.length / 2,
+      keys: vi.mocked(keyLook.keyShapeStyle).mock.calls.length / 3,
       lastKeyBar: vi.mocked(monitorColors.lastKeyColor).mock.calls.length,
       clock: vi.mocked(timeFormat.formatElapsed).mock.calls.length,
     });
@@ -78,11 +79,12 @@ describe("what a press redraws", () => {
         clock: after.clock - before.clock,
       };
     };
-    // What each box shows, frame by frame: every box changes in a frame of its own, the key first.
+    // What each box shows, frame by frame: everything a press changes, in one frame.
     const shown = () => ({
       key: document.querySelector('.vkey[data-code="KeyA"]')?.hasAttribute("data-held") ?? false,
       counter: screen.getByTestId("stat-keystrokes").querySelector(".stat-value")?.textContent,
       lastKey: screen.getByTestId("last-key-label").textContent,
+      log: document.querySelector(".log-row.is-newest .log-label")?.textContent,
     });
     const changesPerFrame = (frames: number) => {
       const changes: string[][] = [];
@@ -98,7 +100,7 @@ describe("what a press redraws", () => {
 
     let before = draws();
     key("keydown", "KeyA");
-    expect(changesPerFrame(6)).toEqual([["key"], ["counter"], ["lastKey"]]);
+    expect(changesPerFrame(6)).toEqual([["key", "counter", "lastKey", "log"]]);
     expect(redraws(before)).toEqual({ frame: 0, keys: 1, lastKeyBar: 1, clock: 0 });
     expect(screen.getByTestId("stat-keystrokes").textContent).toContain("1");
     expect(screen.getByTestId("last-key-label").textContent).toBe("A");
@@ -153,7 +155,7 @@ describe("what a press leaves behind", () => {
   // the page: at a press a second, that grows all day.
   const PRESSED = ["KeyA", "Digit1", "Space", "Enter", "ShiftLeft", "F5", "Backspace"];
 
-  it("drops no element from the page: a key's ripple stays and only its animation comes and goes", async () => {
+  it("drops no element from the page: a key's ripple stays and only its steps come and go", async () => {
     render(<Frame />);
     await act(async () => {});
     // The first press replaces the empty log's text with the list: that happens once.
@@ -166,11 +168,12 @@ describe("what a press leaves behind", () => {
     watcher.observe(document.body, { childList: true, subtree: true });
     const ripple = () => document.querySelector('.vkey[data-code="KeyA"] .vkey-ripple');
     const atRest = ripple();
-    expect(atRest?.classList.contains("key-ripple")).toBe(false);
+    expect(atRest?.hasAttribute("data-step")).toBe(false);
     for (const code of PRESSED) {
       key("keydown", code);
-      for (let i = 0; i < 6; i++) nextFrame();
-      if (code === "KeyA") expect(ripple()?.classList.contains("key-ripple")).toBe(true);
+      nextFrame();
+      if (code === "KeyA") expect(ripple()?.getAttribute("data-step")).toBe("0");
+      for (let i = 0; i < 5; i++) nextFrame();
       key("keyup", code);
       for (let i = 0; i < 6; i++) nextFrame();
     }
@@ -178,7 +181,7 @@ describe("what a press leaves behind", () => {
     await act(async () => {});
     watcher.disconnect();
     expect(ripple()).toBe(atRest);
-    expect(atRest?.classList.contains("key-ripple")).toBe(false);
+    expect(atRest?.hasAttribute("data-step")).toBe(false);
     expect(dropped.map((node) => (node as Element).className ?? node.nodeName)).toEqual([]);
   });
 

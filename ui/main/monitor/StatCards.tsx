@@ -1,9 +1,8 @@
 import { memo, useEffect, useId, useState, type CSSProperties, type ReactNode } from "react";
 import { Activity, Clock, Volume2, VolumeX, Zap, type LucideIcon } from "lucide-react";
 import { useOutputNotice } from "../../audio/output/useOutputNotice";
-import { flushSync } from "react-dom";
-import { useFigureInOwnFrame, type PressFigures, type PressFiguresStore } from "../../input/pressFigures";
-import { createFrameLane } from "../../shell/frameLanes";
+import { usePressFigure, type PressFigures, type PressFiguresStore } from "../../input/pressFigures";
+import { frameClock, type FrameWork } from "../../shell/frameClock";
 import { usePageVisible } from "../../shell/usePageVisible";
 import { usePanelShown, useShownAgain } from "../panelShown";
 import { formatElapsed } from "./timeFormat";
@@ -67,8 +66,7 @@ function StatCard({
 }
 
 /**
- * Ticks once a second from the moment the monitor was created, while anyone can see it;
- * each tick is drawn in a frame of its own.
+ * Ticks once a second from the moment the monitor was created, while anyone can see it.
  */
 function SessionCard() {
   const [startedAt, setStartedAt] = useState(() => Date.now());
@@ -84,13 +82,14 @@ function SessionCard() {
   const visible = pageVisible && shown;
   useEffect(() => {
     if (!visible) return;
-    const lane = createFrameLane(() => flushSync(() => setElapsed(Math.floor((Date.now() - startedAt) / 1000))));
-    lane.request();
-    const timer = window.setInterval(lane.request, 1000);
-    return () => {
-      window.clearInterval(timer);
-      lane.cancel();
+    // Each tick is drawn by the frame clock, at the next whole second of the session.
+    const tick: FrameWork = () => {
+      const seconds = Math.floor((Date.now() - startedAt) / 1000);
+      setElapsed(seconds);
+      frameClock.requestAt(tick, frameClock.now() + startedAt + (seconds + 1) * 1000 - Date.now());
     };
+    frameClock.request(tick);
+    return () => frameClock.cancel(tick);
   }, [startedAt, visible]);
   return (
     <StatCard label="SESSION" icon={Clock} color="#c721ff" testId="stat-session">
@@ -104,13 +103,13 @@ const numberFormat = new Intl.NumberFormat();
 const totalOf = (figures: PressFigures) => figures.totalKeystrokes;
 const rateOf = (figures: PressFigures) => figures.keysPerMinute;
 
-/** The counters follow their own figure, each in a frame of its own: a press redraws the value, not the cards. */
+/** The counters follow their own figure: a press redraws the value, not the cards. */
 function TotalKeystrokes({ figures }: { figures: PressFiguresStore }) {
-  return <>{numberFormat.format(useFigureInOwnFrame(figures, totalOf))}</>;
+  return <>{numberFormat.format(usePressFigure(figures, totalOf))}</>;
 }
 
 function KeysPerMinute({ figures }: { figures: PressFiguresStore }) {
-  return <>{useFigureInOwnFrame(figures, rateOf)}</>;
+  return <>{usePressFigure(figures, rateOf)}</>;
 }
 
 interface StatCardsProps {

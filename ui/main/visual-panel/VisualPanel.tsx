@@ -27,7 +27,7 @@ import "./visualPanel.css";
 const SHAPE_OPTIONS = KEY_SHAPES.map((value) => ({ value }));
 const GLOW_OPTIONS = GLOW_STYLES.map((value) => ({ value }));
 
-type BooleanVisualField = "showLabels" | "showRipple" | "backgroundGrid" | "backgroundOrbs" | "scanlines";
+type BooleanVisualField = "showLabels" | "showRipple" | "reduceMotion" | "backgroundGrid" | "backgroundOrbs" | "scanlines";
 
 /** The "VISUAL" tab: theme, key looks, background effects, colour overrides and the floating mini keyboard. */
 export function VisualPanel() {
@@ -130,6 +130,7 @@ export function VisualPanel() {
               onChange: (value) => updateSettings({ keepMiniKeyboardOnClose: value }),
             },
             visualToggle("showRipple", "Show Ripple", "Enable ripple effect on key press.", "#00f5ff"),
+            visualToggle("reduceMotion", "Reduce Motion", "Light keys without ripple, fade or pulse.", "#00ff88"),
             visualToggle("backgroundGrid", "Background Grid", "Render animated background grid.", "#ffe600"),
             visualToggle("backgroundOrbs", "Background Orbs", "Render ambient color orbs in the background.", "#bf00ff"),
             visualToggle("scanlines", "Scanlines", "Apply retro scanline overlay.", "#00f5ff"),
