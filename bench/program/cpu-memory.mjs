@@ -6,13 +6,16 @@
 // the summary table gives one row per state with the median and p90 of each activity.
 //
 // Usage: node bench/program/cpu-memory.mjs --build <dir> [--facility active|webaudio]
-//          [--states background,focused,minimised,hidden] [--idle-s 30] [--typing-s 30]
+//          [--states background,focused,minimised,reduced,page-hidden,hidden] [--idle-s 30] [--typing-s 30]
 //          [--typing-rates 10,20] [--pointer-s 30] [--runs 3] [--presses 10000]
-//          [--press-rate 100] [--hold-ms 30] [--rounds 1] [--om-loop] [--server pulseaudio|pipewire]
+//          [--press-rate 100] [--hold-ms 30] [--rounds 1] [--pss-minutes 0] [--om-loop]
+//          [--server pulseaudio|pipewire]
 // --om-loop: the Om background loop plays throughout (switched on in the settings tab).
+// --pss-minutes N: in the first state, N minutes of typing 10 keys/s (keys held --hold-ms),
+//   PSS by process read after every minute: whether memory levels off.
 
 import { fmt, machine, memoryOf, cpuOver, parseArgs, percentile, runTool, soundServerPids, startSession, useBuild } from "./common.mjs";
-import { STATE_LABELS, WINDOW_STATES, enterWindowState, movePointer, switchOn } from "./window-states.mjs";
+import { STATE_LABELS, WINDOW_STATES, enterWindowState, leaveWindowState, movePointer, switchOn } from "./window-states.mjs";
 
 const options = parseArgs();
 const build = useBuild(options.build ?? "build");
@@ -30,6 +33,7 @@ const pressRate = Number(options["press-rate"] ?? 100);
 const holdMs = Number(options["hold-ms"] ?? 30);
 // Rounds of `presses`: memory read after each shows whether it levels off.
 const rounds = Number(options.rounds ?? 1);
+const pssMinutes = Number(options["pss-minutes"] ?? 0);
 const SETTLE_MS = 10_000;
 const STATE_SETTLE_MS = 3_000;
 
@@ -110,7 +114,13 @@ try {
         memory.push(...memoryLines(`memory after ${round * presses} more presses`, memoryOf(app.pid)));
         if (typed !== null) memory.push(`      (keystroke counter shows ${typed})`);
       }
+      for (let minute = 1; minute <= pssMinutes; minute++) {
+        await runTool(desktop, build.tool("keytyper"), ["--presses", 600, "--rate", 10, "--hold-ms", holdMs]);
+        memory.push(...memoryLines(`minute ${minute} of typing 10 keys/s`, memoryOf(app.pid)));
+        console.log(memory.at(-2));
+      }
     }
+    await leaveWindowState(session, state);
   }
 
   const om = options["om-loop"] ? ", Om loop playing" : "";

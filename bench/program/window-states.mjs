@@ -3,19 +3,24 @@
 //   background  another application has the focus (where a session starts);
 //   focused     the main window has the focus;
 //   minimised   the main window is minimised;
+//   reduced     in the background with "Reduce Motion" on (turned off again on leaving);
+//   page-hidden in the background with the whole page hidden (`#root { display: none }`):
+//               the floor of scripts, the host and the sound, with nothing drawn;
 //   hidden      the main window is closed with the floating keyboard kept, so only the
-//               floating keyboard's full-screen overlay window is shown.
+//               floating keyboard's overlay window is shown.
 // "hidden" cannot be left again, so it comes last.
 
 import { appWindow, isMapped, pointAt, waitFor, windowGeometry, xdotool } from "../../e2e/harness.mjs";
 import { focusWindow, pageCondition, pointInto } from "../../e2e/program-support/session.mjs";
 
-export const WINDOW_STATES = ["background", "focused", "minimised", "hidden"];
+export const WINDOW_STATES = ["background", "focused", "minimised", "reduced", "page-hidden", "hidden"];
 
 export const STATE_LABELS = {
   background: "background (another program focused)",
   focused: "main window focused",
   minimised: "main window minimised",
+  reduced: 'background, "Reduce Motion" on',
+  "page-hidden": "background, page hidden (the floor)",
   hidden: "hidden, floating keyboard shown",
 };
 
@@ -41,8 +46,8 @@ async function clickUntil(session, mainId, locate, done) {
 const switchOf = (label) =>
   `[...document.querySelectorAll(".ctl-label")].find((l) => l.textContent === ${JSON.stringify(label)})?.closest(".ctl-row")?.querySelector('[role="switch"]')`;
 
-async function turnOn(session, mainId, label) {
-  await clickUntil(session, mainId, switchOf(label), `${switchOf(label)}?.getAttribute("aria-checked") === "true"`);
+async function turnOn(session, mainId, label, on = true) {
+  await clickUntil(session, mainId, switchOf(label), `${switchOf(label)}?.getAttribute("aria-checked") === "${on}"`);
 }
 
 const openTab = (session, mainId, tab) =>
@@ -63,11 +68,49 @@ export async function switchOn(session, tab, label) {
   await pointInto(desktop, other);
 }
 
+const PAGE_HIDDEN_CSS = "#root { display: none !important; }";
+
+/** Undoes what entering `state` changed beyond the window itself, before the next state. */
+export async function leaveWindowState(session, state) {
+  const { app, desktop, other } = session;
+  const mainId = await appWindow(desktop, app, "main", LONG);
+  if (state === "reduced") {
+    await focusWindow(desktop, mainId);
+    await openTab(session, mainId, "visual");
+    await turnOn(session, mainId, "Reduce Motion", false);
+    await openTab(session, mainId, "visualizer");
+    await focusWindow(desktop, other.id);
+    await pointInto(desktop, other);
+  } else if (state === "page-hidden") {
+    await pageCondition(app, "main", `(document.getElementById("bench-page-hidden")?.remove(), true)`);
+  }
+}
+
 /** Brings the session's main window into `state`; resolves once the window manager shows it. */
 export async function enterWindowState(session, state) {
   const { app, desktop, other } = session;
   const mainId = await appWindow(desktop, app, "main", LONG);
   switch (state) {
+    case "reduced":
+      await xdotool(desktop, "windowmap", "--sync", mainId);
+      await focusWindow(desktop, mainId);
+      await openTab(session, mainId, "visual");
+      await turnOn(session, mainId, "Reduce Motion");
+      await openTab(session, mainId, "visualizer");
+      await focusWindow(desktop, other.id);
+      await pointInto(desktop, other);
+      return;
+    case "page-hidden":
+      await xdotool(desktop, "windowmap", "--sync", mainId);
+      await focusWindow(desktop, other.id);
+      await pointInto(desktop, other);
+      await pageCondition(
+        app,
+        "main",
+        `(() => { const style = document.createElement("style"); style.id = "bench-page-hidden";
+          style.textContent = ${JSON.stringify(PAGE_HIDDEN_CSS)}; document.head.append(style); return true; })()`,
+      );
+      return;
     case "background":
       await xdotool(desktop, "windowmap", "--sync", mainId);
       await focusWindow(desktop, other.id);
