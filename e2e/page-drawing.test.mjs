@@ -54,8 +54,8 @@ const CHANGES = [
     boxes: [['.vkey[data-code="Tab"]', 16], [".visualizer-body", 0]],
   },
   {
-    // Each drawn in a frame of its own: two contained boxes laid out in one frame make the
-    // web engine lay out and repaint the whole panel.
+    // Each laid out in a frame of its own (the frame clock's layout work): two contained
+    // boxes laid out in one frame make the web engine lay out and repaint the whole window.
     name: "a press counted and shown as the last key",
     act: press("k"),
     hidden: ['[data-testid="stat-session"]', ".visualizer-box", ".log-box"],
@@ -66,14 +66,29 @@ const CHANGES = [
     ],
   },
   {
+    // The log's flush (its first row after the log was hidden, and with every box shown
+    // below) lays out and repaints the whole panel or window.
     name: "a press logged",
     act: press("l"),
-    // The log's first row (in place of the empty note, or after the log was hidden) repaints
-    // the panel; and now and then the whole window is repainted a few tenths of a second
-    // after a press with nothing changed in the document.
-    todo: "a log flush after the log was hidden repaints the panel; a stray whole-window repaint now and then",
+    todo: "a log flush repaints the panel",
     hidden: [".stat-cards", ".last-key-bar", ".visualizer-box"],
     boxes: [[".log-body", 0]],
+  },
+  {
+    // Everything a press changes, nothing hidden: the frames that draw it, however they
+    // share the boxes, reach none of the window around them (the title bar, the tab bar,
+    // the boxes' headers).
+    name: "a whole press",
+    act: press("m"),
+    todo: "a log flush repaints the panel",
+    hidden: ['[data-testid="stat-session"]'],
+    boxes: [
+      ['.vkey[data-code="KeyM"]', 16],
+      ['[data-testid="stat-keystrokes"] .stat-value', 0],
+      ['[data-testid="stat-kpm"] .stat-value', 0],
+      ['[data-testid="last-key-bar"]', 2],
+      [".log-body", 0],
+    ],
   },
 ];
 const WATCH_MS = 1_200;

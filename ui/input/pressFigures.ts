@@ -1,6 +1,8 @@
+import { useLayoutEffect, useState } from "react";
 import { useStore } from "zustand";
 import { createStore, type StoreApi } from "zustand/vanilla";
 import type { KeyCategory } from "../audio/keySounds/keyMaps";
+import { frameClock, type FrameWork } from "../shell/frameClock";
 
 /** An accepted key press. */
 export interface KeyPressRecord {
@@ -43,4 +45,30 @@ export function createPressFigures(initial: Partial<PressFigures> = {}): PressFi
 /** One figure, redrawn only when it changes. */
 export function usePressFigure<T>(figures: PressFiguresStore, select: (figures: PressFigures) => T): T {
   return useStore(figures, select);
+}
+
+/**
+ * One figure shown in a box of its own, which its change lays out (a text): drawn by the
+ * frame clock as layout work, so at most one such box changes per frame (the lit keys, which
+ * only repaint, share any frame). `select` must be the same function on every render.
+ */
+export function useFigureOnClock<T>(figures: PressFiguresStore, select: (figures: PressFigures) => T): T {
+  const [shown] = useState(() => createStore(() => ({ value: select(figures.getState()) })));
+  useLayoutEffect(() => {
+    const changed = () => !Object.is(select(figures.getState()), shown.getState().value);
+    const draw: FrameWork = () => {
+      if (changed()) shown.setState({ value: select(figures.getState()) });
+    };
+    const unsubscribe = figures.subscribe(() => {
+      if (changed()) frameClock.request(draw, { layout: true });
+    });
+    // A change made before this view followed these figures (while its panel, behind
+    // another tab, followed still ones) is drawn at once, in the frame that shows it.
+    if (changed()) shown.setState({ value: select(figures.getState()) });
+    return () => {
+      unsubscribe();
+      frameClock.cancel(draw);
+    };
+  }, [figures, shown, select]);
+  return useStore(shown, (state) => state.value);
 }

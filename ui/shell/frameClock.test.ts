@@ -60,6 +60,27 @@ describe("frame clock", () => {
     expect(nowAt).toBeLessThanOrEqual(laterAt);
   });
 
+  it("lays out one box a frame, oldest first, beside any work that only repaints", () => {
+    const frames: string[][] = [];
+    let current: string[] = [];
+    const work = (name: string) => () => void current.push(name);
+    const [counter, lastKey, log, key] = ["counter", "lastKey", "log", "key"].map(work);
+    frameClock.request(log, { layout: true });
+    frameClock.request(counter, { layout: true });
+    frameClock.request(key);
+    // Asked for by a frame's own work: joins that frame when it laid nothing out yet.
+    frameClock.request(() => {
+      current.push("publish");
+      frameClock.request(lastKey, { layout: true });
+    });
+    for (let i = 0; i < 5; i++) {
+      vi.advanceTimersByTime(34);
+      if (current.length) frames.push(current);
+      current = [];
+    }
+    expect(frames).toEqual([["log", "key", "publish"], ["counter"], ["lastKey"]]);
+  });
+
   it("waits while the page draws no frames, then draws what was asked meanwhile once", () => {
     const held: FrameRequestCallback[] = [];
     vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => held.push(callback));

@@ -7,9 +7,14 @@ import { flushSync } from "react-dom";
  * (a few milliseconds of CPU) whatever it draws, so the page draws as few frames as it
  * can: at most `FRAMES_PER_SECOND` while anything changes and none while nothing does.
  * Work asked for is run in the next frame, all of it together (React's updates included,
- * committed before the frame is painted), so everything one key press changes is drawn in
- * one frame. Work asked for a later moment (`requestAt`) runs in the first frame at or
- * after it. Frames follow the display's (`requestAnimationFrame`), so a hidden page runs
+ * committed before the frame is painted). Work asked for a later moment (`requestAt`)
+ * runs in the first frame at or after it.
+ *
+ * One exception: work that changes what a contained box holds (a text, a list) makes the
+ * web engine lay that box out, and it lays out one such box alone per frame: with two in one
+ * frame it lays out and repaints the whole window. Such work is asked for with `layout`
+ * and each frame runs at most one of it (the longest waiting), beside any amount of work
+ * that only repaints (a lit key's face, an animation's step). Frames follow the display's (`requestAnimationFrame`), so a hidden page runs
  * none: what it asked for waits until it is shown and is then drawn at once.
  *
  * Nothing else in the page calls `requestAnimationFrame` or runs a timer that draws.
@@ -25,6 +30,7 @@ export const EARLY_MS = FRAME_MS / 2;
 export type FrameWork = (now: number) => void;
 
 const dueAt = new Map<FrameWork, number>();
+const laysOut = new Set<FrameWork>();
 let displayFrame: number | null = null;
 let timer: ReturnType<typeof setTimeout> | null = null;
 let timerDue = Infinity;
@@ -38,6 +44,16 @@ function earliestDue(): number {
   return earliest;
 }
 
+function run(work: FrameWork, now: number) {
+  try {
+    work(now);
+  } catch (error) {
+    queueMicrotask(() => {
+      throw error;
+    });
+  }
+}
+
 function runFrame() {
   // The clock's own time, not the display frame's stamp: due times are on this scale.
   const now = performance.now();
@@ -47,21 +63,34 @@ function runFrame() {
     return;
   }
   const ready: FrameWork[] = [];
+  let layoutTaken = false;
   // Work due within this frame's span is drawn now rather than in a frame of its own.
-  for (const [work, due] of dueAt) if (due <= now + EARLY_MS) ready.push(work);
+  for (const [work, due] of dueAt) {
+    if (due > now + EARLY_MS) continue;
+    if (laysOut.has(work)) {
+      if (layoutTaken) continue;
+      layoutTaken = true;
+    }
+    ready.push(work);
+  }
   if (ready.length > 0) {
     lastFrame = now;
     framesRun += 1;
-    for (const work of ready) dueAt.delete(work);
+    for (const work of ready) {
+      dueAt.delete(work);
+      laysOut.delete(work);
+    }
     inFrame = now;
     flushSync(() => {
-      for (const work of ready) {
-        try {
-          work(now);
-        } catch (error) {
-          queueMicrotask(() => {
-            throw error;
-          });
+      for (const work of ready) run(work, now);
+      // Layout work asked for by this frame's work (a figure the lit keys' publication
+      // changed) joins it when no box was laid out yet.
+      if (!layoutTaken) {
+        const asked = [...laysOut].find((work) => (dueAt.get(work) ?? Infinity) <= now + EARLY_MS);
+        if (asked) {
+          dueAt.delete(asked);
+          laysOut.delete(asked);
+          run(asked, now);
         }
       }
     });
@@ -92,14 +121,19 @@ function schedule() {
   }, wake - now);
 }
 
+export interface FrameOptions {
+  /** The work lays out a contained box: at most one such work runs in a frame. */
+  layout?: boolean;
+}
+
 export const frameClock = {
-  /** Runs `work` in the next frame; asked again before that, it still runs once. */
-  request(work: FrameWork): void {
-    dueAt.set(work, -Infinity);
-    schedule();
+  /** Runs `work` in the next frame; asked again before that, it still runs once (and keeps its place). */
+  request(work: FrameWork, options: FrameOptions = {}): void {
+    frameClock.requestAt(work, -Infinity, options);
   },
   /** Runs `work` in the first frame at or after `time` (on `performance.now()`'s scale). */
-  requestAt(work: FrameWork, time: number): void {
+  requestAt(work: FrameWork, time: number, { layout = false }: FrameOptions = {}): void {
+    if (layout) laysOut.add(work);
     const waiting = dueAt.get(work);
     if (waiting !== undefined && waiting <= time) return;
     dueAt.set(work, time);
@@ -107,6 +141,7 @@ export const frameClock = {
   },
   cancel(work: FrameWork): void {
     dueAt.delete(work);
+    laysOut.delete(work);
     if (dueAt.size > 0) return;
     if (displayFrame !== null) cancelAnimationFrame(displayFrame);
     if (timer !== null) clearTimeout(timer);
@@ -122,6 +157,7 @@ export const frameClock = {
   /** Forgets all waiting work (between unit tests, whose fake timers drop pending frames). */
   reset(): void {
     dueAt.clear();
+    laysOut.clear();
     displayFrame = null;
     timer = null;
     timerDue = Infinity;

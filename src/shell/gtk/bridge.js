@@ -62,9 +62,15 @@
     }
   };
 
+  // The host hands over every event since its last delivery in one call, oldest first.
+  const dispatchBatch = (events) => {
+    for (const [event, payload] of events) dispatch(event, payload);
+  };
+
   const hidden = (value) => ({ value, enumerable: false, writable: false, configurable: false });
   Object.defineProperty(window, "__SONITAP__", hidden(Object.freeze(api)));
   Object.defineProperty(window, "__SONITAP_DISPATCH__", hidden(dispatch));
+  Object.defineProperty(window, "__SONITAP_DISPATCH_BATCH__", hidden(dispatchBatch));
 
   // Drag regions. WebKitGTK does not know the app-region style, so its declarations are
   // read from the style sheets' own text: a rule whose declarations set app-region (with

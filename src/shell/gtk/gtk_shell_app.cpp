@@ -13,34 +13,6 @@
 #include "shell/gtk/local_scheme.hpp"
 
 namespace sonitap::shell {
-namespace {
-
-// A JSON string literal for `text` (event names come from pages, so they are escaped).
-void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-}
-
-}  // namespace
 
 Window* GtkShellApp::window(std::string_view label) {
   for (auto& w : windows_)
@@ -97,18 +69,38 @@ void GtkShellApp::release_guard() {
 }
 
 void GtkShellApp::deliver(std::string_view event, std::string_view payload) {
-  std::string script = "window.__SONITAP_DISPATCH__&&window.__SONITAP_DISPATCH__(";
-  script.reserve(script.size() + event.size() + payload.size() + 8);
-  append_json_string(script, event);
-  script += ',';
-  script += payload.empty() ? std::string_view("null") : payload;
-  script += ')';
-  for (auto& w : windows_) {
-    if (w->withholds(event, payload)) continue;
-    webkit_web_view_evaluate_javascript(w->view(), script.data(),
+  if (batches_.size() != windows_.size()) batches_.resize(windows_.size());
+  bool waiting = false;
+  for (std::size_t i = 0; i < windows_.size(); ++i) {
+    if (windows_[i]->withholds(event, payload)) continue;
+    batches_[i].add(event, payload);
+    waiting = true;
+  }
+  if (waiting) schedule_delivery();
+}
+
+void GtkShellApp::schedule_delivery() {
+  if (delivery_source_ != 0) return;
+  // The first event after a quiet tick goes at once (after the events queued with it); later
+  // ones wait for the tick's end and go together.
+  const gint64 due = last_delivery_us_ + gint64{kEventTickMs} * 1000;
+  const gint64 now = g_get_monotonic_time();
+  const guint delay_ms = now >= due ? 0 : static_cast<guint>((due - now + 999) / 1000);
+  delivery_source_ = g_timeout_add_full(G_PRIORITY_HIGH, delay_ms, on_delivery, this, nullptr);
+}
+
+gboolean GtkShellApp::on_delivery(gpointer self) {
+  auto* app = static_cast<GtkShellApp*>(self);
+  app->delivery_source_ = 0;
+  app->last_delivery_us_ = g_get_monotonic_time();
+  for (std::size_t i = 0; i < app->batches_.size() && i < app->windows_.size(); ++i) {
+    if (app->batches_[i].empty()) continue;
+    const std::string script = app->batches_[i].take();
+    webkit_web_view_evaluate_javascript(app->windows_[i]->view(), script.data(),
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
   }
+  return G_SOURCE_REMOVE;
 }
 
 Reply GtkShellApp::run_command(Window& caller, std::string_view command, std::string_view args) {
@@ -203,8 +195,11 @@ RunResult GtkShellApp::run() {
 }
 
 void GtkShellApp::close_windows() {
+  if (delivery_source_ != 0) g_source_remove(delivery_source_);
+  delivery_source_ = 0;
   for (auto& w : windows_) w->hide();
   windows_.clear();
+  batches_.clear();
   // Let the web processes hear about the closed pages before the process goes.
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }

@@ -19,6 +19,7 @@
 #include "shell/gtk/main_thread_queue.hpp"
 #include "shell/gtk/status_icon.hpp"
 #include "shell/gtk/window_host.hpp"
+#include "shell/event_batch.hpp"
 #include "shell/hand_over_reader.hpp"
 #include "shell/shell.hpp"
 #include "shell/single_instance.hpp"
@@ -60,6 +61,9 @@ class GtkShellApp final : public App, public WindowHost {
   std::pair<std::string, std::string> status_icon_source() const;
   void release_guard();
   void close_windows();
+  // Hands each page its waiting events in one script, at most once per event tick.
+  void schedule_delivery();
+  static gboolean on_delivery(gpointer self);
 
   Configuration config_;
   SingleInstance guard_;
@@ -68,6 +72,9 @@ class GtkShellApp final : public App, public WindowHost {
   GObjectPtr<WebKitWebContext> context_;
   GraphicsFacts graphics_;
   std::vector<std::unique_ptr<GtkShellWindow>> windows_;
+  std::vector<EventBatch> batches_;  // one per window, in the same order
+  guint delivery_source_ = 0;
+  gint64 last_delivery_us_ = 0;
   std::optional<int> exit_code_;
   std::unique_ptr<StatusIcon> status_icon_;
 };

@@ -1,5 +1,5 @@
 import { memo, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type RefObject } from "react";
-import { frameClock, type FrameWork } from "../../shell/frameClock";
+import { frameClock, FRAME_MS, type FrameWork } from "../../shell/frameClock";
 import { useShownAgain } from "../panelShown";
 import { formatClock } from "./timeFormat";
 import type { KeyPress, KeyPresses } from "./keyPress";
@@ -86,8 +86,8 @@ export function ActivityLog({ presses }: { presses: KeyPresses }) {
 
   // Subscribed in the same task as the first drawing, so no press falls between the two.
   useLayoutEffect(() => {
-    // Drawn by the frame clock, at most every LOG_FLUSH_MS: the first press after a pause
-    // in the frame that lights its key, later ones together with a later press's frame.
+    // Drawn by the frame clock at most every LOG_FLUSH_MS, in a frame where no other box is
+    // laid out (the log is a box of its own), after the press's counter and last key.
     let lastFlush = -Infinity;
     const drawArrived: FrameWork = (now) => {
       // Kept oldest first, so a press costs an append; drawn newest first.
@@ -97,7 +97,10 @@ export function ActivityLog({ presses }: { presses: KeyPresses }) {
       if (arrived.length > 0) setEntries((shown) => mergeLog(arrived, shown));
     };
     const flush = {
-      request: () => frameClock.requestAt(drawArrived, lastFlush + LOG_FLUSH_MS),
+      request: () =>
+        frameClock.requestAt(drawArrived, Math.max(lastFlush + LOG_FLUSH_MS, frameClock.now() + 2 * FRAME_MS), {
+          layout: true,
+        }),
       cancel: () => frameClock.cancel(drawArrived),
     };
     const unsubscribe = presses.subscribe((press) => {

@@ -1,7 +1,7 @@
 import { memo } from "react";
 import { Volume2 } from "lucide-react";
 import { CATEGORY_LABELS, type KeyCategory } from "../../audio/keySounds/keyMaps";
-import { usePressFigure, type PressFigures, type PressFiguresStore } from "../../input/pressFigures";
+import { useFigureOnClock, type PressFigures, type PressFiguresStore } from "../../input/pressFigures";
 import { formatPercent } from "../../controls/valueFormats";
 import { alphaHex } from "../../visual/colorText";
 import { lastKeyColor } from "./monitorColors";
@@ -39,12 +39,12 @@ const VolumeControl = memo(function VolumeControl({ volume, onVolume }: Pick<Las
 });
 
 /**
- * The last key, drawn in the frame that lights its key. Its colours
+ * The last key, drawn by the frame clock in a frame where no other box is laid out. Its colours
  * are plain "#rrggbbaa" values: the web engine keeps some memory for every new `color-mix()`
  * or custom property value in an element's own style, which would grow with every press.
  */
 export const LastKeyBar = memo(function LastKeyBar({ figures, volume, onVolume }: LastKeyBarProps) {
-  const lastKey = usePressFigure(figures, lastKeyOf);
+  const lastKey = useFigureOnClock(figures, lastKeyOf);
   const color = lastKeyColor(lastKey?.category);
   const category = lastKey?.category ? (lastKey.category as KeyCategory) : undefined;
   const categoryLabel = category ? CATEGORY_LABELS[category] : undefined;

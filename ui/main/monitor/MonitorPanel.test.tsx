@@ -79,7 +79,8 @@ describe("what a press redraws", () => {
         clock: after.clock - before.clock,
       };
     };
-    // What each box shows, frame by frame: everything a press changes, in one frame.
+    // What each box shows, frame by frame: the lit key (which only repaints) with the counter,
+    // then each box that is laid out in a frame of its own.
     const shown = () => ({
       key: document.querySelector('.vkey[data-code="KeyA"]')?.hasAttribute("data-held") ?? false,
       counter: screen.getByTestId("stat-keystrokes").querySelector(".stat-value")?.textContent,
@@ -98,9 +99,11 @@ describe("what a press redraws", () => {
       return changes.filter((changed) => changed.length > 0);
     };
 
+    // The clock's first tick and the rate's first refresh, drawn before the press.
+    for (let i = 0; i < 3; i++) nextFrame();
     let before = draws();
     key("keydown", "KeyA");
-    expect(changesPerFrame(6)).toEqual([["key", "counter", "lastKey", "log"]]);
+    expect(changesPerFrame(6)).toEqual([["key", "counter"], ["lastKey"], ["log"]]);
     expect(redraws(before)).toEqual({ frame: 0, keys: 1, lastKeyBar: 1, clock: 0 });
     expect(screen.getByTestId("stat-keystrokes").textContent).toContain("1");
     expect(screen.getByTestId("last-key-label").textContent).toBe("A");

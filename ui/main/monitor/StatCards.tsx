@@ -1,7 +1,7 @@
 import { memo, useEffect, useId, useState, type CSSProperties, type ReactNode } from "react";
 import { Activity, Clock, Volume2, VolumeX, Zap, type LucideIcon } from "lucide-react";
 import { useOutputNotice } from "../../audio/output/useOutputNotice";
-import { usePressFigure, type PressFigures, type PressFiguresStore } from "../../input/pressFigures";
+import { useFigureOnClock, type PressFigures, type PressFiguresStore } from "../../input/pressFigures";
 import { frameClock, type FrameWork } from "../../shell/frameClock";
 import { usePageVisible } from "../../shell/usePageVisible";
 import { usePanelShown, useShownAgain } from "../panelShown";
@@ -86,9 +86,9 @@ function SessionCard() {
     const tick: FrameWork = () => {
       const seconds = Math.floor((Date.now() - startedAt) / 1000);
       setElapsed(seconds);
-      frameClock.requestAt(tick, frameClock.now() + startedAt + (seconds + 1) * 1000 - Date.now());
+      frameClock.requestAt(tick, frameClock.now() + startedAt + (seconds + 1) * 1000 - Date.now(), { layout: true });
     };
-    frameClock.request(tick);
+    frameClock.request(tick, { layout: true });
     return () => frameClock.cancel(tick);
   }, [startedAt, visible]);
   return (
@@ -103,13 +103,13 @@ const numberFormat = new Intl.NumberFormat();
 const totalOf = (figures: PressFigures) => figures.totalKeystrokes;
 const rateOf = (figures: PressFigures) => figures.keysPerMinute;
 
-/** The counters follow their own figure: a press redraws the value, not the cards. */
+/** The counters follow their own figure, each laid out in a frame of its own: a press redraws the value, not the cards. */
 function TotalKeystrokes({ figures }: { figures: PressFiguresStore }) {
-  return <>{numberFormat.format(usePressFigure(figures, totalOf))}</>;
+  return <>{numberFormat.format(useFigureOnClock(figures, totalOf))}</>;
 }
 
 function KeysPerMinute({ figures }: { figures: PressFiguresStore }) {
-  return <>{usePressFigure(figures, rateOf)}</>;
+  return <>{useFigureOnClock(figures, rateOf)}</>;
 }
 
 interface StatCardsProps {
