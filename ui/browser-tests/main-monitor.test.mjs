@@ -70,7 +70,12 @@ describe('keyboard visualizer', () => {
     assert.equal(idle.border, 'rgb(26, 26, 78)');
     // The identity while idle, so that a press only changes the transform's value.
     assert.equal(idle.transform, 'matrix(1, 0, 0, 1, 0, 0)');
-    await page.$eval('.vkey[data-code="KeyA"] .vkey-ripple', (ripple) => (window.__restingRipple = ripple));
+    await page.$eval('.vkey[data-code="KeyA"] .vkey-ripple', (ripple) => {
+      window.__restingRipple = ripple;
+      // Its steps come and go within 0.35 s, quicker than a busy machine answers: recorded as they come.
+      window.__rippleSteps = [];
+      new MutationObserver(() => ripple.dataset.step && window.__rippleSteps.push(ripple.dataset.step)).observe(ripple, { attributes: true });
+    });
     assert.equal(idle.width, '34px');
     assert.equal((await keyLook(page, 'Backspace')).width, '70px');
 
@@ -82,7 +87,8 @@ describe('keyboard visualizer', () => {
     assert.equal(held.faceShown, true);
     assert.notEqual(held.transform, 'none');
     assert.equal(held.legendColor, 'rgb(0, 245, 255)');
-    assert.equal(await page.$$eval('.vkey[data-code="KeyA"] .vkey-ripple[data-step]', (r) => r.length), 1);
+    await page.waitForFunction(() => window.__rippleSteps.length > 0, null, WAIT);
+    assert.equal(await page.evaluate(() => window.__rippleSteps[0]), '0');
 
     // Held for a while it stays lit; released, it returns to its idle border.
     await page.waitForTimeout(600);
