@@ -28,6 +28,15 @@ json shown_tags(const std::vector<std::string>& tags) {
 
 json text_or_null(const std::string& text) { return text.empty() ? json(nullptr) : json(text); }
 
+// A reason or problem may quote outside text from any of the checks: the last word on it
+// before it is shown.
+json shown_messages(const std::vector<std::string>& messages, std::size_t most) {
+  json out = json::array();
+  for (std::size_t i = 0; i < messages.size() && i < most; ++i)
+    out.push_back(display_text(messages[i], kShownMessageLength));
+  return out;
+}
+
 // What every form of a usable pack says about it.
 json pack_description(const InstalledPack& p) {
   const PackConfig& c = p.config;
@@ -52,11 +61,9 @@ json pack_summary_json(const InstalledPack& p, std::uint64_t revision) {
   const PackConfig& c = p.config;
   json mouse = json::array();
   for (const auto& [kind, sound] : c.mouse) mouse.push_back(kind);
-  json problems = json::array();
-  for (std::size_t i = 0; i < c.problems.size() && i < kListedProblems; ++i) problems.push_back(c.problems[i]);
   out["keyCount"] = c.keys.size();
   out["mouseSounds"] = std::move(mouse);
-  out["problems"] = std::move(problems);
+  out["problems"] = shown_messages(c.problems, kListedProblems);
   out["problemCount"] = c.problems.size();
   out["revision"] = revision;
   return out;
@@ -64,7 +71,7 @@ json pack_summary_json(const InstalledPack& p, std::uint64_t revision) {
 
 json broken_pack_json(const BrokenPack& b) {
   const std::string folder = wire_folder_name(b.folder);
-  return {{"id", "pack:" + folder}, {"folder", folder}, {"name", display_text(b.folder)}, {"error", b.reason}};
+  return {{"id", "pack:" + folder}, {"folder", folder}, {"name", display_text(b.folder)}, {"error", display_text(b.reason, kShownMessageLength)}};
 }
 
 json pack_full_json(const InstalledPack& p) {
@@ -83,7 +90,7 @@ json pack_full_json(const InstalledPack& p) {
   out["release"] = sound_json(c.release);
   out["keys"] = std::move(keys);
   out["mouse"] = std::move(mouse);
-  out["problems"] = c.problems;
+  out["problems"] = shown_messages(c.problems, c.problems.size());
   return out;
 }
 

@@ -95,6 +95,13 @@ TEST_F(PackStoreTest, BothKindsImportFromFoldersAndZipsAndPlayTheirOwnToneForEac
   EXPECT_EQ(installed(), (std::vector<std::string>{"fixture-multi", "fixture-single"}));
 }
 
+TEST(PackJson, AGreyedCardsNameAndReasonAreSafeToShowWhateverTheCheckSaid) {
+  const json card =
+      broken_pack_json({"bad\xE2\x80\xAE" "name\x07", "cannot read \x1B[2J\t" + std::string(400, 'r')});
+  EXPECT_EQ(card["name"], "badname");
+  EXPECT_EQ(card["error"], "cannot read [2J" + std::string(185, 'r') + "\xE2\x80\xA6");
+}
+
 TEST_F(PackStoreTest, BadPacksAreRefusedWithTheirReasonAndChangeNothing) {
   write_pack(base_ / "good", kMultiConfig, multi_files());
   import_ok(base_ / "good");
