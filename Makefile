@@ -6,7 +6,7 @@ JOBS      ?= $(shell nproc)
 PREFIX    ?= /usr/local
 
 .PHONY: all deps sound-deps ui host build build-tests run test test-cpp test-ui test-browser test-e2e bench sounds sounds-sheet clean
-.PHONY: deb install uninstall test-package diagrams screenshots
+.PHONY: deb install uninstall test-package diagrams screenshots windows windows-deps test-windows
 
 all: build
 
@@ -40,7 +40,7 @@ build-tests: deps sound-deps ui
 	$(CMAKE_CONFIGURE) -DSONITAP_BUILD_TESTS=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build-tests test-cpp test-ui test-browser test-e2e test-package
+test: build-tests test-cpp test-ui test-browser test-e2e test-package test-windows
 
 # A layer that finds no tests fails instead of passing silently.
 test-cpp:
@@ -113,3 +113,23 @@ uninstall:
 test-package: deb
 	SONITAP_DEB="$$(ls -t $(BUILD_DIR)/sonitap_*_amd64.deb | head -n 1)" SONITAP_BUILD_DIR="$(BUILD_DIR)" \
 	  SONITAP_BINARY="$(abspath $(BUILD_DIR))/src/sonitap" node --test e2e/package/*.test.mjs
+
+# The Windows build: the host's toolkit-free core, its unit tests and sonitap-core.exe,
+# cross-compiled with mingw-w64 into build-windows/ (docs/windows.md). The libraries it
+# needs are built once from Debian's source packages into build-windows/deps/.
+WINDOWS_BUILD_DIR ?= build-windows
+
+windows-deps:
+	@scripts/install-deps.sh --windows
+	scripts/windows/build-deps.sh $(WINDOWS_BUILD_DIR)/deps $(JOBS)
+
+windows: windows-deps
+	cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/windows/mingw-w64-toolchain.cmake \
+	  -DSONITAP_WINDOWS_DEPS=$(abspath $(WINDOWS_BUILD_DIR))/deps/prefix -DSONITAP_DEBIAN_BUILD_FLAGS=OFF \
+	  -DSONITAP_BUILD_TESTS=ON -DCMAKE_CROSSCOMPILING_EMULATOR=$(abspath tests/windows/wine-run.sh)
+	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
+
+# The Windows build's tests under Wine.
+test-windows: windows
+	ctest --test-dir $(WINDOWS_BUILD_DIR) --output-on-failure --no-tests=error

@@ -6,6 +6,9 @@
 #             exactly what the generator makes); `make test` asks for it,
 #             `make run` does not.
 #   --diagrams  also Graphviz, for `make diagrams` (the committed pictures in docs/).
+#   --windows also the Windows cross build and its tests under Wine (`make windows`):
+#             the mingw-w64 compiler, Wine, and the source line for Debian's own
+#             source packages of the libraries built for Windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,13 +46,18 @@ APT_PACKAGES=(
 # FluidR3 General MIDI bank (MIT licence); sox reads the library's MPEG files
 # for the spectrogram sheet.
 SOUND_PACKAGES=(libfluidsynth-dev fluid-soundfont-gm libsox-fmt-mp3)
-if [[ ${1:-} == --sounds ]]; then
-  APT_PACKAGES+=("${SOUND_PACKAGES[@]}")
-fi
 # Graphviz draws docs/*.svg from the .dot sources beside them (`make diagrams`).
-if [[ ${1:-} == --diagrams ]]; then
-  APT_PACKAGES+=(graphviz)
-fi
+# The Windows cross build: the compiler (POSIX threads, for std::thread), Wine to run
+# its tests, and dpkg-dev to unpack Debian's source packages.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev)
+for option in "$@"; do
+  case $option in
+    --sounds) APT_PACKAGES+=("${SOUND_PACKAGES[@]}") ;;
+    --diagrams) APT_PACKAGES+=(graphviz) ;;
+    --windows) APT_PACKAGES+=("${WINDOWS_PACKAGES[@]}") ;;
+    *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for pkg in "${APT_PACKAGES[@]}"; do
@@ -67,6 +75,7 @@ if ((${#missing[@]})); then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+if [[ " $* " == *" --windows "* ]]; then scripts/windows/enable-deb-src.sh; fi
 
 # The page toolchain runs on Node.js 18.19 or later (Debian 12 ships 18.20); stop early
 # with a clear message instead of failing somewhere inside the build.

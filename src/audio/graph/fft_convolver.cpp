@@ -30,8 +30,16 @@ const Plans& plans(int n) {
   return p;
 }
 
+// AVX2 or the baseline, chosen at load time where the binary format allows it (ELF's ifunc;
+// a Windows build keeps the baseline).
+#if defined(__ELF__)
+#define SONITAP_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define SONITAP_AVX2_CLONES
+#endif
+
 // acc += x * h over split complex arrays; the hot loop of the reverb.
-__attribute__((target_clones("avx2", "default"))) void multiply_accumulate(float* __restrict acc, const float* __restrict x,
+SONITAP_AVX2_CLONES void multiply_accumulate(float* __restrict acc, const float* __restrict x,
                                                                         const float* __restrict h, int bins) {
   float* __restrict ar = acc;
   float* __restrict ai = acc + bins;

@@ -38,18 +38,34 @@ LRESULT CALLBACK mouse_proc(int code, WPARAM wparam, LPARAM lparam) {
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
+// Unhooks when listening ends.
+struct Hook {
+  HHOOK handle = nullptr;
+  ~Hook() {
+    if (handle) UnhookWindowsHookEx(handle);
+  }
+};
+
 class HookListener final : public Listener {
  public:
+  // The hooks belong to the calling thread: the system calls the procedures from this
+  // thread's message loop, so listen() runs the loop until the thread is told to quit.
   std::string listen(Callback callback) override {
     callback_ = std::move(callback);
     g_callback = &callback_;
-    if (SetWindowsHookExA(WH_KEYBOARD_LL, keyboard_proc, nullptr, 0) == nullptr)
-      return "cannot install the keyboard hook";
-    if (SetWindowsHookExA(WH_MOUSE_LL, mouse_proc, nullptr, 0) == nullptr)
-      return "cannot install the mouse hook";
+    const HINSTANCE module = GetModuleHandleW(nullptr);
+    Hook keyboard{SetWindowsHookExW(WH_KEYBOARD_LL, keyboard_proc, module, 0)};
+    if (keyboard.handle == nullptr)
+      return "cannot install the keyboard hook (error " + std::to_string(GetLastError()) + ")";
+    Hook mouse{SetWindowsHookExW(WH_MOUSE_LL, mouse_proc, module, 0)};
+    if (mouse.handle == nullptr)
+      return "cannot install the mouse hook (error " + std::to_string(GetLastError()) + ")";
     MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
     }
+    g_callback = nullptr;
     return {};
   }
 
