@@ -130,6 +130,8 @@ windows: windows-deps
 	  -DSONITAP_BUILD_TESTS=ON -DCMAKE_CROSSCOMPILING_EMULATOR=$(abspath tests/windows/wine-run.sh)
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
 
-# The Windows build's tests under Wine.
+# The unit tests under Wine, then the whole path: keys sent with SendInput sounding through
+# Wine's audio at a private PulseAudio sink.
 test-windows: windows
 	ctest --test-dir $(WINDOWS_BUILD_DIR) --output-on-failure --no-tests=error
+	SONITAP_WINDOWS_BUILD_DIR="$(abspath $(WINDOWS_BUILD_DIR))" node --test e2e/windows/*.test.mjs

@@ -15,8 +15,11 @@ make_prefix() {
   local prefix
   prefix=$(mktemp -d "${TMPDIR:-/tmp}/sonitap-wine.XXXXXX")
   # The server stays up for the programs that follow; remove_prefix ends it.
-  WINEPREFIX=$prefix wineserver -p >/dev/null 2>&1
-  WINEPREFIX=$prefix wineboot --init >/dev/null 2>&1
+  if ! WINEPREFIX=$prefix wineserver -p >/dev/null 2>&1 || ! WINEPREFIX=$prefix wineboot --init >/dev/null 2>&1; then
+    remove_prefix "$prefix"
+    echo "wine-run.sh: cannot make a Wine prefix" >&2
+    return 1
+  fi
   echo "$prefix"
 }
 
