@@ -47,7 +47,9 @@ describe("status announcements", () => {
     );
     expect(said().text).toBe("Output device \u201CUSB Headset\u201D is gone: playing on the system default");
 
-    act(() => usePacks.setState({ packs: [userPack("thock", { name: "Thock" })] }));
+    act(() => usePacks.setState({
+        packs: [{ ...userPack("thock", { name: "Thock" }), keyCount: 1, mouseSounds: [], problemCount: 0, revision: 1 }],
+      }));
     await act(async () => send({ packs: [], imported: "pack:thock" }));
     expect(said()).toEqual({ text: "Pack imported: Thock", serial: quiet + 3 });
   });
