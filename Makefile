@@ -5,7 +5,8 @@ BUILD_DIR ?= build
 JOBS      ?= $(shell nproc)
 PREFIX    ?= /usr/local
 
-.PHONY: all deps sound-deps ui host build build-tests run test test-cpp test-ui test-browser test-e2e bench sounds sounds-sheet clean
+.PHONY: all deps sound-deps fuzz-deps ui host build build-tests run test test-cpp test-ui test-browser test-e2e bench sounds sounds-sheet clean
+.PHONY: configure-asan build-asan build-fuzz build-tsan test-asan test-tsan
 .PHONY: deb install uninstall test-package diagrams screenshots windows windows-deps test-windows
 
 all: build
@@ -16,6 +17,10 @@ deps:
 # The instrument bank and FluidSynth: only the sound generator needs them.
 sound-deps:
 	@scripts/install-deps.sh --sounds
+
+# clang with libFuzzer: only the sanitizer builds and the fuzz harnesses need it.
+fuzz-deps:
+	@scripts/install-deps.sh --fuzz
 
 # The renderer page build (Vite) lands in out/; the host embeds out/ and ui/sounds/.
 ui: deps
@@ -47,6 +52,34 @@ test-cpp:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS)
 
 # The import rules (ui/eslint.config.js), then the unit tests.
+# The host's unit tests again in two sanitizer builds of their own (cmake/Sanitizers.cmake),
+# only the test targets: AddressSanitizer with UndefinedBehaviorSanitizer (which also builds
+# the fuzz harnesses and replays their corpora, tests/fuzz/), and ThreadSanitizer for the
+# tests of the parts that run threads. Any report fails the test that caused it.
+ASAN_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
+SANITIZER_CONFIGURE = cmake -S . -DCMAKE_C_COMPILER=clang-15 -DCMAKE_CXX_COMPILER=clang++-15 -DSONITAP_BUILD_TESTS=ON
+
+configure-asan: deps fuzz-deps
+	$(SANITIZER_CONFIGURE) -B $(ASAN_DIR) -DSONITAP_SANITIZE=address -DSONITAP_BUILD_FUZZ=ON
+
+build-asan: configure-asan
+	cmake --build $(ASAN_DIR) -j $(JOBS) --target host_tests capture_tests audio_tests packs_tests fuzz_harnesses
+
+# The fuzz harnesses alone, for bench/fuzz.sh.
+build-fuzz: configure-asan
+	cmake --build $(ASAN_DIR) -j $(JOBS) --target fuzz_harnesses
+
+build-tsan: deps fuzz-deps
+	$(SANITIZER_CONFIGURE) -B $(TSAN_DIR) -DSONITAP_SANITIZE=thread
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target host_tests capture_tests audio_tests
+
+test-asan: build-asan
+	ctest --test-dir $(ASAN_DIR) --output-on-failure --no-tests=error -j $(JOBS)
+
+test-tsan: build-tsan
+	ctest --test-dir $(TSAN_DIR) --output-on-failure --no-tests=error -j $(JOBS)
+
 test-ui:
 	cd ui && npm run lint && npm test
 
@@ -87,7 +120,7 @@ screenshots: deps sound-deps ui
 	SONITAP_BINARY="$(abspath $(BUILD_DIR))/src/sonitap" node tools/screenshots/take-screenshots.mjs docs
 
 clean:
-	rm -rf $(BUILD_DIR) out
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) out
 
 # The Debian package, $(BUILD_DIR)/sonitap_<version>_amd64.deb, and its debug symbols,
 # sonitap-dbgsym_<version>_amd64.deb.

@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 source bench/build-dir.sh
 use_build_dir "${1:-}"
 for b in bench/*.sh; do
-  # Itself, and the sourced helper (not executable).
-  [[ $b == bench/run-all.sh || ! -x $b ]] && continue
+  # Itself, the sourced helper (not executable), and the fuzzers (hours: run on their own).
+  [[ $b == bench/run-all.sh || $b == bench/fuzz.sh || ! -x $b ]] && continue
   echo "== $b"; "$b" "$BUILD_DIR"
 done

@@ -9,6 +9,9 @@
 #   --windows also the Windows cross build and its tests under Wine (`make windows`):
 #             the mingw-w64 compiler, Wine, and the source line for Debian's own
 #             source packages of the libraries built for Windows.
+#   --fuzz    also clang with libFuzzer and the sanitizers' symbolizer, for the
+#             sanitizer builds and the fuzz harnesses (`make test-asan`,
+#             `make test-tsan`, bench/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,11 +53,15 @@ SOUND_PACKAGES=(libfluidsynth-dev fluid-soundfont-gm libsox-fmt-mp3)
 # The Windows cross build: the compiler (POSIX threads, for std::thread), Wine to run
 # its tests, and dpkg-dev to unpack Debian's source packages.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev)
+# The sanitizer builds and the fuzz harnesses: Debian's clang 15 with its libFuzzer, and
+# llvm-symbolizer so that reports name files and lines.
+FUZZ_PACKAGES=(clang-15 libfuzzer-15-dev llvm-15)
 for option in "$@"; do
   case $option in
     --sounds) APT_PACKAGES+=("${SOUND_PACKAGES[@]}") ;;
     --diagrams) APT_PACKAGES+=(graphviz) ;;
     --windows) APT_PACKAGES+=("${WINDOWS_PACKAGES[@]}") ;;
+    --fuzz) APT_PACKAGES+=("${FUZZ_PACKAGES[@]}") ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
   esac
 done
