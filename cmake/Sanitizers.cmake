@@ -45,10 +45,6 @@ endif()
 # The reports name functions, files and lines through llvm-symbolizer (llvm-15).
 find_program(SONITAP_SYMBOLIZER llvm-symbolizer PATHS /usr/lib/llvm-15/bin NO_DEFAULT_PATH)
 find_program(SONITAP_SYMBOLIZER llvm-symbolizer)
-if(SONITAP_SYMBOLIZER)
-  set_property(SOURCE ${PROJECT_SOURCE_DIR}/tests/sanitizers/default_options.cpp APPEND PROPERTY
-               COMPILE_DEFINITIONS SONITAP_SYMBOLIZER="${SONITAP_SYMBOLIZER}")
-endif()
 
 # Called once every target exists: gives each executable the sanitizer's defaults.
 function(sonitap_add_sanitizer_defaults dir)
@@ -56,7 +52,12 @@ function(sonitap_add_sanitizer_defaults dir)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
-      target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/sanitizers/default_options.cpp)
+      set(defaults ${PROJECT_SOURCE_DIR}/tests/sanitizers/default_options.cpp)
+      target_sources(${target} PRIVATE ${defaults})
+      if(SONITAP_SYMBOLIZER)
+        set_property(SOURCE ${defaults} TARGET_DIRECTORY ${target} APPEND PROPERTY
+                     COMPILE_DEFINITIONS SONITAP_SYMBOLIZER="${SONITAP_SYMBOLIZER}")
+      endif()
     endif()
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)

@@ -100,7 +100,8 @@ std::vector<std::string> payload_problems(const ContractEvent& event, std::strin
   }
   for (const auto& [name, unused] : value.items()) {
     const bool known = std::any_of(event.fields.begin(), event.fields.end(),
-                                   [&](const ContractField& f) { return f.name == name; });
+                                   // Captured by name: clang 15 cannot capture a structured binding.
+                                   [&, &name = name](const ContractField& f) { return f.name == name; });
     if (!known) problems.push_back("\"" + name + "\" is not a field of \"" + event.name + "\"");
   }
   return problems;

@@ -34,7 +34,10 @@ void follow_pointer(shell::App& app, AppState& state, double x, double y) {
   if (state.overlayMoveQueued.exchange(true, std::memory_order_acq_rel)) return;
   // Two references: small enough for std::function to hold without allocating.
   if (!app.post([&app, &state] {
-        state.overlayMoveQueued.store(false, std::memory_order_release);
+        // An exchange, not a store: either the listener's next move sees the flag down and
+        // queues again, or this read of the position sees that move (a plain store could let
+        // the read overtake it and strand the window short of the pointer).
+        state.overlayMoveQueued.exchange(false, std::memory_order_acq_rel);
         place_overlay(app, state);
       }))
     state.overlayMoveQueued.store(false, std::memory_order_release);

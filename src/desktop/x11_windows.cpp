@@ -103,7 +103,10 @@ std::vector<RunningApp> running_apps(std::string_view own_class) {
     auto [instance, app_class] = wm_class(d, window);
     if (app_class.empty()) app_class = instance;
     if (app_class.empty() || app_class == own_class) continue;
-    const auto known = std::find_if(apps.begin(), apps.end(), [&](const RunningApp& a) { return a.app_class == app_class; });
+    // Captured by name: clang 15 cannot capture a structured binding.
+    const auto known = std::find_if(apps.begin(), apps.end(), [&, &app_class = app_class](const RunningApp& a) {
+      return a.app_class == app_class;
+    });
     if (known != apps.end()) continue;
     apps.push_back({app_class, window_title(d, atoms, window)});
   }

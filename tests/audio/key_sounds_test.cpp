@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <map>
 #include <string>
 #include <vector>
@@ -262,6 +264,35 @@ TEST(KeySoundTable, ReopenedPageStopsTheHostUntilItsNextTable) {
   EXPECT_FALSE(rig.sound(key(Kind::KeyPress, kA)));
   ASSERT_TRUE(rig.send("create 2 gain\nconnect 2 0").ok);
   EXPECT_EQ(rig.send(table()).text, "{\"engaged\":true}");
+}
+
+// The key path's three threads at once: the listener queues presses, the render thread plays
+// them, and the page's thread hands over new tables meanwhile (which table a press meets
+// and whether a press is still fresh when the render thread reaches it depend on timing; the
+// thread sanitizer build checks what they share).
+TEST(KeySoundRules, ListenerRenderAndPageThreadsShareTheKeyPath) {
+  Rig rig;
+  ASSERT_TRUE(rig.send(table()).ok);
+  std::atomic<bool> stop{false};
+  std::thread render([&] {
+    while (!stop) rig.render(128);
+  });
+  std::thread listener([&] {
+    for (int i = 0; i < 2000; ++i) {
+      rig.sound(key(Kind::KeyPress, i % 2 ? kA : kB));
+      rig.sound(key(Kind::KeyRelease, i % 2 ? kA : kB));
+    }
+  });
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(rig.send(i % 2 ? table() : table_with_release()).ok);
+  listener.join();
+  stop = true;
+  render.join();
+  // The last table still plays: how many of the racing presses sounded depends on timing.
+  const auto before = rig.voices();
+  rig.sound(key(Kind::KeyRelease, kA));
+  rig.sound(key(Kind::KeyPress, kA));
+  rig.render(256);
+  EXPECT_EQ(rig.voices(), before + 1);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <utility>
 
 #include "capture/capture_service.hpp"
@@ -73,6 +75,25 @@ TEST(OverlayFollow, NoOverlayWindowOrNoMonitorMovesNothing) {
   app.overlay().fail = true;
   place_overlay(app, state);
   EXPECT_FALSE(app.overlay().position);
+}
+
+// The listener thread moves the pointer while the main thread places the window: the window
+// ends beside the last position, whatever the two threads' timing.
+TEST(OverlayFollow, ListenerMovesWhileTheMainThreadPlacesEndBesideTheLastPosition) {
+  FakeApp app;
+  app.hold_posted = true;
+  AppState state;
+  state.miniKeyboardOverlayVisible = true;
+  std::atomic<bool> done{false};
+  std::thread listener([&] {
+    for (int x = 0; x <= 1000; ++x) handle_input_event(app, state, move(x, 300));
+    done = true;
+  });
+  while (!done) app.run_posted();
+  listener.join();
+  while (app.run_posted() > 0) {
+  }
+  EXPECT_EQ(app.overlay().position, (std::pair{1000 + 24 - 56, 300 + 24 - 56}));
 }
 
 }  // namespace

@@ -178,22 +178,30 @@ class FakeApp final : public shell::App {
   std::optional<int> exit_code;
 
   // Tasks run at once (the tests play the main thread), or wait for run_posted() while
-  // `hold_posted` is set.
+  // `hold_posted` is set; then any thread may post, as on the real main loop.
   bool post(std::function<void()> task) override {
+    std::unique_lock lock(posted_mutex_);
     ++posted;
     if (hold_posted) {
       held_.push_back(std::move(task));
     } else {
+      lock.unlock();
       task();
     }
     return true;
   }
   bool hold_posted = false;
   int posted = 0;
-  void run_posted() {
-    auto tasks = std::move(held_);
-    held_.clear();
+  // Runs the tasks held so far; the number run.
+  std::size_t run_posted() {
+    std::vector<std::function<void()>> tasks;
+    {
+      std::lock_guard lock(posted_mutex_);
+      tasks = std::move(held_);
+      held_.clear();
+    }
     for (auto& task : tasks) task();
+    return tasks.size();
   }
 
   void set_status_icon(const shell::StatusIconState& state) override { status_icon = state; }
@@ -220,6 +228,7 @@ class FakeApp final : public shell::App {
 
  private:
   std::vector<std::string> log_;
+  std::mutex posted_mutex_;
   std::vector<std::function<void()>> held_;
   std::map<std::string, std::unique_ptr<FakeWindow>, std::less<>> windows_;
   mutable std::mutex mutex_;
