@@ -23,8 +23,9 @@ SONITAP_SANITIZER_DEFAULT __tsan_default_options() {
   return "halt_on_error=1:second_deadlock_stack=1" SONITAP_SYMBOLIZER_OPTION;
 }
 
-// Leaks inside the system's libraries, kept for the program's lifetime by design; never the
-// host's own code.
-SONITAP_SANITIZER_DEFAULT __lsan_default_suppressions() { return ""; }
+// Leaks inside the system's libraries; never the host's own code. libsndfile leaves the
+// Vorbis header it began to read behind when an Ogg file turns out damaged (found by the
+// audio_file fuzz harness; a few kB per refused file).
+SONITAP_SANITIZER_DEFAULT __lsan_default_suppressions() { return "leak:libvorbis.so\n"; }
 
 SONITAP_SANITIZER_DEFAULT __tsan_default_suppressions() { return ""; }
