@@ -2,8 +2,9 @@
 // test and the latency benchmark under Wine.
 //   send-keys [--gap MS] VK...   each VK (hexadecimal virtual-key code, "41" for A) is
 //                                pressed and released, then the next follows after MS
-//                                milliseconds (default 400). Prints "pressed VK" as each
-//                                press goes out.
+//                                milliseconds (default 400). Prints "pressed VK TIME" as
+//                                each press goes out, TIME in nanoseconds since 1970 (the
+//                                system clock, which Wine shares with Linux).
 
 #include <windows.h>
 
@@ -12,6 +13,14 @@
 #include <string_view>
 
 namespace {
+
+// Nanoseconds since 1970 by the system clock (100 ns units since 1601 underneath).
+unsigned long long system_time_ns() {
+  FILETIME now;
+  GetSystemTimePreciseAsFileTime(&now);
+  const unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  return (ticks - 116444736000000000ULL) * 100ULL;
+}
 
 bool send(WORD vk, bool up) {
   INPUT input{};
@@ -39,11 +48,12 @@ int wmain(int argc, wchar_t** argv) {
       return 2;
     }
     if (pressed++ > 0) Sleep(gap_ms);
+    const unsigned long long at = system_time_ns();
     if (!send(vk, false)) {
       std::fprintf(stderr, "send-keys: SendInput refused the press (error %lu)\n", GetLastError());
       return 1;
     }
-    std::printf("pressed %02X\n", vk);
+    std::printf("pressed %02X %llu\n", vk, at);
     std::fflush(stdout);
     Sleep(30);
     send(vk, true);
