@@ -25,9 +25,11 @@ bool dispatch(shell::App& app, const InputEvent& event, bool played) {
       payload.played = played;
       return emit_mouse_event(app, payload);
     }
-    case Kind::ButtonRelease:
-      return emit_mouse_event(
-          app, GlobalMousePayload::button_message(MouseMessageType::MouseUp, event.button));
+    case Kind::ButtonRelease: {
+      auto payload = GlobalMousePayload::button_message(MouseMessageType::MouseUp, event.button);
+      payload.played = played;
+      return emit_mouse_event(app, payload);
+    }
     case Kind::MouseMove:
       return emit_mouse_event(app, GlobalMousePayload::move_message(event.x, event.y));
     case Kind::Wheel: {

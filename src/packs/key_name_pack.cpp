@@ -1,7 +1,8 @@
 // Web-key-name packs: "config_version", one `audio_file` sliced per key ("definition_method"
 // "single") or a file per key ("multi"), `definitions` keyed by web key codes ("KeyA",
 // "ArrowLeft") and mouse buttons ("MouseLeft"), each with
-// `timing: [[press_start, press_end], [release_start, release_end]]` in milliseconds, and
+// `timing: [[press_start, press_end], [release_start, release_end]]` in milliseconds (and, in
+// packs this program records, "press_variants" and "release_variants": more such pairs), and
 // `options.recommended_volume` and `options.random_pitch`.
 
 #include <algorithm>
@@ -82,6 +83,22 @@ std::variant<Parts, std::string> definition_parts(const std::string& name, const
     if (auto* error = std::get_if<std::string>(&made)) return *error;
     (i == 0 ? parts.press : parts.release.emplace()) = std::get<Sound>(std::move(made));
   }
+  // Further takes of the press and release, as [start, end] pairs (packs this program made).
+  for (const char* field : {"press_variants", "release_variants"}) {
+    const auto more = value.find(field);
+    if (more == value.end() || more->is_null()) continue;
+    if (!more->is_array() || more->size() > kMaxVariants ||
+        !std::all_of(more->begin(), more->end(), [](const json& pair) { return is_timing(json::array({pair})); }))
+      return name + ": \"" + field + "\" must be a list of [start, end] pairs, each end after its start";
+    const bool press = field[0] == 'p';
+    if (!press && !parts.release) parts.release.emplace();
+    for (const json& pair : *more) {
+      auto made = sound_of(file, pair[0].get<double>(), pair[1].get<double>() - pair[0].get<double>());
+      if (auto* error = std::get_if<std::string>(&made)) return *error;
+      Sound& sound = press ? parts.press : *parts.release;
+      for (Clip& clip : std::get<Sound>(made)) sound.push_back(std::move(clip));
+    }
+  }
   return parts;
 }
 
@@ -135,6 +152,7 @@ std::variant<PackConfig, std::string> parse_key_name_pack(const json& root) {
     Parts& made = std::get<Parts>(parts);
     if (mouse) {
       pack.mouse[std::string(*mouse)] = std::move(made.press);
+      if (made.release) pack.mouse_release[std::string(*mouse)] = std::move(*made.release);
     } else {
       pack.keys.push_back({name, std::move(made.press), std::move(made.release)});
     }

@@ -19,6 +19,7 @@ void for_each_sound(Pack& pack, F f) {
     if (key.release) f(*key.release);
   }
   for (auto& entry : pack.mouse) f(entry.second);
+  for (auto& entry : pack.mouse_release) f(entry.second);
 }
 
 std::optional<std::uint32_t> number(std::string_view digits) {

@@ -57,6 +57,7 @@ struct PackConfig {
   Sound release;       // for keys without their own release; empty: silent
   std::vector<KeySound> keys;        // one per key, in the order the pack defines them
   std::map<std::string, Sound> mouse;  // by kMouseSounds name
+  std::map<std::string, Sound> mouse_release;  // a button's own release, by kMouseSounds name
   double gain = 1;                   // from options.recommended_volume
   double random_pitch = 0;           // spread of the playback rate, as a fraction
   std::size_t ignored_keys = 0;      // defines of keys the program does not know

@@ -38,8 +38,9 @@ std::optional<std::string> slice_past_end(const PackConfig& pack, const std::str
   for (const KeySound& key : pack.keys)
     if ((key.press && past(*key.press)) || (key.release && past(*key.release)))
       return "the slice of key " + key.web_code + " starts after the end of " + shown;
-  for (const auto& [kind, sound] : pack.mouse)
-    if (past(sound)) return "the slice of mouse " + kind + " starts after the end of " + shown;
+  for (const auto* mouse : {&pack.mouse, &pack.mouse_release})
+    for (const auto& [kind, sound] : *mouse)
+      if (past(sound)) return "the slice of mouse " + kind + " starts after the end of " + shown;
   return std::nullopt;
 }
 

@@ -86,10 +86,13 @@ json pack_full_json(const InstalledPack& p) {
   }
   json mouse = json::object();
   for (const auto& [kind, sound] : c.mouse) mouse[kind] = sound_json(sound);
+  json mouse_release = json::object();
+  for (const auto& [kind, sound] : c.mouse_release) mouse_release[kind] = sound_json(sound);
   out["press"] = sound_json(c.press);
   out["release"] = sound_json(c.release);
   out["keys"] = std::move(keys);
   out["mouse"] = std::move(mouse);
+  out["mouseRelease"] = std::move(mouse_release);
   out["problems"] = shown_messages(c.problems, c.problems.size());
   return out;
 }

@@ -14,7 +14,8 @@
 //
 // One pack in full (packs_json, pack_full_json) adds its sounds:
 //   "press": sound, "release": sound, "keys": {webCode: {"press"?: sound, "release"?: sound}},
-//   "mouse": {"left" | "right" | "scroll-up" | "scroll-down": sound}
+//   "mouse": {"left" | "right" | "scroll-up" | "scroll-down": sound},
+//   "mouseRelease": {"left" | "right": sound}  (a button's own release)
 // where a sound is its variants, [{"file"} | {"file","start","duration"}] (ms), [] silence;
 // a key's absent "press" is the pack's "press" (or, when that is [], a stand-in key of its
 // category), an absent "release" the pack's "release".

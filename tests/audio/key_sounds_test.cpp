@@ -23,7 +23,8 @@ using Event = capture::InputEvent;
 using Kind = Event::Kind;
 
 Event key(Kind kind, std::uint16_t vk) { return {.kind = kind, .virtual_key = vk}; }
-Event button(Event::Button b) { return {.kind = Kind::ButtonPress, .button = b}; }
+Event button(Event::Button b, Kind kind = Kind::ButtonPress) { return {.kind = kind, .button = b}; }
+Event button_up(Event::Button b) { return button(b, Kind::ButtonRelease); }
 Event wheel(std::int64_t dy) { return {.kind = Kind::Wheel, .delta_y = dy}; }
 
 constexpr std::uint16_t kA = 0x41, kB = 0x42;
@@ -71,13 +72,15 @@ std::string table(const char* enabled = "1", const char* capture = "1", const ch
          "\nkey KeyA 1 1 0 - 0 1 0 30 -"
          "\nkey KeyB 1 1 0 - 0 2 0 30 -"
          "\nkey KeyZ 1 1 0 - 0 1 0 30 -"  // a code this host never reports
-         "\nmouse left 1 1 0 - 0 3 0 -\nmouse right 1 1 0 - 0 3 0 -"
-         "\nmouse scroll-up 1 1 0 - 0 3 0 -\nmouse scroll-down 1 1 0 - 0 3 0 -";
+         "\nmouse left 1 1 0 - 0 3 0 0 -\nmouse right 1 1 0 - 0 3 0 0 -"
+         "\nmouse scroll-up 1 1 0 - 0 3 0 0 -\nmouse scroll-down 1 1 0 - 0 3 0 0 -";
 }
 
-// As table(), with a pack's shape for KeyA: buffer 20 as a press, buffer 21 as its release.
+// As table(), with a pack's shape for KeyA and the left button: buffer 20 as a press,
+// buffer 21 as its release; the right button has no release.
 std::string table_with_release() {
-  return "keys 2 1 1 35\nsound 1 other 20\nsound 2 other 21\nkey KeyA 1 1 0 - 0 1 2 0 -";
+  return "keys 2 1 1 35\nsound 1 other 20\nsound 2 other 21\nkey KeyA 1 1 0 - 0 1 2 0 -"
+         "\nmouse left 1 1 0 - 0 1 2 0 -\nmouse right 1 1 0 - 0 1 0 0 -";
 }
 
 struct PlayCase {
@@ -130,6 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
         PlayCase{"ReleaseOfAHeldKeyPlaysItsReleaseSound", table_with_release(), false,
                  {key(Kind::KeyPress, kA), key(Kind::KeyRelease, kA)}, true, 2, 0.5f},
         PlayCase{"ReleaseOfAKeyNotHeldIsSilent", table_with_release(), false, {key(Kind::KeyRelease, kA)}, true, 0, 0},
+        PlayCase{"ButtonReleasePlaysItsOwnReleaseSound", table_with_release(), false,
+                 {button(Event::Button::Left), button_up(Event::Button::Left)}, true, 2, 0.5f},
+        PlayCase{"ButtonWithoutReleaseSoundOrNotHeldIsSilentGoingUp", table_with_release(), false,
+                 {button_up(Event::Button::Left), button(Event::Button::Right), button_up(Event::Button::Right),
+                  button_up(Event::Button::Middle)},
+                 true, 1, 0.3f},
         PlayCase{"KeyWithoutReleaseSoundIsSilentGoingUp", table(), false,
                  {key(Kind::KeyPress, kA), key(Kind::KeyRelease, kA)}, true, 1, 0.3f}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -159,13 +159,21 @@ TEST_F(PackFormatsTest, KeyNamePacksCarryOptionsIconMouseSoundsAndACountOfUnknow
   EXPECT_EQ(page["problems"], json::parse(R"(["KeyB: a slice may start and last at most an hour",
     "MouseRight: \"timing\" must be [[press_start, press_end], [release_start, release_end]], each end after its start"])"));
 
-  // A pack of mouse sounds only is a pack too.
+  EXPECT_TRUE(page["mouseRelease"].empty());  // one timing pair: the button goes up silently
+
+  // A pack of mouse sounds only is a pack too; a button's second timing pair is its release.
   const auto mouse = import("mouse", R"({"config_version":"2","name":"Mouse","definition_method":"single",
-    "audio_file":"m.wav","definitions":{"MouseLeft":{"timing":[[0,100]]},"MouseRight":{"timing":[[100,200]]}}})",
-                            {{"m.wav", tones_wav({700, 800}, 100)}});
+    "audio_file":"m.wav","definitions":{"MouseLeft":{"timing":[[0,100],[200,300]]},"MouseRight":{"timing":[[100,200]]}}})",
+                            {{"m.wav", tones_wav({700, 800, 900}, 100)}});
   ASSERT_TRUE(std::holds_alternative<InstalledPack>(mouse)) << std::get<std::string>(mouse);
-  EXPECT_TRUE(std::get<InstalledPack>(mouse).config.keys.empty());
-  EXPECT_EQ(std::get<InstalledPack>(mouse).config.mouse.size(), 2u);
+  const PackConfig& config = std::get<InstalledPack>(mouse).config;
+  EXPECT_TRUE(config.keys.empty());
+  EXPECT_EQ(config.mouse.size(), 2u);
+  ASSERT_EQ(config.mouse_release.size(), 1u);
+  EXPECT_EQ(pitches(std::get<InstalledPack>(mouse), config.mouse_release.at("left")), std::vector<int>{900});
+  const json listed = json::parse(packs_json({std::get<InstalledPack>(mouse)}))[0];
+  EXPECT_EQ(listed["mouseRelease"]["left"], json::parse(R"([{"file":"m.wav","start":200.0,"duration":100.0}])"));
+  EXPECT_FALSE(listed["mouseRelease"].contains("right"));
 }
 
 TEST_F(PackFormatsTest, MissingVariantsAndReleasesAreNotedAndTheRestPlays) {

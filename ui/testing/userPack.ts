@@ -17,6 +17,7 @@ export function userPack(folder: string, fields: Partial<UserPack> = {}): UserPa
     release: [],
     keys: {},
     mouse: {},
+    mouseRelease: {},
     ignoredKeys: 0,
     problems: [],
     ...fields,

@@ -10,7 +10,16 @@ namespace sonitap::audio {
 // One input event on its way from the listener thread to the render thread, reduced to
 // what the key sound rules read.
 struct KeyInput {
-  enum class Kind : std::uint8_t { KeyDown, KeyUp, LeftButton, RightButton, WheelUp, WheelDown };
+  enum class Kind : std::uint8_t {
+    KeyDown,
+    KeyUp,
+    LeftButton,
+    RightButton,
+    WheelUp,
+    WheelDown,
+    LeftButtonUp,
+    RightButtonUp
+  };
   Kind kind = Kind::KeyDown;
   std::uint8_t virtual_key = 0;  // KeyDown / KeyUp
   bool silent = false;           // counts for the rules but never sounds (muted)

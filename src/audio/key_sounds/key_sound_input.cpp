@@ -20,12 +20,16 @@ bool KeySoundInput::sound(const capture::InputEvent& event, bool silent) noexcep
       else if (event.button == Event::Button::Right) input.kind = KeyInput::Kind::RightButton;
       else return true;  // other buttons never sound
       break;
+    case Event::Kind::ButtonRelease:
+      if (event.button == Event::Button::Left) input.kind = KeyInput::Kind::LeftButtonUp;
+      else if (event.button == Event::Button::Right) input.kind = KeyInput::Kind::RightButtonUp;
+      else return true;
+      break;
     case Event::Kind::Wheel:
       // As the page reads the wheel message: a negative turn sounds "up", anything else
       // (a horizontal step travels as a zero turn) "down".
       input.kind = event.delta_y < 0 ? KeyInput::Kind::WheelUp : KeyInput::Kind::WheelDown;
       break;
-    case Event::Kind::ButtonRelease:
     case Event::Kind::MouseMove:
       return false;
   }

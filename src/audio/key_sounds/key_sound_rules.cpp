@@ -47,9 +47,21 @@ std::optional<VoiceStart> KeySoundRules::decide(KeySoundTable& table, const KeyI
     }
     case Kind::LeftButton:
     case Kind::RightButton: {
+      held_buttons_.set(input.kind == Kind::LeftButton ? 0 : 1);
       if (!table.enabled || input.silent) return std::nullopt;
       const KeySound& m = mouse(table, input.kind == Kind::LeftButton ? MouseSound::Left : MouseSound::Right);
       return start(table, m, m.press, random);
+    }
+    case Kind::LeftButtonUp:
+    case Kind::RightButtonUp: {
+      // As a key's: only a button that went down here plays its release, and only its own.
+      const std::size_t which = input.kind == Kind::LeftButtonUp ? 0 : 1;
+      if (!held_buttons_.test(which)) return std::nullopt;
+      held_buttons_.reset(which);
+      if (!table.enabled || input.silent) return std::nullopt;
+      const KeySound& m = mouse(table, which == 0 ? MouseSound::Left : MouseSound::Right);
+      if (m.release < 0 || table.sounds[static_cast<std::size_t>(m.release)].variants.empty()) return std::nullopt;
+      return start(table, m, m.release, random);
     }
     case Kind::WheelUp:
     case Kind::WheelDown: {

@@ -48,20 +48,24 @@ struct VoiceStart {
 
 // The rules that decide whether an input event sounds, the same the page applies to its own
 // input: a key already held does not sound again, a key that goes up plays its release
-// (only when it was down), the wheel sounds at most once per throttle interval, only the
+// (only when it was down), and so does a mouse button, the wheel sounds at most once per throttle interval, only the
 // left and right buttons sound, nothing sounds while sound is off or the event is silent
 // (muted). Then the variant, pitch and pan are drawn as the page would. Render thread only.
 class KeySoundRules {
  public:
   std::optional<VoiceStart> decide(KeySoundTable& table, const KeyInput& input, VariationRandom& random);
   // Keys held are forgotten (capture stopped: their releases will not arrive).
-  void forget_held() { held_.reset(); }
+  void forget_held() {
+    held_.reset();
+    held_buttons_.reset();
+  }
 
  private:
   std::optional<VoiceStart> start(KeySoundTable& table, const KeySound& sound, int choice,
                                   VariationRandom& random) const;
 
   std::bitset<256> held_;
+  std::bitset<2> held_buttons_;  // left, right
   std::int64_t last_wheel_ns_ = std::numeric_limits<std::int64_t>::min();
 };
 

@@ -108,8 +108,9 @@ Result parse_key_sound_table(std::string_view text, const KeySoundLookups& looku
       if (!vk || *vk >= table->keys.size()) continue;  // a key this host never reports: nothing to play
       table->keys[*vk] = sound;
     } else {
-      if (!sound_index(*table, a->id(6), sound.press)) return where + ": names a sound not defined above";
-      read_shape(*a, 1, 7, *table, lookups, sound);
+      if (!sound_index(*table, a->id(6), sound.press) || !sound_index(*table, a->id(7), sound.release))
+        return where + ": names a sound not defined above";
+      read_shape(*a, 1, 8, *table, lookups, sound);
       table->mouse[static_cast<std::size_t>(*to_mouse_sound(a->word(0)))] = sound;
     }
   }

@@ -36,7 +36,7 @@ struct SoundChoice {
 struct KeySound {
   bool present = false;
   int press = -1;    // index into the table's sounds; -1: none
-  int release = -1;  // keys only: played when the key goes up
+  int release = -1;  // played when the key or button goes up
   float gain = 1;
   float rate = 1;         // base playback rate
   float rate_spread = 0;  // the rate varies by up to ± this fraction of itself
@@ -79,7 +79,7 @@ struct KeySoundLookups {
 // "keyTable" (audioProtocol.json): the header "keys BUS ENABLED CAPTURE WHEEL_MS", then
 //   sound ID any|other BUF[:OFFSET[:DURATION]]...
 //   key CODE GAIN RATE SPREAD PAN JITTER PRESS RELEASE TONE TONE_PAN
-//   mouse left|right|scroll-up|scroll-down GAIN RATE SPREAD PAN JITTER PRESS TONE TONE_PAN
+//   mouse left|right|scroll-up|scroll-down GAIN RATE SPREAD PAN JITTER PRESS RELEASE TONE TONE_PAN
 // PAN and TONE_PAN are "-" for no panner; PRESS and RELEASE name sounds (0: none); TONE is a
 // buffer id (0: none). A buffer id the host does not hold is skipped (the page's load
 // failed), as is a key code this host never reports. Anything out of range refuses the

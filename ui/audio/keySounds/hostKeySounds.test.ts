@@ -25,6 +25,7 @@ const PACK: PackKeySounds<number> = (() => {
     press: (code) => (code === "KeyA" ? press : code === "KeyW" ? null : shared),
     release: (code) => (code === "KeyA" ? up : null),
     mouse: (kind) => (kind === "left" ? [{ buffer: 9, offset: 0 }] : null),
+    mouseRelease: (kind) => (kind === "left" ? [{ buffer: 9, offset: 0.05, duration: 0.02 }] : null),
     soundsKeys: true,
     gain: 0.5,
     randomPitch: 0.08,
@@ -55,7 +56,7 @@ function readable(text: string): string[] {
     }
     const named = (i: number) => (words[i] === "0" ? "0" : sounds.get(words[i])!);
     if (words[0] === "key") [6, 7].forEach((i) => (words[i + 1] = named(i + 1)));
-    if (words[0] === "mouse") words[7] = named(7);
+    if (words[0] === "mouse") [7, 8].forEach((i) => (words[i] = named(i)));
     out.push(words.join(" "));
   }
   return out;
@@ -72,8 +73,8 @@ describe("the key sound table", () => {
       header: "keys 5 1 1 35",
       keyA: `key KeyA 1 1 0.05 ${keyA} 0.12 [any 7 8] 0 800 ${keyA}`,
       space: `key Space 1 1 0.05 ${space} 0.12 [any] 0 300 ${space}`,
-      right: "mouse right 1 0.93 0 0.4 0 [any 9] 900 -",
-      up: "mouse scroll-up 1 1.15 0 0 0 [any] 1 -",
+      right: "mouse right 1 0.93 0 0.4 0 [any 9] 0 900 -",
+      up: "mouse scroll-up 1 1.15 0 0 0 [any] 0 1 -",
     },
     {
       name: "no stereo spread, no random pitch, twice the pitch, sound off",
@@ -81,8 +82,8 @@ describe("the key sound table", () => {
       header: "keys 5 0 1 35",
       keyA: "key KeyA 1 2 0 - 0.12 [any 7 8] 0 800 -",
       space: "key Space 1 2 0 - 0.12 [any] 0 300 -",
-      right: "mouse right 1 1.86 0 - 0 [any 9] 900 -",
-      up: "mouse scroll-up 1 2.3 0 - 0 [any] 1 -",
+      right: "mouse right 1 1.86 0 - 0 [any 9] 0 900 -",
+      up: "mouse scroll-up 1 2.3 0 - 0 [any] 0 1 -",
     },
     {
       name: "capture off",
@@ -90,15 +91,15 @@ describe("the key sound table", () => {
       header: "keys 5 1 0 35",
     },
     {
-      name: "a pack: its slices, releases, gain and wider pitch spread, stand-ins resolved, its own mouse sounds",
+      name: "a pack: its slices, releases, gain and wider pitch spread, stand-ins resolved, its own mouse sounds and a button's release",
       settings: {},
       pack: PACK,
       header: "keys 5 1 1 35",
       keyA: `key KeyA 0.5 1 0.08 ${keyA} 0.12 [other 3:0.1:0.05] [other 6:0.3:0.04] 0 ${keyA}`,
       space: `key Space 0.5 1 0.08 ${space} 0.12 [other 4 5] 0 0 ${space}`,
       keyW: `key KeyW 0.5 1 0.08 ${getKeyPan("KeyW")} 0.12 0 0 0 ${getKeyPan("KeyW")}`,
-      left: "mouse left 0.5 1 0 -0.4 0 [other 9] 1100 -",
-      right: "mouse right 1 0.93 0 0.4 0 [any 9] 900 -",
+      left: "mouse left 0.5 1 0 -0.4 0 [other 9] [other 9:0.05:0.02] 1100 -",
+      right: "mouse right 1 0.93 0 0.4 0 [any 9] 0 900 -",
     },
   ])("$name", ({ settings, pack, header, keyA, space, keyW, left, right, up }) => {
     const text = keySoundTableText(tableInput(settings, pack ?? null));

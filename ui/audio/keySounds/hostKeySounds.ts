@@ -89,10 +89,11 @@ export function keySoundTableText<B>(input: KeySoundTableInput<B>): string {
     const mousePan = settings.stereoSpread ? spec.pan : null;
     const own = pack?.mouse(kind) ?? null;
     if (own) {
-      lines.push(keyTableLine("mouse", kind, pack!.gain, rate, 0, mousePan, 0, packSound(own), tone, null));
+      const release = packSound(pack!.mouseRelease(kind));
+      lines.push(keyTableLine("mouse", kind, pack!.gain, rate, 0, mousePan, 0, packSound(own), release, tone, null));
     } else {
       const press = samples(`mouse ${kind}`, input.mouseBuffers(kind));
-      lines.push(keyTableLine("mouse", kind, 1, rate * spec.rate, 0, mousePan, 0, press, tone, null));
+      lines.push(keyTableLine("mouse", kind, 1, rate * spec.rate, 0, mousePan, 0, press, 0, tone, null));
     }
   }
   return lines.join("\n");

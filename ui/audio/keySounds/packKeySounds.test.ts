@@ -24,6 +24,7 @@ const multi = userPack("m", {
     Escape: { press: [], release: [] },
   },
   mouse: { left: [{ file: "click.wav", start: 10, duration: 30 }] },
+  mouseRelease: { left: [{ file: "click.wav", start: 50, duration: 20 }] },
 });
 const files = ["down.ogg", "up.ogg", "space.wav", "release.wav", "back-up.wav", "click.wav"];
 const buffers = new Map(
@@ -69,10 +70,12 @@ describe("packKeySounds", () => {
     expect(labels(sounds.release("Backspace"))).toEqual(["buffer:back-up.wav"]);
   });
 
-  it("gives the mouse the pack's own sounds where it has them, and carries the pack's options", () => {
+  it("gives the mouse the pack's own sounds and releases where it has them, and carries the pack's options", () => {
     const sounds = packKeySounds({ ...multi, gain: 0.6, randomPitch: 0.1 }, buffers);
     expect(sounds.mouse("left")).toEqual([{ buffer: "buffer:click.wav", offset: 0.01, duration: 0.03 }]);
     expect(sounds.mouse("right")).toBeNull();
+    expect(sounds.mouseRelease("left")).toEqual([{ buffer: "buffer:click.wav", offset: 0.05, duration: 0.02 }]);
+    expect(sounds.mouseRelease("right")).toBeNull();
     expect([sounds.gain, sounds.randomPitch, sounds.soundsKeys]).toEqual([0.6, 0.1, true]);
     const mouseOnly = packKeySounds(userPack("mouse", { mouse: multi.mouse }), buffers);
     expect(mouseOnly.soundsKeys).toBe(false);

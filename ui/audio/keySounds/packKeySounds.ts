@@ -23,6 +23,8 @@ export interface PackKeySounds<B> {
   release(code: string): SoundVariants<B> | null;
   /** null: the pack has no such sound and the default profile's plays. */
   mouse(kind: MouseSoundKind): SoundVariants<B> | null;
+  /** A button's own release; null: it goes up silently. */
+  mouseRelease(kind: MouseSoundKind): SoundVariants<B> | null;
   /** False for a pack of mouse sounds only: the keys keep the default profile's samples. */
   readonly soundsKeys: boolean;
   /** The pack's gain on top of the volume setting. */
@@ -122,6 +124,10 @@ export function packKeySounds<B>(pack: UserPack, buffers: ReadonlyMap<string, B>
     },
     mouse: (kind) => {
       const sound = pack.mouse[kind];
+      return sound ? resolve(sound) : null;
+    },
+    mouseRelease: (kind) => {
+      const sound = pack.mouseRelease[kind];
       return sound ? resolve(sound) : null;
     },
     soundsKeys: playable.length > 0 || defaultPress !== null || Object.keys(pack.keys).length > 0,

@@ -66,6 +66,8 @@ export interface UserPack extends PackSummary {
   keys: Readonly<Record<string, PackKey>>;
   /** The mouse sounds the pack gives; the others keep the default clicks. */
   mouse: Readonly<Partial<Record<MouseSoundKind, PackSound>>>;
+  /** A button's own release sound, played when it goes up; absent: silent. */
+  mouseRelease: Readonly<Partial<Record<MouseSoundKind, PackSound>>>;
 }
 
 /** A folder in the packs folder that cannot be played, and why. */
@@ -177,6 +179,7 @@ export function parsePack(item: unknown): UserPack | undefined {
     release: parseSound(item.release) ?? [],
     keys: parseKeys(item.keys),
     mouse: parseMouse(item.mouse),
+    mouseRelease: parseMouse(item.mouseRelease),
   };
 }
 
@@ -200,7 +203,7 @@ export function packSounds(pack: UserPack): PackSound[] {
     if (key.press) sounds.push(key.press);
     if (key.release) sounds.push(key.release);
   }
-  for (const sound of Object.values(pack.mouse)) if (sound) sounds.push(sound);
+  for (const sound of [...Object.values(pack.mouse), ...Object.values(pack.mouseRelease)]) if (sound) sounds.push(sound);
   return sounds;
 }
 
