@@ -85,9 +85,10 @@ shell::Configuration make_configuration(SharedAppState state, CaptureStarter sta
 
   if (parts.start_hidden) config.windows.front().visible = false;
 
-  config.commands = [state, packs, controls](shell::App& app, shell::Window& caller, std::string_view command,
-                                             std::string_view args_json) {
-    return run_command(app, caller, state.get(), command, args_json, {packs, controls});
+  config.commands = [state, packs, controls, recorder = parts.recorder](shell::App& app, shell::Window& caller,
+                                                                        std::string_view command,
+                                                                        std::string_view args_json) {
+    return run_command(app, caller, state.get(), command, args_json, {packs, controls, recorder});
   };
   config.setup = [state, start = std::move(start_capture), controls, show = !parts.start_hidden](shell::App& app) {
     setup(app, state, start, show);

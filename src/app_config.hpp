@@ -12,6 +12,7 @@
 #include "embedded_files.hpp"
 #include "host.hpp"
 #include "packs/pack_library.hpp"
+#include "recording/pack_recorder.hpp"
 #include "shell/shell.hpp"
 #include "project.hpp"
 
@@ -30,6 +31,7 @@ std::optional<shell::Asset> embedded_asset(const embedded::Table& table,
 struct HostParts {
   PackLibrary* packs = nullptr;          // answers the pack commands and the "/packs/" requests
   DesktopControls* controls = nullptr;   // mute, shortcut, auto-mute, status-area icon
+  PackRecorder* recorder = nullptr;      // "Record a Pack"
   bool start_hidden = false;             // the main window stays hidden at start
 };
 

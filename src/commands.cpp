@@ -16,6 +16,7 @@
 #include "desktop/x11_windows.hpp"
 #include "desktop_controls.hpp"
 #include "host.hpp"
+#include "recording/pack_recorder.hpp"
 #include "sound_card.hpp"
 #include "text/display_text.hpp"
 
@@ -36,6 +37,7 @@ struct CommandError {
     NoState,
     NoPacks,
     NoControls,
+    NoRecorder,
     NoSuchPack,
     PacksNotListed,
     BadShortcut
@@ -66,6 +68,8 @@ std::string error_text(std::string_view command, const CommandError& error) {
       return "invalid " + arg + " for " + cmd + ": expected " + std::string(error.found);
     case CommandError::Kind::NoControls:
       return "the desktop controls are not available to " + cmd;
+    case CommandError::Kind::NoRecorder:
+      return "the pack recorder is not available to " + cmd;
     case CommandError::Kind::BadShortcut:
       return "\"" + std::string(error.found) + "\" cannot be the mute shortcut: hold Ctrl, Alt or Super with one other key";
     case CommandError::Kind::NoState:
@@ -86,6 +90,7 @@ struct Context {
   AppState* state;             // never null for commands that declare they need it
   PackLibrary* packs;          // likewise
   DesktopControls* controls;   // likewise
+  PackRecorder* recorder;      // likewise
 };
 
 // The decoded argument.
@@ -97,7 +102,7 @@ struct Argument {
   std::size_t left_out = 0;               // items of a list past the contract's limit
 };
 
-enum class Needs { Nothing, State, Packs, Controls };
+enum class Needs { Nothing, State, Packs, Controls, Recorder };
 
 // One command's handler. Its argument (at most one, of one kind) is the bridge contract's.
 // Effects ignore the results of window operations and emissions, so only commands that
@@ -128,7 +133,9 @@ shell::Reply running_apps_reply() {
   return shell::Reply::value(list.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
-const std::array<Command, 24> kCommands{{
+shell::Reply flag(bool value) { return shell::Reply::value(value ? "true" : "false"); }
+
+const std::array<Command, 32> kCommands{{
     {"window_minimize", Needs::Nothing,
      [](const Context& c, const Argument&) {
        c.caller.minimize();
@@ -280,6 +287,36 @@ const std::array<Command, 24> kCommands{{
              error_text("export_pack", {CommandError::Kind::NoSuchPack, "folder", folder.text}));
        return shell::Reply::value("true");
      }},
+    // "Record a Pack": the recorder's input is open from open_recording_input until
+    // finish_pack_take or close_pack_recorder.
+    {"list_recording_inputs", Needs::Recorder,
+     [](const Context& c, const Argument&) { return shell::Reply::value(c.recorder->inputs_json()); }},
+    {"open_recording_input", Needs::Recorder,
+     [](const Context& c, const Argument& a) { return flag(c.recorder->open_input(c.app, a.text)); }},
+    {"start_pack_take", Needs::Recorder,
+     [](const Context& c, const Argument& a) { return flag(c.recorder->start_take(a.text)); }},
+    {"count_recording_clicks", Needs::Recorder,
+     [](const Context& c, const Argument& a) {
+       c.recorder->count_clicks(a.flag);
+       return kNull;
+     }},
+    {"finish_pack_take", Needs::Recorder,
+     [](const Context& c, const Argument&) { return shell::Reply::value(c.recorder->finish_take()); }},
+    {"preview_recorded_key", Needs::Recorder,
+     [](const Context& c, const Argument& a) { return flag(c.recorder->preview(a.text)); }},
+    // [name, author]; answers at once, the outcome arrives as the packs-changed event.
+    {"save_recorded_pack", Needs::Recorder,
+     [](const Context& c, const Argument& a) {
+       const std::string name = a.texts.empty() ? std::string() : a.texts[0];
+       const std::string author = a.texts.size() < 2 ? std::string() : a.texts[1];
+       if (auto error = c.recorder->save(c.app, name, author)) return shell::Reply::error("Pack not saved: " + *error);
+       return shell::Reply::value("true");
+     }},
+    {"close_pack_recorder", Needs::Recorder,
+     [](const Context& c, const Argument&) {
+       c.recorder->close();
+       return kNull;
+     }},
 }};
 
 const Command* find_command(std::string_view name) {
@@ -406,9 +443,11 @@ shell::Reply run_command(shell::App& app, shell::Window& caller, AppState* state
     decoded.error = CommandError{CommandError::Kind::NoPacks};
   if (!decoded.error && command->needs == Needs::Controls && !services.controls)
     decoded.error = CommandError{CommandError::Kind::NoControls};
+  if (!decoded.error && command->needs == Needs::Recorder && !services.recorder)
+    decoded.error = CommandError{CommandError::Kind::NoRecorder};
   if (decoded.error) return shell::Reply::error(error_text(name, *decoded.error));
 
-  return command->run(Context{app, caller, state, packs, services.controls}, decoded.argument);
+  return command->run(Context{app, caller, state, packs, services.controls, services.recorder}, decoded.argument);
 }
 
 }  // namespace sonitap

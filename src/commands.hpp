@@ -14,13 +14,15 @@
 namespace sonitap {
 
 class DesktopControls;
+class PackRecorder;
 
-// The host parts some commands act on; either may be missing (not registered).
+// The host parts some commands act on; any may be missing (not registered).
 struct CommandServices {
-  CommandServices(PackLibrary* packs = nullptr, DesktopControls* controls = nullptr)
-      : packs(packs), controls(controls) {}
+  CommandServices(PackLibrary* packs = nullptr, DesktopControls* controls = nullptr, PackRecorder* recorder = nullptr)
+      : packs(packs), controls(controls), recorder(recorder) {}
   PackLibrary* packs;
   DesktopControls* controls;
+  PackRecorder* recorder;
 };
 
 // Runs `command` for a page of `caller` with the JSON arguments object `args_json`. Unknown

@@ -81,8 +81,14 @@ void DesktopControls::refresh_status_icon() {
   menu_.reason = mute_.reason();
   const auto entry = autostart::user_entry_path();
   menu_.start_with_desktop = entry && autostart::read(*entry).enabled;
-  app_->set_status_icon({menu_.muted ? std::string(kProductName) + " (muted)" : std::string(kProductName),
-                         status_menu_items(menu_)});
+  std::string title = menu_.muted ? std::string(kProductName) + " (muted)" : std::string(kProductName);
+  if (recording_) title += " \u2014 Recording";
+  app_->set_status_icon({std::move(title), status_menu_items(menu_)});
+}
+
+void DesktopControls::set_recording(bool recording) {
+  recording_ = recording;
+  refresh_status_icon();
 }
 
 void DesktopControls::mute_changed(bool cue) {

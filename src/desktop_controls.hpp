@@ -48,6 +48,8 @@ class DesktopControls {
   void set_active_profile(std::string id);
   // Start with Desktop changed elsewhere: the icon's mark follows.
   void refresh_status_icon();
+  // The pack recorder opened or closed: the icon's title says "Recording" meanwhile.
+  void set_recording(bool recording);
 
   // The user picked `item` in the icon's menu.
   void on_status_menu(std::string_view item);
@@ -62,6 +64,7 @@ class DesktopControls {
   shell::App* app_ = nullptr;
   StatusMenuState menu_;
   bool following_focus_ = false;
+  bool recording_ = false;
 };
 
 }  // namespace sonitap

@@ -25,6 +25,8 @@
 #include "diagnostics.hpp"
 #include "embedded_files.hpp"
 #include "packs/pack_library.hpp"
+#include "recording/pack_recorder.hpp"
+#include "recording/recording_tap.hpp"
 #include "shell/file_drop.hpp"
 #include "shell/folder_watch.hpp"
 #include "shell/file_chooser.hpp"
@@ -111,10 +113,13 @@ int main(int argc, char** argv) {
   auto* sound = new HostAudio;
   auto* controls = new DesktopControls(*state);
 
-  const CaptureStarter start_capture = [sound, controls](shell::App& app, SharedAppState shared) {
-    auto listener = capture::make_platform_listener(shared);
-    capture::start_capture_service(app, std::move(shared), std::move(listener), &sound->keys,
-                                   &controls->shortcut());
+  // The pack recorder hears every event the listener delivers and keeps the key sounds
+  // quiet while it records.
+  auto* tap = new recording::RecordingTap(&sound->keys);
+
+  const CaptureStarter start_capture = [tap, controls](shell::App& app, SharedAppState shared) {
+    auto listener = tap->listen_through(capture::make_platform_listener(shared));
+    capture::start_capture_service(app, std::move(shared), std::move(listener), tap, &controls->shortcut());
   };
 #ifdef SONITAP_DEV_SERVER
   const embedded::Table* pages = nullptr;
@@ -133,8 +138,9 @@ int main(int argc, char** argv) {
     shell::choose_save_file(parent, {"Export sound pack", file_name, "Sound packs (.zip)", {"*.zip"}}, std::move(done));
   };
   auto* pack_library = new PackLibrary(packs::PackStore(packs::default_packs_root()), choose_pack, save_pack);
+  auto* recorder = new PackRecorder(*tap, *pack_library, [controls](bool open) { controls->set_recording(open); });
   shell::Configuration config =
-      make_configuration(state, start_capture, pages, {pack_library, controls, command_line.hidden});
+      make_configuration(state, start_capture, pages, {pack_library, controls, recorder, command_line.hidden});
   config.hand_over_message = hand_over_message(command_line);
   config.hand_over_only = command_line.mute_request.has_value();
 

@@ -159,6 +159,15 @@ void PackLibrary::import_dropped(shell::App& app, const std::vector<std::string>
                " not imported; drop again when it ends");
 }
 
+bool PackLibrary::import_made(shell::App& app, const std::filesystem::path& path,
+                              const std::filesystem::path& staging) {
+  return run_alone([this, &app, path, staging] {
+    import_now(app, path, {});
+    std::error_code ec;
+    std::filesystem::remove_all(staging, ec);
+  });
+}
+
 bool PackLibrary::cancel_import() {
   if (!busy_) return false;
   cancel_ = true;

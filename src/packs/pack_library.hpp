@@ -77,6 +77,11 @@ class PackLibrary {
   // an import runs, are named in a notice.
   void import_dropped(shell::App& app, const std::vector<std::string>& paths);
 
+  // Installs a pack the program made at `path`, inside `staging` (a hidden folder of the
+  // packs folder), as import_path() does, and removes `staging` once done. False when an
+  // import is running.
+  bool import_made(shell::App& app, const std::filesystem::path& path, const std::filesystem::path& staging);
+
   // Stops the running import or export; it ends with {"cancelled": true}. False when none runs.
   bool cancel_import();
 

@@ -2,6 +2,7 @@ import { memo, type CSSProperties } from "react";
 import { Minus, Square, X } from "lucide-react";
 import type { DesktopAPI } from "../shell/desktopAPI";
 import { TitleStatus } from "./TitleStatus";
+import { RecordingMark } from "./RecordingMark";
 
 interface TitleBarProps {
   /** The bridge client; the window buttons exist only with one. */
@@ -27,6 +28,7 @@ export const TitleBar = memo(function TitleBar({ api, keepMiniKeyboardOpen }: Ti
       <span className="title-text">{TITLE}</span>
       <span className="title-version">{VERSION}</span>
       <span className="title-filler" aria-hidden="true" />
+      <RecordingMark />
       <TitleStatus />
       {api && (
         <div className="window-buttons">

@@ -14,6 +14,10 @@ function callEveryMethod(api: DesktopAPI) {
     setAutoMuteApps: [["a"]],
     setStatusProfiles: [[{ id: "a", name: "A" }]],
     setStatusActiveProfile: ["a"],
+    openRecordingInput: [""],
+    startPackTake: [""],
+    previewRecordedKey: ["KeyA"],
+    saveRecordedPack: ["Mine", "me"],
   };
   for (const [name, method] of Object.entries(api) as [string, (...args: unknown[]) => unknown][]) {
     const args = sample[name] ?? (method.length > 0 && !name.startsWith("on") ? [true] : []);

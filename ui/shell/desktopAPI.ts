@@ -65,6 +65,22 @@ export interface DesktopAPI {
   onProfileChosen(callback: (payload: { id: string }) => void): Unsubscribe;
   /** Start with Desktop was switched in the status-area icon's menu. */
   onStartWithDesktopChanged(callback: (payload: { enabled: boolean }) => void): Unsubscribe;
+  /** "Record a Pack": the sound server's inputs, {"available", "inputs": [{"name", "description", "monitor"}]}. */
+  listRecordingInputs(): Promise<unknown>;
+  /** Opens the recorder's input ("" the default); its level arrives through onPackRecordingLevel. */
+  openRecordingInput(source: string): Promise<unknown>;
+  /** Starts the take ("" every key, or one key's code to take it again). */
+  startPackTake(only: string): Promise<unknown>;
+  /** Mouse buttons count while the pointer is over the recorder's click area. */
+  countRecordingClicks(enabled: boolean): void;
+  /** Ends the take and closes the input: {"keys": [{"code", "presses", "releases"}]}. */
+  finishPackTake(): Promise<unknown>;
+  previewRecordedKey(code: string): Promise<unknown>;
+  /** Saves the made pack; the outcome arrives through onPacksChanged ("imported"). */
+  saveRecordedPack(name: string, author: string): Promise<unknown>;
+  /** Closes the input and forgets everything not saved. */
+  closePackRecorder(): void;
+  onPackRecordingLevel(callback: (payload: { level: number }) => void): Unsubscribe;
 }
 
 export const SHELL_PROTOCOL = "sonitap:";
@@ -210,6 +226,15 @@ function createDesktopAPI(): DesktopAPI {
     setStatusActiveProfile: (profile) => fireCommand("set_status_active_profile", { profile }),
     onProfileChosen: (callback) => onHostEvent("profile-chosen", callback),
     onStartWithDesktopChanged: (callback) => onHostEvent("start-with-desktop-changed", callback),
+    listRecordingInputs: () => askHost("list_recording_inputs"),
+    openRecordingInput: (source) => askHost("open_recording_input", { source }),
+    startPackTake: (only) => askHost("start_pack_take", { only }),
+    countRecordingClicks: (enabled) => fireCommand("count_recording_clicks", { enabled }),
+    finishPackTake: () => askHost("finish_pack_take"),
+    previewRecordedKey: (code) => askHost("preview_recorded_key", { code }),
+    saveRecordedPack: (name, author) => askHost("save_recorded_pack", { description: [name, author] }),
+    closePackRecorder: () => fireCommand("close_pack_recorder"),
+    onPackRecordingLevel: (callback) => onHostEvent("pack-recording-level", callback),
   };
 }
 

@@ -1,6 +1,7 @@
 import { FolderInput } from "lucide-react";
 import { isDesktopShell } from "../../shell/desktopAPI";
 import { usePacks } from "../../audio/packs/usePacks";
+import { RecordPackButton } from "./recorder/RecordPackButton";
 
 /**
  * "IMPORT PACK": the desktop's file chooser for a pack's .zip or the config.json in its
@@ -32,6 +33,7 @@ export function ImportPackControl() {
           A pack is being imported
         </span>
       )}
+      <RecordPackButton />
       <span className="pack-import-hint">A sound pack's .zip, or the config.json in its folder, or drop it on the window</span>
       {exported && (
         <p className="pack-import-message pack-export-note">
