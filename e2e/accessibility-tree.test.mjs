@@ -30,6 +30,7 @@ const EXPECTED = {
     ["slider", "Glow Intensity"],
     ["toggle button", "Show Labels", ["checked"]],
     ["toggle button", "Floating Mini Keyboard", ["!checked"]],
+    ["toggle button", "Reduce Motion", ["!checked"]],
     ["entry", "Key Base Color"],
   ],
   profiles: [

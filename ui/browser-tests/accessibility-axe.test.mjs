@@ -1,5 +1,5 @@
 // axe-core's WCAG 2.1 A and AA rules on every tab of the main interface in every theme, with
-// the conditional rows shown and a stand-in host (so the window buttons and the desktop-only
+// the conditional rows shown, Reduce Motion on, and a stand-in host (so the window buttons and the desktop-only
 // rows are there too): no serious or critical violation anywhere.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -57,8 +57,13 @@ describe('axe-core, WCAG 2.1 A and AA', () => {
       await page.addStyleTag({ content: WITHOUT_DECORATION });
       await page.click('[data-tab="visual"]');
       await page.click(`[data-theme="${theme}"]`);
-      // The mini keyboard on shows its "keep after closing" row.
+      // The mini keyboard on shows its "keep after closing" row; Reduce Motion is on, switched
+      // from the keyboard, so every tab is checked as its users see it.
       await page.getByRole('switch', { name: 'Floating Mini Keyboard' }).click();
+      const reduceMotion = page.getByRole('switch', { name: 'Reduce Motion', exact: true });
+      await reduceMotion.focus();
+      await page.keyboard.press('Space');
+      assert.equal(await reduceMotion.getAttribute('aria-checked'), 'true');
       const failures = [];
       for (const tab of TABS) {
         await page.click(`[data-tab="${tab}"]`);

@@ -24,6 +24,7 @@ const TAB_ORDER = {
     ['switch', 'Show Labels'],
     ['switch', 'Floating Mini Keyboard'],
     ['switch', 'Show Ripple'],
+    ['switch', 'Reduce Motion'],
     ['switch', 'Background Grid'],
     ['switch', 'Background Orbs'],
     ['switch', 'Scanlines'],
@@ -66,6 +67,7 @@ const KEY_PATHS = [
   { tab: 'profiles', control: ['radio', 'NadaYoga…'], keys: ['ArrowLeft'], focus: ['radio', 'Sci-Fi…'], state: { 'aria-checked': 'true' } },
   { tab: 'visual', control: ['radio', 'Rudra…'], keys: ['ArrowDown'], focus: ['radio', 'Vana…'], state: { 'aria-checked': 'true' } },
   { tab: 'visual', control: ['radio', 'Rudra…'], keys: ['End'], focus: ['radio', 'Custom…'], state: { 'aria-checked': 'true' } },
+  { tab: 'visual', control: ['switch', 'Reduce Motion'], keys: ['Space'], focus: ['switch', 'Reduce Motion'], state: { 'aria-checked': 'true' } },
   { tab: 'visual', control: ['combobox', 'Key Shape'], keys: ['ArrowDown'], focus: ['combobox', 'Key Shape'], state: { value: 'sharp' } },
 ];
 

@@ -26,8 +26,15 @@ const FOCUS = "#00f5ff";
 /** Text and ring of the page itself: the same in every theme (themes colour the keys). */
 export const PAGE_PAIRS: readonly ContrastPair[] = [
   { what: "Body text on a card", foreground: "#e0d7ff", background: CARD, target: AA_TEXT },
-  { what: "Muted text (descriptions, captions) on a card", foreground: "#8177ae", was: "#6b5fa0", background: CARD, target: AA_TEXT },
-  { what: "Hint line and range ends on a group box", foreground: "#8177ae", was: "#1a1a4e", background: GROUP_BOX, target: AA_TEXT },
+  { what: "Muted text (descriptions, captions) on a card", foreground: "#8379af", was: "#6b5fa0", background: CARD, target: AA_TEXT },
+  {
+    what: "Log time and category on the newest row (a yellow entry)",
+    foreground: "#8379af",
+    was: "#6b5fa0",
+    background: over("#ffe600", 0x11 / 255, over(CARD, 0.2, BG)),
+    target: AA_TEXT,
+  },
+  { what: "Hint line and range ends on a group box", foreground: "#8379af", was: "#1a1a4e", background: GROUP_BOX, target: AA_TEXT },
   { what: "Profile chip text on its chip", foreground: "#8a81b4", was: "#6b5fa0", background: CHIP, target: AA_TEXT },
   { what: "Theme card name and tagline", foreground: "#7b7599", was: "#5a5280", background: SURFACE, target: AA_TEXT },
   { what: "Purple rows, tab and monitor texts on a card", foreground: "#c721ff", was: "#bf00ff", background: CARD, target: AA_TEXT },

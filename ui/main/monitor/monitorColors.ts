@@ -21,7 +21,7 @@ export const LOG_COLORS: Readonly<Record<string, string>> = {
 };
 
 const LAST_KEY_UNCATEGORISED = "#00f5ff";
-const LOG_UNCATEGORISED = "#8177ae";
+const LOG_UNCATEGORISED = "#8379af";
 
 export function lastKeyColor(category: string | undefined | null): string {
   return (category && LAST_KEY_COLORS[category]) || LAST_KEY_UNCATEGORISED;
