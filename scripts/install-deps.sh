@@ -49,7 +49,6 @@ APT_PACKAGES=(
 # FluidR3 General MIDI bank (MIT licence); sox reads the library's MPEG files
 # for the spectrogram sheet.
 SOUND_PACKAGES=(libfluidsynth-dev fluid-soundfont-gm libsox-fmt-mp3)
-# Graphviz draws docs/*.svg from the .dot sources beside them (`make diagrams`).
 # The Windows cross build: the compiler (POSIX threads, for std::thread), Wine to run
 # its tests, and dpkg-dev to unpack Debian's source packages.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev)
@@ -59,7 +58,7 @@ FUZZ_PACKAGES=(clang-15 libfuzzer-15-dev llvm-15)
 for option in "$@"; do
   case $option in
     --sounds) APT_PACKAGES+=("${SOUND_PACKAGES[@]}") ;;
-    --diagrams) APT_PACKAGES+=(graphviz) ;;
+    --diagrams) APT_PACKAGES+=(graphviz) ;;  # draws docs/*.svg from their .dot sources (`make diagrams`)
     --windows) APT_PACKAGES+=("${WINDOWS_PACKAGES[@]}") ;;
     --fuzz) APT_PACKAGES+=("${FUZZ_PACKAGES[@]}") ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
