@@ -12,7 +12,7 @@ import { spawn } from "node:child_process";
 import { appWindow, productBinary, startApp, startDesktop, waitFor, xdotool } from "./harness.mjs";
 import { recordMonitor } from "./program-support/monitor.mjs";
 import { LONG, clickElement, focusWindow, openTab, pageCondition, pointInto, startOtherApp } from "./program-support/session.mjs";
-import { RATE, wav16 } from "./program-support/sound.mjs";
+import { RATE, resample, wav16 } from "./program-support/sound.mjs";
 
 const SCREEN = { width: 1600, height: 1000 };
 const OTHER = { x: 1420, y: 40, width: 160, height: 200 };
@@ -166,9 +166,7 @@ test("cancelling leaves nothing on disk and closes the input", async () => {
   assert.deepEqual(packFolders(), before);
 });
 
-// Not yet passing: the take player's key presses do not yet line up with the clicks on this
-// desktop (the cut keys are missing), so the check stays off until they do.
-test("a known take becomes a pack whose slices start at the clicks' onsets and play them back", { skip: "the take player's timing is still being fixed" }, async () => {
+test("a known take becomes a pack whose slices start at the clicks' onsets and play them back", async () => {
   await openAndStart();
   // The take plays while XTEST presses each key as its click begins (5 ms before, on the
   // stream's own clock) and releases it as its release click begins.
@@ -206,7 +204,9 @@ test("a known take becomes a pack whose slices start at the clicks' onsets and p
   TAKE.forEach((k, i) => {
     const timing = config.definitions[k.code]?.timing;
     assert.equal(timing?.length, 2, `${k.code}: press and release`);
-    [pressClick(k, i, audio.rate), releaseClick(k, i, audio.rate)].forEach((wanted, part) => {
+    // The clicks as played (at the fixture's rate), brought to the pack file's rate.
+    const asFiled = (signal) => resample(signal, RATE / audio.rate);
+    [asFiled(pressClick(k, i, RATE)), asFiled(releaseClick(k, i, RATE))].forEach((wanted, part) => {
       const [start, end] = timing[part];
       const slice = audio.samples.subarray(Math.round((start / 1000) * audio.rate), Math.round((end / 1000) * audio.rate));
       const found = align(slice, wanted.subarray(0, Math.round((CLICK_MS / 1000) * audio.rate)), Math.round(0.01 * audio.rate));

@@ -200,17 +200,13 @@ void PulseCapture::on_read() {
   while (pa_stream_readable_size(stream_) > 0 && pa_stream_peek(stream_, &data, &bytes) == 0 && bytes > 0) {
     const std::size_t frames = bytes / sizeof(float);
     const auto* samples = static_cast<const float*>(data);
-    // The last frame here was recorded about the stream's latency ago; the least delayed
-    // reading is the truest.
-    pa_usec_t latency = 0;
-    int negative = 0;
-    const bool timed = pa_stream_get_latency(stream_, &latency, &negative) == 0;
+    // The last frame here was recorded just before it could be read; the least delayed
+    // reading is the truest. The server's latency report is not used: for a monitor source
+    // it counts the sink's buffer too, which would place every frame too early.
     const std::int64_t now = now_ns();
     std::lock_guard guard(mutex_);
-    // Before the server's first timing report, the latency counts as none.
-    const std::int64_t delay = timed ? (negative ? -1 : 1) * static_cast<std::int64_t>(latency) * 1000 : 0;
     const auto span = static_cast<std::int64_t>(static_cast<double>(frames_read_ + static_cast<std::int64_t>(frames)) * 1e9 / kRate);
-    first_frame_ns_ = std::min(first_frame_ns_, now - delay - span);
+    first_frame_ns_ = std::min(first_frame_ns_, now - span);
     const std::size_t before = recent_.size();
     if (samples) recent_.insert(recent_.end(), samples, samples + frames);
     else recent_.resize(before + frames, 0.0f);  // a hole keeps its length

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One page of spectrograms of a pack made with "Record a Pack", for a person to review the
 # cuts: a row per key, its press and release slices (and further takes) as tiles (0 to
-# 11 kHz, 90 dB range, 2 ms per pixel column), then the whole file.
+# 11 kHz, 90 dB range, 100 pixels plus 2 per millisecond), then the whole file.
 # Usage: recorded-pack-sheet.sh <pack-folder> <out.png>
 set -euo pipefail
 pack=$1
@@ -13,7 +13,7 @@ audio="$pack/$(jq -r .audio_file "$pack/config.json")"
 tile() {  # start_ms end_ms label out
   local seconds width
   seconds=$(echo "($2 - $1) / 1000" | bc -l)
-  width=$(printf '%.0f' "$(echo "($2 - $1) / 2 + 10" | bc -l)")
+  width=$(printf "%.0f" "$(echo "($2 - $1) * 2 + 100" | bc -l)")
   sox "$audio" -n trim "$(echo "$1 / 1000" | bc -l)" "$seconds" rate 22050 spectrogram -r -z 90 -x "$width" -y 97 \
     -o "$work/raw.png"
   convert "$work/raw.png" -background '#111' -fill '#ddd' -font DejaVu-Sans -pointsize 10 \
@@ -32,7 +32,7 @@ while IFS=$'\t' read -r key kind start end; do
   tile "$start" "$end" "$kind $(printf '%.0f' "$(echo "$end - $start" | bc -l)") ms" "$work/tile-$key-$n.png"
   echo "$work/tile-$key-$n.png" >>"$work/tiles-$key"
 done < <(jq -r '.definitions | to_entries[] | .key as $k |
-  ([.value.timing[0] | ["press"] + .], (.value.press_variants // [] | .[] | ["press"] + .),
+  ((.value.timing[0] | ["press"] + .), (.value.press_variants // [] | .[] | ["press"] + .),
    (.value.timing[1] // empty | ["release"] + .), (.value.release_variants // [] | .[] | ["release"] + .))
   | [$k] + . | @tsv' "$pack/config.json")
 
