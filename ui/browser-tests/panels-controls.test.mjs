@@ -254,8 +254,8 @@ describe('visual panel', () => {
     assert.equal((await storedVisual(page)).backgroundOrbs, false);
 
     const border = page.getByRole('textbox', { name: 'Key Border Color', exact: true });
-    await border.fill('#12');
-    await waitForStored(page, 'brimtone-visual', 'keyBorderColor', '#12');
+    await border.fill('#123456');
+    await waitForStored(page, 'brimtone-visual', 'keyBorderColor', '#123456');
     let visual = await storedVisual(page);
     assert.equal(visual.theme, 'custom');
     assert.equal(visual.keyBaseColor, '#001a00');
@@ -272,7 +272,7 @@ describe('visual panel', () => {
       modifier: '#00c8d4', function: '#00dde8', escape: '#00aabb', arrow: '#00f5ff', punctuation: '#00c4cf',
     });
     visual = await storedVisual(page);
-    assert.equal(visual.keyBorderColor, '#12');
+    assert.equal(visual.keyBorderColor, '#123456');
     assert.equal(visual.keyBaseColor, '#001a00');
   });
 
