@@ -12,20 +12,20 @@
 import { readFileSync, writeFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { expect, it, vi } from "vitest";
-import { FakeNativeHost } from "../../testing/FakeNativeHost";
-import { DEFAULT_AUDIO_SETTINGS } from "../settings/audioSettings";
-import { SOUND_PROFILES } from "../keySounds/soundProfiles";
-import { WHEEL_THROTTLE_MS } from "../../input/hostPlayback";
+import { FakeNativeHost } from "../testing/FakeNativeHost";
+import { DEFAULT_AUDIO_SETTINGS } from "../audio/settings/audioSettings";
+import { SOUND_PROFILES } from "../audio/keySounds/soundProfiles";
+import { WHEEL_THROTTLE_MS } from "./hostPlayback";
 
 const { host } = vi.hoisted(() => ({ host: { current: null as FakeNativeHost | null } }));
 // The page inside the desktop shell (its address is the shell's), whose audio channel
 // reaches the stand-in host.
-vi.mock("./protocol", async (original) => ({
-  ...(await original<typeof import("./protocol")>()),
+vi.mock("../audio/native/protocol", async (original) => ({
+  ...(await original<typeof import("../audio/native/protocol")>()),
   findNativeChannel: () => host.current,
 }));
-vi.mock("../../shell/desktopAPI", async (original) => ({
-  ...(await original<typeof import("../../shell/desktopAPI")>()),
+vi.mock("../shell/desktopAPI", async (original) => ({
+  ...(await original<typeof import("../shell/desktopAPI")>()),
   isDesktopShell: () => true,
   SHELL_PROTOCOL: location.protocol,
 }));
@@ -34,7 +34,7 @@ vi.mock("../../shell/desktopAPI", async (original) => ({
 const SESSION = resolve(process.cwd(), "../src/windows/default_session.txt");
 const HEADER = [
   "# The key-sound session sonitap-core.exe plays at start: the default profile, as the page",
-  "# sets it up at the host's audio facility. Written by ui/audio/native/coreSession.test.ts",
+  "# sets it up at the host's audio facility. Written by ui/input/coreSession.test.ts",
   "# (UPDATE_FIXTURES=1), without the reverb's impulse response (silent at the default",
   "# settings); messages are separated by empty lines.",
 ];
@@ -47,9 +47,9 @@ it("the core's default session is what the page sends for the default profile", 
   for (const file of ["mouse-click.wav", "mouse-scroll.wav"]) fake.files[`/sounds/${profile.id}/${file}`] = file;
   host.current = fake;
   vi.spyOn(console, "log").mockImplementation(() => {});
-  const { soundEngine } = await import("../engine/SoundEngine");
-  const { loadProfileSounds } = await import("../engine/loadProfileSounds");
-  const { hostKeySounds } = await import("../../input/hostPlayback");
+  const { soundEngine } = await import("../audio/engine/SoundEngine");
+  const { loadProfileSounds } = await import("../audio/engine/loadProfileSounds");
+  const { hostKeySounds } = await import("./hostPlayback");
   soundEngine.updateSettings({ ...DEFAULT_AUDIO_SETTINGS });
   await loadProfileSounds(profile.id);
   hostKeySounds.publish(true);
