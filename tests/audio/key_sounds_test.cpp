@@ -296,6 +296,9 @@ TEST(KeySoundRules, ListenerRenderAndPageThreadsShareTheKeyPath) {
   listener.join();
   stop = true;
   render.join();
+  // Presses the listener queued after the render thread's last step play now, so that the
+  // count below sees only the two that follow.
+  rig.render(256);
   // The last table still plays: how many of the racing presses sounded depends on timing.
   const auto before = rig.voices();
   rig.sound(key(Kind::KeyRelease, kA));
