@@ -11,6 +11,9 @@ namespace sonitap::recording {
 namespace {
 
 constexpr double kRecentSeconds = 3;
+// A take is held in memory (11.5 MB a minute); past ten minutes the rest is not kept, and
+// keys pressed after that simply have no take to cut.
+constexpr double kLongestTakeSeconds = 600;
 constexpr std::int64_t kMeterFrames = 2400;  // 50 ms at kRate
 constexpr std::size_t kFragmentFrames = 240;  // 5 ms: the event times line up within it
 
@@ -210,7 +213,8 @@ void PulseCapture::on_read() {
     const std::size_t before = recent_.size();
     if (samples) recent_.insert(recent_.end(), samples, samples + frames);
     else recent_.resize(before + frames, 0.0f);  // a hole keeps its length
-    if (keeping_) kept_.insert(kept_.end(), recent_.begin() + static_cast<std::ptrdiff_t>(before), recent_.end());
+    if (keeping_ && kept_.size() < static_cast<std::size_t>(kLongestTakeSeconds * kRate))
+      kept_.insert(kept_.end(), recent_.begin() + static_cast<std::ptrdiff_t>(before), recent_.end());
     for (std::size_t i = before; i < recent_.size(); ++i) meter_peak_ = std::max(meter_peak_, std::fabs(recent_[i]));
     frames_read_ += static_cast<std::int64_t>(frames);
     meter_frames_ += static_cast<std::int64_t>(frames);
