@@ -77,7 +77,7 @@ test("a Wayland session without readable input devices keeps X RECORD and says w
       app.evaluate(
         "main",
         `(() => {
-          document.querySelector('button[aria-label="SETTINGS"]')?.click();
+          document.querySelector('[data-tab="settings"]')?.click();
           return document.querySelector(".capture-listener")?.textContent ?? "";
         })()`,
         LONG,
